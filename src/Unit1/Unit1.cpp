@@ -1,0 +1,209 @@
+#include "Unit1.h"
+
+#include "platform/Dialogs.h"
+#include "platform/Fonts.h"
+#include "platform/Label.h"
+#include "platform/Panel.h"
+#include "platform/Picture.h"
+#include "platform/SystemColors.h"
+#include "platform/Timer.h"
+#include "platform/Win1251.h"
+
+#include <QIcon>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+using platform::Label;
+using platform::Panel;
+
+namespace {
+
+constexpr int clientWidth = 689;
+constexpr int clientHeight = 393;
+
+template <class Control> Control *place(Control *control, int left, int top, int width, int height)
+{
+    control->setGeometry(left, top, width, height);
+    return control;
+}
+
+Label *makeLabel(QWidget *parent, const QRect &rect, const QFont &font, const QColor &background,
+                 Label::Align align, bool wordWrap, const QString &caption = {})
+{
+    auto *label = new Label(parent);
+    label->setGeometry(rect);
+    label->setFont(font);
+    label->setBackground(background);
+    label->setAlignment(align);
+    label->setWordWrap(wordWrap);
+    label->setCaption(caption);
+    return label;
+}
+
+QRadioButton *makeOption(QWidget *parent, const QRect &rect, const QFont &font,
+                         const QString &caption)
+{
+    auto *option = new QRadioButton(caption, parent);
+    option->setGeometry(rect);
+    option->setFont(font);
+    // A window of its own, painted in its parent's face colour, not see-through.
+    option->setAutoFillBackground(true);
+    QPalette palette = option->palette();
+    palette.setColor(QPalette::Window, platform::clBtnFace());
+    option->setPalette(palette);
+    return option;
+}
+
+QPushButton *makeButton(QWidget *parent, const QRect &rect, const QString &caption)
+{
+    auto *button = new QPushButton(caption, parent);
+    button->setGeometry(rect);
+    button->setAutoDefault(false);
+    return button;
+}
+
+} // namespace
+
+QString TForm1::rulesText(int minutes)
+{
+    // The rules were laid out with runs of spaces that put each item on a line of its own
+    // in the designer's font; with ours they would run together, so each item gets its own
+    // line outright.
+    const QString items[] = {
+        QStringLiteral("Время: %1 минут").arg(minutes),
+        QStringLiteral("Количество вопросов: 20"),
+        QStringLiteral("Количество баллов за правильный ответ: 2"),
+        QStringLiteral("34-40 баллов : оценка 5"),
+        QStringLiteral("28-32 баллов: оценка 4"),
+        QStringLiteral("22-26 баллов: оценка 3"),
+        QStringLiteral("Менее 22 баллов: оценка 2"),
+    };
+    QString text;
+    for (const QString &item : items)
+        text += (text.isEmpty() ? QString() : QStringLiteral("\r")) + item;
+    return text;
+}
+
+TForm1::TForm1(QWidget *parent) : QWidget(parent)
+{
+    platform::loadResources();
+    createControls();
+    FormCreate();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::createControls()
+{
+    setWindowTitle(QStringLiteral("ТЕСТ"));
+    setWindowIcon(QIcon(QStringLiteral(":/assets/kurstest.png")));
+    setFont(platform::msSansSerif(11));
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, platform::clBtnFace());
+    setPalette(palette);
+    setFixedSize(clientWidth, clientHeight);
+    move(250, 142);
+
+    const QFont font13 = platform::msSansSerif(13);
+    const QFont font16 = platform::msSansSerif(16);
+    const QFont comic12 = platform::comicSansMs(12);
+    const QColor face = platform::clBtnFace();
+
+    // Created in this order, which is also the order in which they stack.
+    Image1 = place(new platform::Picture(QStringLiteral(":/assets/background.jpg"), this), 0, 0,
+                   clientWidth, clientHeight);
+    Label3 = makeLabel(this, {0, 40, 689, 233}, font16, platform::clBtnHighlight(),
+                       Label::Align::Left, true);
+    Panel1 = place(new Panel(this), 152, 56, 385, 209);
+    Label1 = makeLabel(Panel1, {48, 16, 289, 25}, platform::msSansSerif(19), face,
+                       Label::Align::Left, false, QStringLiteral("Пожалуйста, введите свое имя"));
+    Label2 = makeLabel(Panel1, {40, 96, 305, 33}, font13, face, Label::Align::Centre, true,
+                       QStringLiteral("Пожалуйста, укажите курс на  котором вы учитесь"));
+    Edit1 = place(new QLineEdit(Panel1), 40, 48, 305, 28);
+    Edit1->setFont(font16);
+    RadioButton1 = makeOption(Panel1, {48, 144, 113, 17}, font13, QStringLiteral("Первый курс"));
+    RadioButton1->setChecked(true);
+    RadioButton2 = makeOption(Panel1, {232, 144, 113, 17}, font13, QStringLiteral("Второй курс"));
+    Button1 = makeButton(Panel1, {152, 176, 75, 25}, QStringLiteral("OK"));
+    Button2 = makeButton(this, {312, 336, 75, 25}, QStringLiteral("OK"));
+    RadioButton3 = makeOption(this, {256, 296, 41, 17}, font16, QStringLiteral("А"));
+    RadioButton4 = makeOption(this, {328, 296, 41, 17}, font16, QStringLiteral("Б"));
+    RadioButton5 = makeOption(this, {400, 296, 41, 17}, font16, QStringLiteral("В"));
+    Panel2 = place(new Panel(this), 184, 64, 321, 185);
+    Panel2->hide();
+    Label4 = makeLabel(Panel2, {16, 16, 289, 129}, comic12, face, Label::Align::Left, true,
+                       rulesText(30));
+    Button3 = makeButton(Panel2, {120, 144, 75, 25}, QStringLiteral("ОК")); // Cyrillic О and К
+    Panel3 = place(new Panel(this), 184, 64, 321, 185);
+    Panel3->hide();
+    Label5 = makeLabel(Panel3, {16, 16, 289, 121}, comic12, face, Label::Align::Left, true,
+                       rulesText(20));
+    Button4 = makeButton(Panel3, {120, 144, 75, 25}, QStringLiteral("OK"));
+    Timer1 = new platform::Timer(1000, this);
+
+    bind(Button1, &TForm1::Button1Click);
+    bind(Button3, &TForm1::Button3Click);
+    bind(Button4, &TForm1::Button4Click);
+
+    Edit1->setFocus();
+}
+
+void TForm1::bind(QPushButton *button, void (TForm1::*handler)())
+{
+    connect(button, &QPushButton::clicked, this,
+            [this, handler] { platform::runHandler([this, handler] { (this->*handler)(); }); });
+}
+
+void TForm1::FormCreate()
+{
+    QuestionNumber = 0;
+    CorrectCount = 0;
+    SecondsLeft = 59;
+}
+
+void TForm1::Button1Click()
+{
+    QuestionNumber = 0;
+    CorrectCount = 0;
+    SecondsLeft = 59;
+    if (Edit1->text().isEmpty()) {
+        platform::showMessage(QStringLiteral("Пожалуйста, введите свое имя"));
+        return;
+    }
+    if (RadioButton1->isChecked()) {
+        MinutesLeft = 29;
+        Panel2->show();
+    } else {
+        MinutesLeft = 19;
+        Panel3->show();
+    }
+    Bank.openBank(RadioButton1->isChecked() ? bank::firstCourseBank : bank::secondCourseBank);
+    QuestionNumber = 1;
+    Bank.readBank();
+    Bank.shuffle();
+    Bank.writeWorkingCopy();
+    Panel1->hide();
+    Timer1->setEnabled(true);
+    readNextBlockIntoLabel3();
+}
+
+void TForm1::Button3Click()
+{
+    Panel2->hide();
+}
+
+void TForm1::Button4Click()
+{
+    Panel3->hide();
+}
+
+// The band shows the block's four lines, each followed by a CR. Each line is appended to
+// what the band holds, as soon as it is read.
+void TForm1::readNextBlockIntoLabel3()
+{
+    Bank.readNextBlock([this](const QByteArray &line, bool first) {
+        const QString text = platform::fromWin1251(line) + u'\r';
+        Label3->setCaption(first ? text : Label3->caption() + text);
+    });
+}

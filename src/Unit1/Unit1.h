@@ -1,0 +1,73 @@
+#pragma once
+
+#include "bank/QuestionBank.h"
+
+#include <QWidget>
+
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace platform {
+class Label;
+class Panel;
+class Picture;
+class Timer;
+} // namespace platform
+
+// The test window: the name panel, the question band, the answer options and the two
+// rules panels. Its handlers drive one student's attempt at a time.
+class TForm1 final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(TForm1)
+
+public:
+    explicit TForm1(QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    // Controls, in declaration order.
+    platform::Picture *Image1 = nullptr;
+    platform::Timer *Timer1 = nullptr;
+    platform::Panel *Panel1 = nullptr;
+    QLineEdit *Edit1 = nullptr;
+    platform::Label *Label1 = nullptr;
+    platform::Label *Label2 = nullptr;
+    QRadioButton *RadioButton1 = nullptr;
+    QRadioButton *RadioButton2 = nullptr;
+    QPushButton *Button1 = nullptr;
+    platform::Label *Label3 = nullptr;
+    QPushButton *Button2 = nullptr;
+    QRadioButton *RadioButton3 = nullptr;
+    QRadioButton *RadioButton4 = nullptr;
+    QRadioButton *RadioButton5 = nullptr;
+    platform::Panel *Panel2 = nullptr;
+    QPushButton *Button3 = nullptr;
+    platform::Label *Label4 = nullptr;
+    platform::Panel *Panel3 = nullptr;
+    QPushButton *Button4 = nullptr;
+    platform::Label *Label5 = nullptr;
+
+    // Event handlers. Errors escape them; the connections made in the constructor show
+    // such errors in the error box.
+    void Button1Click();
+    void FormCreate();
+    void Button3Click();
+    void Button4Click();
+
+    // The attempt: positions and counters of the one student being tested.
+    quint16 QuestionNumber = 0;
+    quint16 CorrectCount = 0;
+    quint16 MinutesLeft = 0;
+    quint16 SecondsLeft = 0;
+    quint16 LastSecond = 0;
+
+    bank::QuestionBank Bank;
+
+    static QString rulesText(int minutes);
+
+private:
+    void createControls();
+    void bind(QPushButton *button, void (TForm1::*handler)());
+    void readNextBlockIntoLabel3();
+};

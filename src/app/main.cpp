@@ -1,0 +1,19 @@
+#include "Unit1/Unit1.h"
+#include "platform/Dialogs.h"
+#include "platform/Win1251.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    // Every question is Windows-1251 text: without a decoder the program would show blanks.
+    if (!platform::win1251Available()) {
+        platform::showErrorBox(QStringLiteral(
+            "This Qt cannot decode Windows-1251 text; the questions cannot be shown"));
+        return 1;
+    }
+    TForm1 Form1;
+    Form1.show();
+    return app.exec();
+}

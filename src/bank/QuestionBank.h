@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/TextFile.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <array>
+#include <functional>
+
+namespace bank {
+
+inline constexpr int MaxQuestions = 50;
+
+inline const QString firstCourseBank = QStringLiteral("Quest.bse");
+inline const QString secondCourseBank = QStringLiteral("Quest2.bse");
+inline const QString workingCopyName = QStringLiteral("Quest.tmp");
+
+// One question block: four lines of Windows-1251 text, without their line ends.
+struct TQuestion
+{
+    QByteArray Line1;
+    QByteArray Line2;
+    QByteArray Line3;
+    QByteArray Line4;
+};
+
+// The course's bank in memory, its shuffled order and the working copy it is asked from.
+// Arrays are 1-based, as bank positions are: entry 0 is never used.
+class QuestionBank
+{
+public:
+    std::array<TQuestion, MaxQuestions + 1> Questions{};
+    std::array<qint32, MaxQuestions + 1> Order{};
+    quint16 QuestionCount = 0;
+    platform::TextFile QuestFile;
+    platform::TextFile CopyFile;
+    QByteArray ResultLine; // the line last read; later the result text
+
+    // Loading a bank in two steps, so the caller can mark the moment the file is open.
+    void openBank(const QString &fileName);
+    void readBank();
+
+    // Fills Order with a random permutation of 1..QuestionCount, seeding from the clock.
+    void shuffle();
+
+    // Writes the blocks in the order of Order to "Quest.tmp" and opens it for reading.
+    void writeWorkingCopy();
+
+    // Reads the next four lines of the working copy; each line is handed to `put` as soon
+    // as it is read (first = true for the block's first line).
+    void readNextBlock(const std::function<void(const QByteArray &line, bool first)> &put);
+
+    bool endOfWorkingCopy() { return QuestFile.eof(); }
+
+private:
+    QString m_bankName;
+};
+
+} // namespace bank

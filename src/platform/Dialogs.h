@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+namespace platform {
+
+// The title of every box: the program file's name without its folder and without
+// everything from its first ".", with every character after the first in lower case.
+QString defaultApplicationTitle(const QString &programFileName);
+QString applicationTitle();
+
+// The message box: the program's own messages. No icon, one "OK" button that Enter and
+// Escape press, centred on the screen, the text drawn by the label rules (CR breaks a
+// line, "&" is a prefix) and wrapped at half the screen's width. Returns when closed.
+void showMessage(const QString &text);
+
+// The error box: an error that escaped a handler, with the stop icon and one "OK" button.
+void showErrorBox(const QString &message);
+
+// Runs one event handler; an error escaping it is shown in the error box, and the
+// program goes on waiting for input.
+void runHandler(const std::function<void()> &handler);
+
+} // namespace platform

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+#include <exception>
+
+namespace platform {
+
+// An error that escapes an event handler and is reported in the error box.
+class Exception : public std::exception
+{
+public:
+    explicit Exception(QString message);
+    const QString &message() const { return m_message; }
+    const char *what() const noexcept override;
+
+private:
+    QString m_message;
+    QByteArray m_utf8;
+};
+
+// A failed file operation, with the numeric code that the message is derived from.
+class EInOutError : public Exception
+{
+public:
+    explicit EInOutError(int code);
+    EInOutError(int code, QString message);
+    int errorCode() const { return m_code; }
+
+private:
+    int m_code;
+};
+
+// The text-file layer's own codes.
+inline constexpr int ioFileNotAssigned = 102;
+inline constexpr int ioFileNotOpen = 103;
+inline constexpr int ioNotOpenForInput = 104;
+inline constexpr int ioNotOpenForOutput = 105;
+inline constexpr int ioDiskFull = 101;
+
+QString ioErrorMessage(int code);
+
+// Raises the I/O error that stands for an operating-system error number, so that the
+// common failures read as words rather than numbers.
+[[noreturn]] void raiseOsError(int err);
+int ioCodeForErrno(int err);
+
+[[noreturn]] void raiseIoError(int code);
+
+// The error box shows the message with a full stop, unless it already ends in one
+// (or in any character up to and including '.').
+QString errorBoxText(const QString &message);
+
+} // namespace platform

@@ -1,0 +1,57 @@
+#include "Fonts.h"
+
+#include <QFontDatabase>
+#include <QStringList>
+
+static void initAssets()
+{
+    Q_INIT_RESOURCE(kurstest_assets);
+}
+
+namespace platform {
+
+namespace {
+
+QString comicFamily()
+{
+    static const QString family = [] {
+        const int id =
+            QFontDatabase::addApplicationFont(QStringLiteral(":/assets/ComicRelief-Regular.ttf"));
+        const QStringList families = QFontDatabase::applicationFontFamilies(id);
+        return families.isEmpty() ? QStringLiteral("Comic Relief") : families.first();
+    }();
+    return family;
+}
+
+QFont withPixelHeight(const QString &family, int pixelHeight)
+{
+    QFont font(family);
+    font.setPixelSize(pixelHeight);
+    font.setStyleHint(QFont::SansSerif);
+    font.setKerning(false);
+    return font;
+}
+
+} // namespace
+
+QFont msSansSerif(int pixelHeight)
+{
+    return withPixelHeight(QStringLiteral("Liberation Sans"), pixelHeight);
+}
+
+QFont comicSansMs(int pixelHeight)
+{
+    return withPixelHeight(comicFamily(), pixelHeight);
+}
+
+void loadResources()
+{
+    static const bool done = [] {
+        initAssets();
+        comicFamily();
+        return true;
+    }();
+    (void)done;
+}
+
+} // namespace platform

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QFont>
+
+namespace platform {
+
+// The window's two typefaces at a given character height in pixels. "MS Sans Serif" is
+// drawn with Liberation Sans, "Comic Sans MS" with the bundled Comic Relief, which has
+// the same metrics and Cyrillic letters.
+QFont msSansSerif(int pixelHeight);
+QFont comicSansMs(int pixelHeight);
+
+// Registers the compiled-in resources (picture, icon, font); safe to call again.
+void loadResources();
+
+} // namespace platform

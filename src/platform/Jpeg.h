@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+
+namespace platform {
+
+// Decodes a JPEG image at full scale into a 24-bit image with libjpeg. Raises
+// platform::Exception with libjpeg's own words when the data is not a readable JPEG.
+QImage decodeJpeg(const QByteArray &data);
+
+} // namespace platform

@@ -1,0 +1,60 @@
+#include "Label.h"
+
+#include "LabelText.h"
+#include "SystemColors.h"
+
+#include <QPainter>
+
+namespace platform {
+
+Label::Label(QWidget *parent) : QWidget(parent), m_background(clBtnFace())
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void Label::setCaption(const QString &caption)
+{
+    const qsizetype nul = caption.indexOf(QChar(u'\0'));
+    const QString stored = nul < 0 ? caption : caption.left(nul);
+    if (stored == m_caption)
+        return;
+    m_caption = stored;
+    setAccessibleName(displayText());
+    update();
+}
+
+void Label::setWordWrap(bool on)
+{
+    m_wordWrap = on;
+    update();
+}
+
+void Label::setAlignment(Align align)
+{
+    m_align = align;
+    update();
+}
+
+void Label::setBackground(const QColor &color)
+{
+    m_background = color;
+    update();
+}
+
+QString Label::displayText() const
+{
+    return labelDisplayText(m_caption);
+}
+
+void Label::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), m_background);
+    painter.setClipRect(rect());
+    const LabelLayout layout =
+        layoutLabelText(m_caption, font(), width(), m_wordWrap, m_align == Align::Centre);
+    paintLabelText(painter, layout, font(), clWindowText());
+}
+
+} // namespace platform

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QWidget>
+
+namespace platform {
+
+// A fixed-size, opaque text label drawn by the rules in LabelText.h. Like a native text
+// control, its caption ends at the first NUL character.
+class Label final : public QWidget
+{
+    Q_OBJECT
+public:
+    enum class Align { Left, Centre };
+
+    explicit Label(QWidget *parent = nullptr);
+
+    QString caption() const { return m_caption; }
+    void setCaption(const QString &caption);
+
+    void setWordWrap(bool on);
+    void setAlignment(Align align);
+    void setBackground(const QColor &color);
+
+    // What the label draws, as a reader hears it.
+    QString displayText() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_caption;
+    bool m_wordWrap = false;
+    Align m_align = Align::Left;
+    QColor m_background;
+};
+
+} // namespace platform

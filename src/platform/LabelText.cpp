@@ -1,0 +1,184 @@
+#include "LabelText.h"
+
+#include <QColor>
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <cmath>
+
+namespace platform {
+
+namespace {
+
+struct Cell
+{
+    QChar ch;
+    bool underlined = false;
+};
+
+QList<Cell> resolvePrefixes(const QString &caption)
+{
+    QList<Cell> cells;
+    cells.reserve(caption.size());
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        const QChar c = caption.at(i);
+        if (c != u'&') {
+            cells.append({c, false});
+            continue;
+        }
+        if (i + 1 >= caption.size())
+            break; // a lone "&" at the end shows nothing
+        const QChar next = caption.at(++i);
+        cells.append({next, next != u'&' && next != u'\r' && next != u'\n'});
+    }
+    return cells;
+}
+
+// Splits at CR, LF and CR LF.
+QList<QList<Cell>> splitLines(const QList<Cell> &cells)
+{
+    QList<QList<Cell>> lines(1);
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+        const QChar c = cells.at(i).ch;
+        if (c == u'\r' || c == u'\n') {
+            if (c == u'\r' && i + 1 < cells.size() && cells.at(i + 1).ch == u'\n')
+                ++i;
+            lines.append(QList<Cell>());
+        } else {
+            lines.last().append(cells.at(i));
+        }
+    }
+    return lines;
+}
+
+class Measure
+{
+public:
+    explicit Measure(const QFont &font) : m_metrics(font), m_tab(8 * m_metrics.averageCharWidth())
+    {
+    }
+    qreal advance(QChar c, qreal x) const
+    {
+        if (c == u'\t')
+            return m_tab > 0 ? (std::floor(x / m_tab) + 1) * m_tab - x : 0;
+        return m_metrics.horizontalAdvance(c);
+    }
+    const QFontMetricsF &metrics() const { return m_metrics; }
+
+private:
+    QFontMetricsF m_metrics;
+    qreal m_tab;
+};
+
+struct Line
+{
+    qsizetype begin;
+    qsizetype end;
+};
+
+QList<Line> wrap(const QList<Cell> &cells, const Measure &measure, qreal width, bool wordWrap)
+{
+    QList<Line> lines;
+    const qsizetype n = cells.size();
+    qsizetype start = 0;
+    forever
+    {
+        qreal x = 0;
+        qsizetype breakAt = -1; // first space of the last space run that follows text
+        bool seenText = false;
+        qsizetype i = start;
+        for (; i < n; ++i) {
+            const QChar c = cells.at(i).ch;
+            const qreal adv = measure.advance(c, x);
+            const bool isSpace = c == u' ';
+            if (wordWrap && !isSpace && c != u'\t' && breakAt >= 0 && x + adv > width)
+                break;
+            if (isSpace && seenText && cells.at(i - 1).ch != u' ')
+                breakAt = i;
+            if (!isSpace)
+                seenText = true;
+            x += adv;
+        }
+        if (i == n) {
+            lines.append({start, n});
+            return lines;
+        }
+        lines.append({start, breakAt});
+        start = breakAt;
+        while (start < n && cells.at(start).ch == u' ')
+            ++start;
+    }
+}
+
+} // namespace
+
+LabelLayout layoutLabelText(const QString &caption, const QFont &font, qreal width, bool wordWrap,
+                            bool centred)
+{
+    QFont drawFont(font);
+    drawFont.setKerning(false); // runs are placed by the sum of single advances
+    const Measure measure(drawFont);
+    const qreal lineHeight = measure.metrics().height();
+    const qreal ascent = measure.metrics().ascent();
+
+    LabelLayout layout;
+    qreal y = 0;
+    for (const QList<Cell> &paragraph : splitLines(resolvePrefixes(caption))) {
+        for (const Line &line : wrap(paragraph, measure, width, wordWrap)) {
+            // Measure first, to centre on the width without trailing spaces.
+            qreal x = 0;
+            qreal inked = 0;
+            for (qsizetype i = line.begin; i < line.end; ++i) {
+                x += measure.advance(paragraph.at(i).ch, x);
+                if (paragraph.at(i).ch != u' ')
+                    inked = x;
+            }
+            const qreal left = centred ? std::floor((width - inked) / 2) : 0;
+            x = 0;
+            LabelRun *run = nullptr;
+            for (qsizetype i = line.begin; i < line.end; ++i) {
+                const Cell &cell = paragraph.at(i);
+                const qreal adv = measure.advance(cell.ch, x);
+                if (cell.ch == u'\t') {
+                    run = nullptr;
+                } else {
+                    if (!run || run->underlined != cell.underlined) {
+                        layout.runs.append({QPointF(left + x, y + ascent), {}, cell.underlined});
+                        run = &layout.runs.last();
+                    }
+                    run->text.append(cell.ch);
+                }
+                x += adv;
+            }
+            layout.extent.setWidth(std::max(layout.extent.width(), inked));
+            y += lineHeight;
+            ++layout.lineCount;
+        }
+    }
+    layout.extent.setHeight(y);
+    return layout;
+}
+
+void paintLabelText(QPainter &painter, const LabelLayout &layout, const QFont &font,
+                    const QColor &color)
+{
+    QFont plain(font);
+    plain.setKerning(false);
+    QFont underlined(plain);
+    underlined.setUnderline(true);
+    painter.setPen(color);
+    for (const LabelRun &run : layout.runs) {
+        painter.setFont(run.underlined ? underlined : plain);
+        painter.drawText(run.origin, run.text);
+    }
+}
+
+QString labelDisplayText(const QString &caption)
+{
+    QString text;
+    for (const Cell &cell : resolvePrefixes(caption))
+        text.append(cell.ch);
+    return text;
+}
+
+} // namespace platform

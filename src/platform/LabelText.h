@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QFont>
+#include <QList>
+#include <QPointF>
+#include <QSizeF>
+#include <QString>
+
+class QPainter;
+class QColor;
+
+namespace platform {
+
+// How a label draws its caption:
+// - CR, LF or CR LF ends a line;
+// - with word wrap, a line that does not fit is broken at a space (the spaces at the break
+//   are not drawn); without it, nothing is broken and what passes the right edge is cut off;
+// - a tab advances to the next stop, every eight average character widths;
+// - "&" is a prefix: a single "&" is hidden and underlines the next character, "&&" shows "&".
+struct LabelRun
+{
+    QPointF origin; // left end of the run on its baseline
+    QString text;
+    bool underlined = false;
+};
+
+struct LabelLayout
+{
+    QList<LabelRun> runs;
+    QSizeF extent; // widest line (without trailing spaces) by the height of all lines
+    int lineCount = 0;
+};
+
+LabelLayout layoutLabelText(const QString &caption, const QFont &font, qreal width, bool wordWrap,
+                            bool centred);
+
+void paintLabelText(QPainter &painter, const LabelLayout &layout, const QFont &font,
+                    const QColor &color);
+
+// The caption as a reader sees it: prefixes resolved, "&&" as "&".
+QString labelDisplayText(const QString &caption);
+
+} // namespace platform

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QWidget>
+
+namespace platform {
+
+// A plain container with a one-pixel raised edge, filled with the button face colour.
+class Panel final : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit Panel(QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+} // namespace platform

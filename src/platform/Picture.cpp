@@ -1,0 +1,59 @@
+#include "Picture.h"
+
+#include "Errors.h"
+#include "Jpeg.h"
+#include "SystemColors.h"
+
+#include <QFile>
+#include <QHash>
+#include <QPainter>
+
+namespace platform {
+
+namespace {
+
+int decodes = 0;
+
+const QImage &cachedPicture(const QString &resourcePath)
+{
+    static QHash<QString, QImage> cache;
+    auto it = cache.find(resourcePath);
+    if (it == cache.end()) {
+        QFile file(resourcePath);
+        QImage image;
+        // A picture that cannot be read leaves the window colour; a missing resource is a
+        // build fault, which the tests catch.
+        if (file.open(QIODevice::ReadOnly)) {
+            try {
+                image = decodeJpeg(file.readAll());
+            } catch (const Exception &) {
+            }
+        }
+        ++decodes;
+        it = cache.insert(resourcePath, image);
+    }
+    return *it;
+}
+
+} // namespace
+
+Picture::Picture(QString resourcePath, QWidget *parent)
+    : QWidget(parent), m_resourcePath(std::move(resourcePath))
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+int Picture::decodeCount()
+{
+    return decodes;
+}
+
+void Picture::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), clBtnFace());
+    painter.drawImage(QPoint(0, 0), cachedPicture(m_resourcePath));
+}
+
+} // namespace platform

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QPalette>
+
+namespace platform {
+
+// The desktop's system colours, taken from the application palette so that they follow
+// the user's colour scheme.
+inline QColor clBtnFace()
+{
+    return QPalette().color(QPalette::Button);
+}
+inline QColor clBtnHighlight()
+{
+    return QPalette().color(QPalette::Light);
+}
+inline QColor clBtnShadow()
+{
+    return QPalette().color(QPalette::Dark);
+}
+inline QColor clWindow()
+{
+    return QPalette().color(QPalette::Base);
+}
+inline QColor clWindowText()
+{
+    return QPalette().color(QPalette::WindowText);
+}
+
+} // namespace platform

@@ -1,0 +1,42 @@
+#include "Timer.h"
+
+#include "Errors.h"
+
+#include <QTimerEvent>
+
+namespace platform {
+
+Timer::Timer(int intervalMs, QObject *parent) : QObject(parent), m_interval(intervalMs) {}
+
+Timer::~Timer()
+{
+    if (m_id != 0)
+        killTimer(m_id);
+}
+
+void Timer::setEnabled(bool on)
+{
+    if (on == m_enabled)
+        return;
+    m_enabled = on;
+    if (!on) {
+        if (m_id != 0)
+            killTimer(m_id);
+        m_id = 0;
+        return;
+    }
+    // Precise, so that each tick lands in its own wall-clock second.
+    m_id = startTimer(m_interval, Qt::PreciseTimer);
+    if (m_id == 0)
+        throw Exception(QStringLiteral("Not enough timers available"));
+}
+
+void Timer::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() == m_id)
+        Q_EMIT timeout();
+    else
+        QObject::timerEvent(event);
+}
+
+} // namespace platform

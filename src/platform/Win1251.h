@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace platform {
+
+// Files hold Windows-1251 bytes; they are decoded only where text meets a widget.
+QString fromWin1251(const QByteArray &bytes);
+
+// False on a Qt built without a decoder for Windows-1251: the program must refuse to run
+// rather than show empty questions.
+bool win1251Available();
+
+} // namespace platform

@@ -1,0 +1,58 @@
+#pragma once
+
+// Drives the program's modal boxes for real: runs an action that opens one, reads the box
+// that becomes the active modal widget, and presses its button.
+
+#include "platform/Label.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <optional>
+
+struct SeenBox
+{
+    QString title;
+    QString text; // the message box: its caption as given; the error box: its text
+    bool isErrorBox = false;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+};
+
+// Runs `action` and closes every box it opens with a click on the box's button. Returns
+// the first box seen, or nothing when no box opened.
+inline std::optional<SeenBox> runAndCloseBox(const std::function<void()> &action)
+{
+    std::optional<SeenBox> seen;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        SeenBox box;
+        box.title = modal->windowTitle();
+        if (auto *messageBox = qobject_cast<QMessageBox *>(modal)) {
+            box.isErrorBox = true;
+            box.text = messageBox->text();
+            box.icon = messageBox->icon();
+        } else if (auto *label = modal->findChild<platform::Label *>()) {
+            box.text = label->caption();
+        }
+        if (!seen)
+            seen = box;
+        const auto buttons = modal->findChildren<QPushButton *>();
+        if (!buttons.isEmpty())
+            QTest::mouseClick(buttons.first(), Qt::LeftButton);
+        else
+            qobject_cast<QDialog *>(modal)->reject();
+    });
+    poll.start();
+    action();
+    poll.stop();
+    return seen;
+}

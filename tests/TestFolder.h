@@ -1,0 +1,55 @@
+#pragma once
+
+// A scratch folder made the current folder for one test, as a teacher's class folder is.
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestFolder
+{
+public:
+    TestFolder() : m_previous(QDir::currentPath())
+    {
+        QVERIFY2(m_dir.isValid(), "cannot make a scratch folder");
+        QDir::setCurrent(m_dir.path());
+    }
+    ~TestFolder() { QDir::setCurrent(m_previous); }
+
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+    void write(const QString &name, const QByteArray &bytes) const
+    {
+        QFile file(path(name));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(bytes), bytes.size());
+    }
+
+    QByteArray read(const QString &name) const
+    {
+        QFile file(path(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QStringList entries() const
+    {
+        return QDir(m_dir.path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    }
+
+private:
+    QString m_previous;
+    QTemporaryDir m_dir;
+};
+
+// A bank of `blocks` four-line blocks, "Q<k> line<n>", with CR LF line ends.
+inline QByteArray makeBank(int blocks)
+{
+    QByteArray bytes;
+    for (int k = 1; k <= blocks; ++k)
+        for (int n = 1; n <= 4; ++n)
+            bytes += "Q" + QByteArray::number(k) + " line" + QByteArray::number(n) + "\r\n";
+    return bytes;
+}

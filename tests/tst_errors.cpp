@@ -1,0 +1,188 @@
+#include "ModalBox.h"
+#include "platform/Dialogs.h"
+#include "platform/Errors.h"
+
+#include <QTest>
+
+#include <cerrno>
+
+using namespace platform;
+
+class TestErrors : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void cleanup()
+    {
+        for (const QWidget *window : QApplication::topLevelWidgets())
+            QVERIFY2(!window->isVisible(), "a box was left open");
+    }
+
+    // What the student reads in the error box for each code, full stop included.
+    void ioErrorsReadAsWords_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("2") << 2 << "File not found.";
+        QTest::newRow("3") << 3 << "Invalid filename.";
+        QTest::newRow("4") << 4 << "Too many open files.";
+        QTest::newRow("5") << 5 << "File access denied.";
+        QTest::newRow("100") << 100 << "Read beyond end of file.";
+        QTest::newRow("101") << 101 << "Disk full.";
+        QTest::newRow("102") << 102 << "I/O error 102.";
+        QTest::newRow("104") << 104 << "I/O error 104.";
+        QTest::newRow("106") << 106 << "Invalid numeric input.";
+    }
+
+    void ioErrorsReadAsWords()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, shown);
+        QCOMPARE(errorBoxText(EInOutError(code).message()), shown);
+    }
+
+    void systemErrorsMapToCodes_data()
+    {
+        QTest::addColumn<int>("err");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("ENOENT") << ENOENT << 2 << "File not found";
+        QTest::newRow("ENOTDIR") << ENOTDIR << 3 << "Invalid filename";
+        QTest::newRow("ENAMETOOLONG") << ENAMETOOLONG << 3 << "Invalid filename";
+        QTest::newRow("ELOOP") << ELOOP << 3 << "Invalid filename";
+        QTest::newRow("EMFILE") << EMFILE << 4 << "Too many open files";
+        QTest::newRow("ENFILE") << ENFILE << 4 << "Too many open files";
+        QTest::newRow("EACCES") << EACCES << 5 << "File access denied";
+        QTest::newRow("EPERM") << EPERM << 5 << "File access denied";
+        QTest::newRow("EISDIR") << EISDIR << 5 << "File access denied";
+        QTest::newRow("EROFS") << EROFS << 5 << "File access denied";
+        QTest::newRow("ENOSPC") << ENOSPC << 101 << "Disk full";
+        QTest::newRow("EDQUOT") << EDQUOT << 101 << "Disk full";
+        QTest::newRow("EFBIG") << EFBIG << 101 << "Disk full";
+        QTest::newRow("EIO keeps its number") << EIO << EIO << "I/O error 5";
+        QTest::newRow("EXDEV keeps its number") << EXDEV << EXDEV << "I/O error 18";
+    }
+
+    void systemErrorsMapToCodes()
+    {
+        QFETCH(int, err);
+        QFETCH(int, code);
+        QFETCH(QString, message);
+        try {
+            raiseOsError(err);
+        } catch (const EInOutError &error) {
+            QCOMPARE(error.errorCode(), code);
+            QCOMPARE(error.message(), message);
+            return;
+        }
+        QFAIL("raiseOsError returned");
+    }
+
+    void fullStopRule_data()
+    {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("plain gets a stop") << "Disk full"
+                                           << "Disk full.";
+        QTest::newRow("empty stays empty") << ""
+                                           << "";
+        QTest::newRow("stop kept") << "Done."
+                                   << "Done.";
+        QTest::newRow("bracket (41)") << "Too many (at most 50)"
+                                      << "Too many (at most 50)";
+        QTest::newRow("space (32)") << "Odd "
+                                    << "Odd ";
+        QTest::newRow("exclamation (33)") << "Stop!"
+                                          << "Stop!";
+        QTest::newRow("slash (47) gets a stop") << "a/"
+                                                << "a/.";
+        QTest::newRow("Cyrillic gets a stop")
+            << QStringLiteral("Ошибка") << QStringLiteral("Ошибка.");
+    }
+
+    void fullStopRule()
+    {
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        QCOMPARE(errorBoxText(message), shown);
+    }
+
+    void applicationTitleRule_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("our program") << "/usr/bin/kurstest"
+                                     << "kurstest";
+        QTest::newRow("first letter kept, rest lowered") << "C:/Apps/KursTest.exe"
+                                                         << "Kurstest";
+        QTest::newRow("cut at the first dot") << "Test.Run.me"
+                                              << "Test";
+        QTest::newRow("one letter") << "k"
+                                    << "k";
+        QTest::newRow("lower first letter stays") << "kURS"
+                                                  << "kurs";
+    }
+
+    void applicationTitleRule()
+    {
+        QFETCH(QString, program);
+        QFETCH(QString, title);
+        QCOMPARE(defaultApplicationTitle(program), title);
+    }
+
+    void escapedErrorShowsInTheErrorBox()
+    {
+        bool after = false;
+        const auto box = runAndCloseBox([&] {
+            runHandler([] { raiseOsError(ENOENT); });
+            after = true;
+        });
+        QVERIFY(box.has_value());
+        QVERIFY(box->isErrorBox);
+        QCOMPARE(box->icon, QMessageBox::Critical);
+        QCOMPARE(box->title, applicationTitle());
+        QCOMPARE(box->text, QStringLiteral("File not found."));
+        QVERIFY(after); // the program goes on after the box
+    }
+
+    void messageBoxShowsTheTextWithoutIcon()
+    {
+        const QString text = QStringLiteral("Имя, Вы & Ко\rВаша оценка - 5");
+        const auto box = runAndCloseBox([&] { showMessage(text); });
+        QVERIFY(box.has_value());
+        QVERIFY(!box->isErrorBox);
+        QCOMPARE(box->title, applicationTitle());
+        QCOMPARE(box->text, text);
+    }
+
+    void messageBoxClosesWithEnterAndEscape_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Enter") << int(Qt::Key_Return);
+        QTest::newRow("Escape") << int(Qt::Key_Escape);
+    }
+
+    void messageBoxClosesWithEnterAndEscape()
+    {
+        QFETCH(int, key);
+        bool closedByKey = false;
+        QTimer::singleShot(0, [&] {
+            QWidget *box = QApplication::activeModalWidget();
+            QVERIFY(box);
+            auto *ok = box->findChild<QPushButton *>();
+            QVERIFY(ok);
+            QCOMPARE(ok->text(), QStringLiteral("OK"));
+            QCOMPARE(box->findChildren<QPushButton *>().size(), 1);
+            QTest::keyClick(box, Qt::Key(key));
+            closedByKey = !box->isVisible();
+            if (!closedByKey)
+                box->close(); // never leave the test hanging
+        });
+        showMessage(QStringLiteral("x"));
+        QVERIFY(closedByKey);
+    }
+};
+
+QTEST_MAIN(TestErrors)
+#include "tst_errors.moc"

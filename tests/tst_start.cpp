@@ -1,0 +1,282 @@
+#include "ModalBox.h"
+#include "TestFolder.h"
+#include "Unit1/Unit1.h"
+#include "platform/Jpeg.h"
+#include "platform/Label.h"
+#include "platform/Panel.h"
+#include "platform/Picture.h"
+#include "platform/Timer.h"
+#include "platform/Win1251.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+QByteArray sampleBank(const char *name)
+{
+    QFile file(QStringLiteral(KURSTEST_BANKS "/") + QString::fromLatin1(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The band's text for the first block of a working copy: each line followed by a CR.
+QString firstBlockAsShown(const QByteArray &workingCopy)
+{
+    const QList<QByteArray> lines = workingCopy.split('\n');
+    QString shown;
+    for (int n = 0; n < 4; ++n)
+        shown += platform::fromWin1251(lines.value(n).chopped(1)) + u'\r';
+    return shown;
+}
+
+} // namespace
+
+class TestStart : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestFolder> folder;
+    std::unique_ptr<TForm1> form;
+
+    std::optional<SeenBox> pressStart()
+    {
+        return runAndCloseBox([this] { QTest::mouseClick(form->Button1, Qt::LeftButton); });
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        folder = std::make_unique<TestFolder>();
+        form = std::make_unique<TForm1>();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    }
+
+    void cleanup()
+    {
+        form.reset();
+        folder.reset();
+        for (const QWidget *window : QApplication::topLevelWidgets())
+            QVERIFY2(!window->isVisible(), "a window or box was left open");
+    }
+
+    void windowAtStart()
+    {
+        QCOMPARE(form->windowTitle(), QStringLiteral("ТЕСТ"));
+        QCOMPARE(form->size(), QSize(689, 393));
+        QVERIFY(form->Panel1->isVisible());
+        QVERIFY(!form->Panel2->isVisible());
+        QVERIFY(!form->Panel3->isVisible());
+        QVERIFY(form->RadioButton1->isChecked());
+        for (QRadioButton *option :
+             {form->RadioButton2, form->RadioButton3, form->RadioButton4, form->RadioButton5})
+            QVERIFY(!option->isChecked());
+        QCOMPARE(form->Label1->caption(), QStringLiteral("Пожалуйста, введите свое имя"));
+        QCOMPARE(form->Label2->caption(),
+                 QStringLiteral("Пожалуйста, укажите курс на  котором вы учитесь"));
+        QCOMPARE(form->RadioButton1->text(), QStringLiteral("Первый курс"));
+        QCOMPARE(form->RadioButton2->text(), QStringLiteral("Второй курс"));
+        QCOMPARE(form->RadioButton3->text(), QStringLiteral("\u0410"));
+        QCOMPARE(form->RadioButton4->text(), QStringLiteral("\u0411"));
+        QCOMPARE(form->RadioButton5->text(), QStringLiteral("\u0412"));
+        QCOMPARE(form->Button1->text(), QStringLiteral("OK"));
+        QCOMPARE(form->Button2->text(), QStringLiteral("OK"));
+        QCOMPARE(form->Button3->text(), QStringLiteral("\u041E\u041A"));
+        QCOMPARE(form->Button4->text(), QStringLiteral("OK"));
+        QCOMPARE(form->Label3->caption(), QString());
+        QCOMPARE(form->Edit1->text(), QString());
+        QVERIFY(!form->Timer1->enabled());
+        QCOMPARE(form->Timer1->interval(), 1000);
+        QCOMPARE(form->QuestionNumber, 0);
+        QCOMPARE(form->CorrectCount, 0);
+        QCOMPARE(form->SecondsLeft, 59);
+        QCOMPARE(form->Label3->font().pixelSize(), 16);
+        QCOMPARE(form->Label1->font().pixelSize(), 19);
+        QCOMPARE(form->Label4->font().pixelSize(), 12);
+        QCOMPARE(form->Label4->font().family(), QStringLiteral("Comic Relief"));
+        QCOMPARE(form->Button1->font().pixelSize(), 11);
+    }
+
+    // Which control a click at a point of the window lands on, with both rules panels up.
+    void controlsStackAsDefined_data()
+    {
+        QTest::addColumn<QPoint>("point");
+        QTest::addColumn<QString>("control");
+        QTest::newRow("picture above the band") << QPoint(10, 10) << "Image1";
+        QTest::newRow("picture below the band") << QPoint(10, 380) << "Image1";
+        QTest::newRow("band left of the name panel") << QPoint(100, 150) << "Label3";
+        QTest::newRow("band above the name panel") << QPoint(300, 45) << "Label3";
+        QTest::newRow("band below the name panel") << QPoint(300, 268) << "Label3";
+        QTest::newRow("name panel margin") << QPoint(160, 150) << "Panel1";
+        QTest::newRow("rules panel over the name panel") << QPoint(190, 70) << "Panel3";
+        QTest::newRow("answer option") << QPoint(260, 300) << "RadioButton3";
+        QTest::newRow("answer button") << QPoint(320, 340) << "Button2";
+    }
+
+    void controlsStackAsDefined()
+    {
+        QFETCH(QPoint, point);
+        QFETCH(QString, control);
+        form->Panel2->show();
+        form->Panel3->show();
+        const QMap<QString, QWidget *> controls = {
+            {QStringLiteral("Image1"), form->Image1},
+            {QStringLiteral("Label3"), form->Label3},
+            {QStringLiteral("Panel1"), form->Panel1},
+            {QStringLiteral("Panel3"), form->Panel3},
+            {QStringLiteral("RadioButton3"), form->RadioButton3},
+            {QStringLiteral("Button2"), form->Button2},
+        };
+        QCOMPARE(form->childAt(point), controls.value(control));
+    }
+
+    void backgroundIsTheDecodedPictureAtNaturalSize()
+    {
+        QFile file(QStringLiteral(":/assets/background.jpg"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QImage picture = platform::decodeJpeg(file.readAll());
+        QCOMPARE(picture.size(), QSize(689, 449));
+        const QImage shown = form->grab().toImage();
+        for (const QPoint &p : {QPoint(0, 0), QPoint(5, 30), QPoint(688, 392), QPoint(30, 290)})
+            QCOMPARE(shown.pixelColor(p), picture.pixelColor(p));
+        // The band is white and opaque over it.
+        QCOMPARE(shown.pixelColor(5, 45), form->palette().color(QPalette::Light));
+    }
+
+    void emptyNameIsRefused()
+    {
+        form->QuestionNumber = 7;
+        form->CorrectCount = 3;
+        form->SecondsLeft = 12;
+        const auto box = pressStart();
+        QVERIFY(box.has_value());
+        QVERIFY(!box->isErrorBox);
+        QCOMPARE(box->text, QStringLiteral("Пожалуйста, введите свое имя"));
+        QVERIFY(form->Panel1->isVisible());
+        QVERIFY(!form->Panel2->isVisible());
+        QVERIFY(!form->Panel3->isVisible());
+        QCOMPARE(form->QuestionNumber, 0);
+        QCOMPARE(form->CorrectCount, 0);
+        QCOMPARE(form->SecondsLeft, 59);
+        QVERIFY(!form->Timer1->enabled());
+        QVERIFY(!QFile::exists(QStringLiteral("Quest.tmp")));
+    }
+
+    void startsTheChosenCourse_data()
+    {
+        QTest::addColumn<bool>("firstCourse");
+        QTest::addColumn<QString>("bankFile");
+        QTest::addColumn<int>("minutes");
+        QTest::newRow("first course") << true << "Quest.bse" << 29;
+        QTest::newRow("second course") << false << "Quest2.bse" << 19;
+    }
+
+    void startsTheChosenCourse()
+    {
+        QFETCH(bool, firstCourse);
+        QFETCH(QString, bankFile);
+        QFETCH(int, minutes);
+        folder->write(QStringLiteral("Quest.bse"), sampleBank("Quest.bse"));
+        folder->write(QStringLiteral("Quest2.bse"), sampleBank("Quest2.bse"));
+        const QByteArray bankBytes = folder->read(bankFile);
+        QCOMPARE(bankBytes.count("\r\n"), 80);
+
+        form->Edit1->setText(QStringLiteral("Иванов Пётр"));
+        (firstCourse ? form->RadioButton1 : form->RadioButton2)->click();
+        QVERIFY(!pressStart().has_value());
+
+        platform::Panel *rules = firstCourse ? form->Panel2 : form->Panel3;
+        platform::Panel *otherRules = firstCourse ? form->Panel3 : form->Panel2;
+        QVERIFY(rules->isVisible());
+        QVERIFY(!otherRules->isVisible());
+        QVERIFY(!form->Panel1->isVisible());
+        QVERIFY(form->Timer1->enabled());
+        QCOMPARE(form->MinutesLeft, minutes);
+        QCOMPARE(form->SecondsLeft, 59);
+        QCOMPARE(form->QuestionNumber, 1);
+        QCOMPARE(form->Bank.QuestionCount, 20);
+
+        // The working copy holds the course's blocks, shuffled; the band shows its first.
+        const QByteArray copy = folder->read(QStringLiteral("Quest.tmp"));
+        QCOMPARE(copy.size(), bankBytes.size());
+        QList<QByteArray> copyLines = copy.split('\n');
+        QList<QByteArray> bankLines = bankBytes.split('\n');
+        std::sort(copyLines.begin(), copyLines.end());
+        std::sort(bankLines.begin(), bankLines.end());
+        QCOMPARE(copyLines, bankLines);
+        QCOMPARE(form->Label3->caption(), firstBlockAsShown(copy));
+        QVERIFY(form->Label3->caption().contains(QStringLiteral("А) ")));
+        QCOMPARE(folder->read(bankFile), bankBytes); // the bank is only read
+
+        // The rules close with their own button and nothing else changes.
+        const QString band = form->Label3->caption();
+        QTest::mouseClick(firstCourse ? form->Button3 : form->Button4, Qt::LeftButton);
+        QVERIFY(!rules->isVisible());
+        QVERIFY(!form->Panel1->isVisible());
+        QCOMPARE(form->Label3->caption(), band);
+        QCOMPARE(form->QuestionNumber, 1);
+    }
+
+    // Like a native label, the band keeps each line only up to a NUL, and loses that
+    // line's break with it.
+    void bandCutsALineAtNul()
+    {
+        folder->write(QStringLiteral("Quest.bse"), QByteArray("Q\r\nab\0cd\r\nL3\r\nL4\r\n", 18));
+        form->Edit1->setText(QStringLiteral("x"));
+        QVERIFY(!pressStart().has_value());
+        QCOMPARE(form->Label3->caption(), QStringLiteral("Q\rabL3\rL4\r"));
+    }
+
+    // A failed start stops where it failed: the rules are up, the name panel stays, the
+    // clock does not start and the old working copy is kept.
+    void bankErrorsStopTheStart_data()
+    {
+        QTest::addColumn<QByteArray>("bank");
+        QTest::addColumn<bool>("present");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("questionNumber");
+        QTest::newRow("missing bank") << QByteArray() << false << "File not found." << 0;
+        QTest::newRow("51 blocks")
+            << makeBank(51) << true << "Too many questions in Quest.bse (at most 50)" << 1;
+    }
+
+    void bankErrorsStopTheStart()
+    {
+        QFETCH(QByteArray, bank);
+        QFETCH(bool, present);
+        QFETCH(QString, shown);
+        QFETCH(int, questionNumber);
+        if (present)
+            folder->write(QStringLiteral("Quest.bse"), bank);
+        folder->write(QStringLiteral("Quest.tmp"), "old copy\r\n");
+        form->Edit1->setText(QStringLiteral("Student"));
+        const auto box = pressStart();
+        QVERIFY(box.has_value());
+        QVERIFY(box->isErrorBox);
+        QCOMPARE(box->title, QStringLiteral("tst_start"));
+        QCOMPARE(box->text, shown);
+        QVERIFY(form->Panel2->isVisible());
+        QVERIFY(form->Panel1->isVisible());
+        QVERIFY(!form->Timer1->enabled());
+        QCOMPARE(form->MinutesLeft, 29);
+        QCOMPARE(form->QuestionNumber, questionNumber);
+        QCOMPARE(folder->read(QStringLiteral("Quest.tmp")), QByteArray("old copy\r\n"));
+
+        // The student closes the rules and can try again once the bank is right.
+        QTest::mouseClick(form->Button3, Qt::LeftButton);
+        QVERIFY(!form->Panel2->isVisible());
+        folder->write(QStringLiteral("Quest.bse"), makeBank(2));
+        QVERIFY(!pressStart().has_value());
+        QVERIFY(!form->Panel1->isVisible());
+        QVERIFY(form->Timer1->enabled());
+        QVERIFY(form->Label3->caption().endsWith(QStringLiteral(" line4\r")));
+    }
+};
+
+QTEST_MAIN(TestStart)
+#include "tst_start.moc"
