@@ -135,6 +135,39 @@ private Q_SLOTS:
         QCOMPARE(form->childAt(point), controls.value(control));
     }
 
+    // The course pair and the answer triple are separate groups.
+    void optionGroupsAreSeparate_data()
+    {
+        QTest::addColumn<QString>("clicks");  // options clicked in turn, 1..5
+        QTest::addColumn<QString>("checked"); // the options checked afterwards
+        QTest::newRow("second course") << "2"
+                                       << "2";
+        QTest::newRow("answer leaves the course") << "4"
+                                                  << "14";
+        QTest::newRow("Б unchecks А") << "34"
+                                      << "14";
+        QTest::newRow("course leaves the answer") << "52"
+                                                  << "25";
+        QTest::newRow("clicking a checked option keeps it") << "551"
+                                                            << "15";
+    }
+
+    void optionGroupsAreSeparate()
+    {
+        QFETCH(QString, clicks);
+        QFETCH(QString, checked);
+        const QList<QRadioButton *> options = {form->RadioButton1, form->RadioButton2,
+                                               form->RadioButton3, form->RadioButton4,
+                                               form->RadioButton5};
+        for (QChar c : clicks)
+            QTest::mouseClick(options[c.digitValue() - 1], Qt::LeftButton, {}, QPoint(5, 8));
+        QString now;
+        for (int i = 0; i < options.size(); ++i)
+            if (options[i]->isChecked())
+                now += QString::number(i + 1);
+        QCOMPARE(now, checked);
+    }
+
     void backgroundIsTheDecodedPictureAtNaturalSize()
     {
         QFile file(QStringLiteral(":/assets/background.jpg"));
@@ -230,6 +263,22 @@ private Q_SLOTS:
         form->Edit1->setText(QStringLiteral("x"));
         QVERIFY(!pressStart().has_value());
         QCOMPARE(form->Label3->caption(), QStringLiteral("Q\rabL3\rL4\r"));
+    }
+
+    // A link planted under the working copy's name is replaced, and what it pointed at
+    // is left as it was.
+    void plantedWorkingCopyLinkIsNotFollowed()
+    {
+        folder->write(QStringLiteral("Quest2.bse"), makeBank(3));
+        folder->write(QStringLiteral("marks.txt"), "grades of the class\r\n");
+        QVERIFY(QFile::link(folder->path(QStringLiteral("marks.txt")),
+                            folder->path(QStringLiteral("Quest.tmp"))));
+        form->Edit1->setText(QStringLiteral("x"));
+        form->RadioButton2->click();
+        QVERIFY(!pressStart().has_value());
+        QCOMPARE(folder->read(QStringLiteral("marks.txt")), QByteArray("grades of the class\r\n"));
+        QVERIFY(!QFileInfo(folder->path(QStringLiteral("Quest.tmp"))).isSymLink());
+        QCOMPARE(folder->read(QStringLiteral("Quest.tmp")).size(), makeBank(3).size());
     }
 
     // A failed start stops where it failed: the rules are up, the name panel stays, the

@@ -8,7 +8,9 @@
 #include "platform/SystemColors.h"
 #include "platform/Timer.h"
 #include "platform/Win1251.h"
+#include "scoring/Scoring.h"
 
+#include <QButtonGroup>
 #include <QIcon>
 #include <QLineEdit>
 #include <QPushButton>
@@ -142,7 +144,18 @@ void TForm1::createControls()
     Button4 = makeButton(Panel3, {120, 144, 75, 25}, QStringLiteral("OK"));
     Timer1 = new platform::Timer(1000, this);
 
+    // Options form a group with the options of the same parent only: the course pair on
+    // the name panel, the answers on the window. (Qt's own grouping would reach into the
+    // panel and tie the course to the answers.)
+    for (const auto &members : {QList<QRadioButton *>{RadioButton1, RadioButton2},
+                                QList<QRadioButton *>{RadioButton3, RadioButton4, RadioButton5}}) {
+        auto *group = new QButtonGroup(this);
+        for (QRadioButton *option : members)
+            group->addButton(option);
+    }
+
     bind(Button1, &TForm1::Button1Click);
+    bind(Button2, &TForm1::Button2Click);
     bind(Button3, &TForm1::Button3Click);
     bind(Button4, &TForm1::Button4Click);
 
@@ -186,6 +199,41 @@ void TForm1::Button1Click()
     Panel1->hide();
     Timer1->setEnabled(true);
     readNextBlockIntoLabel3();
+}
+
+void TForm1::Button2Click()
+{
+    if (QuestionNumber >= 1 && QuestionNumber <= Bank.QuestionCount) {
+        // The course is read now, not remembered from the start.
+        const auto course =
+            RadioButton1->isChecked() ? scoring::Course::First : scoring::Course::Second;
+        std::optional<scoring::Option> checked;
+        if (RadioButton3->isChecked())
+            checked = scoring::Option::A;
+        else if (RadioButton4->isChecked())
+            checked = scoring::Option::B;
+        else if (RadioButton5->isChecked())
+            checked = scoring::Option::V;
+        if (scoring::isCorrect(course, Bank.Order[QuestionNumber], checked))
+            ++CorrectCount;
+    }
+    if (!Bank.endOfWorkingCopy()) {
+        ++QuestionNumber;
+        Label3->setCaption(QString());
+        readNextBlockIntoLabel3();
+    } else {
+        endAttempt();
+    }
+}
+
+// The student's result, and the name panel back for the next student.
+void TForm1::endAttempt()
+{
+    Bank.QuestFile.close();
+    const QString result = scoring::composeResult(Edit1->text(), CorrectCount);
+    Label1->setCaption(QString());
+    Panel1->show();
+    platform::showMessage(result);
 }
 
 void TForm1::Button3Click()

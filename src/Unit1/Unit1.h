@@ -52,6 +52,7 @@ public:
     // such errors in the error box.
     void Button1Click();
     void FormCreate();
+    void Button2Click();
     void Button3Click();
     void Button4Click();
 
@@ -70,4 +71,5 @@ private:
     void createControls();
     void bind(QPushButton *button, void (TForm1::*handler)());
     void readNextBlockIntoLabel3();
+    void endAttempt();
 };

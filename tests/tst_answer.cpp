@@ -1,0 +1,271 @@
+#include "ModalBox.h"
+#include "TestFolder.h"
+#include "Unit1/Unit1.h"
+#include "platform/Label.h"
+#include "platform/Panel.h"
+#include "platform/Timer.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+// The answer keys by bank position 1..20, as the rules of the test give them.
+const QString firstCourseKey = QStringLiteral("ВББААВВБАВБВААБВАВАА");
+const QString secondCourseKey = QStringLiteral("БАББАБАБВААВБАББАВБВ");
+
+QByteArray sampleBank(const char *name)
+{
+    QFile file(QStringLiteral(KURSTEST_BANKS "/") + QString::fromLatin1(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString expectedResult(const QString &name, int points, const QString &grade)
+{
+    return name + QStringLiteral(", Вы набрали->") + QString::number(points) +
+           QStringLiteral(" баллов\rВаша оценка - ") + grade;
+}
+
+struct Attempt
+{
+    int presses = 0;
+    std::optional<SeenBox> result;
+};
+
+} // namespace
+
+class TestAnswer : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestFolder> folder;
+    std::unique_ptr<TForm1> form;
+
+    QRadioButton *optionFor(QChar letter) const
+    {
+        if (letter == u'А')
+            return form->RadioButton3;
+        if (letter == u'Б')
+            return form->RadioButton4;
+        return form->RadioButton5;
+    }
+
+    void start(const QString &name, bool firstCourse)
+    {
+        form->Edit1->setText(name);
+        (firstCourse ? form->RadioButton1 : form->RadioButton2)->click();
+        QVERIFY(!runAndCloseBox([this] { QTest::mouseClick(form->Button1, Qt::LeftButton); }));
+        QVERIFY(!form->Panel1->isVisible());
+    }
+
+    // Presses the answer button until the result box shows, first checking the option that
+    // `choose` gives for the bank position of the block on screen (nothing for none).
+    Attempt answerAll(const std::function<QRadioButton *(int bankPosition)> &choose)
+    {
+        Attempt attempt;
+        while (!attempt.result && attempt.presses <= 60) {
+            if (QRadioButton *option = choose(form->Bank.Order[form->QuestionNumber]))
+                QTest::mouseClick(option, Qt::LeftButton, {}, QPoint(5, 8));
+            attempt.result =
+                runAndCloseBox([this] { QTest::mouseClick(form->Button2, Qt::LeftButton); });
+            ++attempt.presses;
+        }
+        return attempt;
+    }
+
+    // Right for the first `correct` keyed blocks asked, wrong for the rest.
+    Attempt answerWithCorrect(int correct, const QString &key)
+    {
+        int given = 0;
+        return answerAll([&](int position) {
+            const QChar right = key.at(position - 1);
+            const QChar wrong = right == u'А' ? u'Б' : u'А';
+            return optionFor(given++ < correct ? right : wrong);
+        });
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        folder = std::make_unique<TestFolder>();
+        form = std::make_unique<TForm1>();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    }
+
+    void cleanup()
+    {
+        form.reset();
+        folder.reset();
+        for (const QWidget *window : QApplication::topLevelWidgets())
+            QVERIFY2(!window->isVisible(), "a window or box was left open");
+    }
+
+    void gradeFollowsPoints_data()
+    {
+        QTest::addColumn<bool>("firstCourse");
+        QTest::addColumn<int>("correct");
+        QTest::addColumn<int>("points");
+        QTest::addColumn<QString>("grade");
+        const std::tuple<int, int, const char *> bands[] = {
+            {20, 40, "5"}, {17, 34, "5"}, {16, 32, "4"}, {14, 28, "4"},
+            {13, 26, "3"}, {11, 22, "3"}, {10, 20, "2"}, {0, 0, "2"},
+        };
+        for (bool firstCourse : {true, false}) {
+            for (const auto &[correct, points, grade] : bands)
+                QTest::addRow("%s course, %d correct", firstCourse ? "first" : "second", correct)
+                    << firstCourse << correct << points << QString::fromLatin1(grade);
+        }
+    }
+
+    // Whole attempts over the sample banks, judged by the course's key.
+    void gradeFollowsPoints()
+    {
+        QFETCH(bool, firstCourse);
+        QFETCH(int, correct);
+        QFETCH(int, points);
+        QFETCH(QString, grade);
+        folder->write(QStringLiteral("Quest.bse"), sampleBank("Quest.bse"));
+        folder->write(QStringLiteral("Quest2.bse"), sampleBank("Quest2.bse"));
+        start(QStringLiteral("Иванов"), firstCourse);
+        const Attempt attempt =
+            answerWithCorrect(correct, firstCourse ? firstCourseKey : secondCourseKey);
+        QCOMPARE(attempt.presses, 20);
+        QVERIFY(attempt.result.has_value());
+        QVERIFY(!attempt.result->isErrorBox);
+        QCOMPARE(attempt.result->text, expectedResult(QStringLiteral("Иванов"), points, grade));
+    }
+
+    // A block is judged by its bank position, under the course checked at the press.
+    void judgedByBankPositionAndCourse_data()
+    {
+        QTest::addColumn<QByteArray>("bank");
+        QTest::addColumn<bool>("firstCourse");
+        QTest::addColumn<QString>("letter");
+        QTest::addColumn<int>("points");
+        QTest::newRow("В at position 1, first course") << makeBank(1) << true << "В" << 2;
+        QTest::newRow("В at position 1, second course") << makeBank(1) << false << "В" << 0;
+        QTest::newRow("Б at position 1, second course") << makeBank(1) << false << "Б" << 2;
+        QTest::newRow("nothing checked scores nothing") << makeBank(1) << true << "" << 0;
+        QTest::newRow("empty bank: one press, nothing judged") << QByteArray() << true << "В" << 0;
+    }
+
+    void judgedByBankPositionAndCourse()
+    {
+        QFETCH(QByteArray, bank);
+        QFETCH(bool, firstCourse);
+        QFETCH(QString, letter);
+        QFETCH(int, points);
+        folder->write(firstCourse ? QStringLiteral("Quest.bse") : QStringLiteral("Quest2.bse"),
+                      bank);
+        start(QStringLiteral("N"), firstCourse);
+        if (bank.isEmpty())
+            QCOMPARE(form->Label3->caption(), QStringLiteral("\r\r\r\r"));
+        const Attempt attempt =
+            answerAll([&](int) { return letter.isEmpty() ? nullptr : optionFor(letter.at(0)); });
+        QCOMPARE(attempt.presses, 1);
+        QVERIFY(attempt.result.has_value());
+        QCOMPARE(attempt.result->text,
+                 expectedResult(QStringLiteral("N"), points,
+                                points >= 34 ? QStringLiteral("5") : QStringLiteral("2")));
+    }
+
+    // Blocks past position 20 are asked but have no key; each press shows the next block.
+    void blocksPastTheKeyNeverScore()
+    {
+        folder->write(QStringLiteral("Quest.bse"), makeBank(25));
+        start(QStringLiteral("N"), true);
+        QSet<QString> shown;
+        int unkeyed = 0;
+        const Attempt attempt = answerAll([&](int position) -> QRadioButton * {
+            shown.insert(form->Label3->caption());
+            if (position <= 20) // wrong on purpose
+                return optionFor(firstCourseKey.at(position - 1) == u'А' ? u'Б' : u'А');
+            return optionFor(QStringLiteral("АБВ").at(unkeyed++ % 3));
+        });
+        QCOMPARE(attempt.presses, 25);
+        QCOMPARE(shown.size(), 25);
+        QCOMPARE(unkeyed, 5);
+        QCOMPARE(attempt.result->text, expectedResult(QStringLiteral("N"), 0, QStringLiteral("2")));
+    }
+
+    void nameIsShownWithItsPrefixes()
+    {
+        folder->write(QStringLiteral("Quest.bse"), makeBank(1));
+        const QString name = QStringLiteral("Ли && Ко &Анна");
+        start(name, true);
+        QWidget *box = nullptr;
+        QString drawn;
+        QTimer::singleShot(0, [&] {
+            box = QApplication::activeModalWidget();
+            if (auto *label = box ? box->findChild<platform::Label *>() : nullptr)
+                drawn = label->displayText();
+            if (box)
+                box->close();
+        });
+        QTest::mouseClick(form->Button2, Qt::LeftButton);
+        QVERIFY(box);
+        QCOMPARE(drawn, QStringLiteral("Ли & Ко Анна, Вы набрали->0 баллов\rВаша оценка - 2"));
+    }
+
+    // The end clears the prompt and brings the name panel back; everything else stays.
+    void stateAfterTheEnd()
+    {
+        folder->write(QStringLiteral("Quest2.bse"), makeBank(3));
+        start(QStringLiteral("Петров"), false);
+        const Attempt attempt = answerAll([&](int) { return form->RadioButton4; });
+        QCOMPARE(attempt.presses, 3);
+        QCOMPARE(form->Label1->caption(), QString());
+        QVERIFY(form->Panel1->isVisible());
+        QCOMPARE(form->Edit1->text(), QStringLiteral("Петров"));
+        QVERIFY(form->RadioButton2->isChecked());
+        QVERIFY(form->RadioButton4->isChecked());
+        const int last = form->Bank.Order[3];
+        QCOMPARE(form->Label3->caption(),
+                 QStringLiteral("Q%1 line1\rQ%1 line2\rQ%1 line3\rQ%1 line4\r").arg(last));
+        QVERIFY(form->Timer1->enabled()); // the clock runs on to 00:00
+        QCOMPARE(form->QuestionNumber, 3);
+        QVERIFY(form->Button2->isVisible() && form->Button2->isEnabled());
+
+        // The next student starts at once, from a reset attempt.
+        form->Edit1->setText(QStringLiteral("Сидоров"));
+        start(QStringLiteral("Сидоров"), false);
+        QCOMPARE(form->QuestionNumber, 1);
+        QCOMPARE(form->CorrectCount, 0);
+    }
+
+    // With no working copy open every press reports the same error and changes nothing.
+    void pressWithoutWorkingCopyFails()
+    {
+        auto press = [this] {
+            return runAndCloseBox([this] { QTest::mouseClick(form->Button2, Qt::LeftButton); });
+        };
+        for (int n = 0; n < 2; ++n) {
+            const auto box = press();
+            QVERIFY(box && box->isErrorBox);
+            QCOMPARE(box->text, QStringLiteral("I/O error 104."));
+        }
+        QCOMPARE(form->Label3->caption(), QString());
+        QVERIFY(form->Panel1->isVisible());
+
+        folder->write(QStringLiteral("Quest.bse"), makeBank(1));
+        start(QStringLiteral("N"), true);
+        QVERIFY(press().has_value()); // the result
+        const QString band = form->Label3->caption();
+        for (int n = 0; n < 2; ++n) {
+            const auto box = press();
+            QVERIFY(box && box->isErrorBox);
+            QCOMPARE(box->text, QStringLiteral("I/O error 104."));
+        }
+        QCOMPARE(form->Label3->caption(), band);
+        QCOMPARE(form->QuestionNumber, 1);
+    }
+};
+
+QTEST_MAIN(TestAnswer)
+#include "tst_answer.moc"
