@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/Fonts.h"
 #include "platform/Label.h"
@@ -11,6 +12,7 @@
 #include "scoring/Scoring.h"
 
 #include <QButtonGroup>
+#include <QCoreApplication>
 #include <QIcon>
 #include <QLineEdit>
 #include <QPushButton>
@@ -158,6 +160,8 @@ void TForm1::createControls()
     bind(Button2, &TForm1::Button2Click);
     bind(Button3, &TForm1::Button3Click);
     bind(Button4, &TForm1::Button4Click);
+    connect(Timer1, &platform::Timer::timeout, this,
+            [this] { platform::runHandler([this] { Timer1Timer(); }); });
 
     Edit1->setFocus();
 }
@@ -173,6 +177,42 @@ void TForm1::FormCreate()
     QuestionNumber = 0;
     CorrectCount = 0;
     SecondsLeft = 59;
+}
+
+// One step of the countdown. A tick counts only when it falls in a new wall-clock second,
+// and a minute's seconds run 59..1: its 0 is the next minute's 59.
+void TForm1::Timer1Timer()
+{
+    const quint16 second = platform::timeOfDay().second;
+    if (second != LastSecond) {
+        LastSecond = second;
+        --SecondsLeft;
+    }
+    if (SecondsLeft == 0) {
+        if (MinutesLeft > 0) {
+            SecondsLeft = 59;
+            --MinutesLeft;
+        } else {
+            timeUp();
+        }
+    }
+    setWindowTitle(QStringLiteral("%1:%2")
+                       .arg(MinutesLeft, 2, 10, QLatin1Char('0'))
+                       .arg(SecondsLeft, 2, 10, QLatin1Char('0')));
+    QCoreApplication::processEvents();
+}
+
+// The time is up: the name panel returns and the clock stops. An attempt still being
+// answered ends here as after its last answer, with the result of the answers given.
+void TForm1::timeUp()
+{
+    Panel1->show();
+    Timer1->setEnabled(false);
+    if (!Bank.QuestFile.isOpenForReading())
+        return;
+    // The result box is modal; the caption must already read 00:00 while it is open.
+    setWindowTitle(QStringLiteral("00:00"));
+    endAttempt();
 }
 
 void TForm1::Button1Click()

@@ -50,6 +50,7 @@ public:
 
     // Event handlers. Errors escape them; the connections made in the constructor show
     // such errors in the error box.
+    void Timer1Timer();
     void Button1Click();
     void FormCreate();
     void Button2Click();
@@ -70,6 +71,7 @@ public:
 private:
     void createControls();
     void bind(QPushButton *button, void (TForm1::*handler)());
+    void timeUp();
     void readNextBlockIntoLabel3();
     void endAttempt();
 };

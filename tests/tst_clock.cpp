@@ -1,0 +1,254 @@
+#include "ModalBox.h"
+#include "TestFolder.h"
+#include "Unit1/Unit1.h"
+#include "platform/Clock.h"
+#include "platform/Label.h"
+#include "platform/Panel.h"
+#include "platform/Timer.h"
+
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+class TestClock : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestFolder> folder;
+    std::unique_ptr<TForm1> form;
+    quint16 second = 0; // the seconds field the clock reports
+
+    void start(bool firstCourse, int blocks = 3)
+    {
+        folder->write(firstCourse ? QStringLiteral("Quest.bse") : QStringLiteral("Quest2.bse"),
+                      makeBank(blocks));
+        form->Edit1->setText(QStringLiteral("Орлова"));
+        (firstCourse ? form->RadioButton1 : form->RadioButton2)->click();
+        QVERIFY(!runAndCloseBox([this] { QTest::mouseClick(form->Button1, Qt::LeftButton); }));
+        QVERIFY(form->Timer1->enabled());
+    }
+
+    // A tick in the next wall-clock second.
+    void countedTick()
+    {
+        second = (second + 1) % 60;
+        form->Timer1Timer();
+    }
+
+    // Counted ticks up to, not including, the one that reaches 00:00.
+    void runToLastSecond()
+    {
+        while (!(form->MinutesLeft == 0 && form->SecondsLeft == 1))
+            countedTick();
+    }
+
+    std::optional<SeenBox> lastTick()
+    {
+        return runAndCloseBox([this] { countedTick(); });
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        second = 30;
+        platform::setTimeSource([this] { return platform::TimeOfDay{10, 15, second, 0}; });
+        folder = std::make_unique<TestFolder>();
+        form = std::make_unique<TForm1>();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    }
+
+    void cleanup()
+    {
+        form.reset();
+        folder.reset();
+        platform::setTimeSource({});
+        for (const QWidget *window : QApplication::topLevelWidgets())
+            QVERIFY2(!window->isVisible(), "a window or box was left open");
+    }
+
+    void tick_data()
+    {
+        QTest::addColumn<int>("minutes");
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<int>("lastSecond");
+        QTest::addColumn<int>("clock");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("counted") << 29 << 59 << 30 << 31 << "29:58";
+        QTest::newRow("same wall-clock second: not counted") << 29 << 58 << 31 << 31 << "29:58";
+        QTest::newRow("first tick of a run on second 0") << 29 << 59 << 0 << 0 << "29:59";
+        QTest::newRow("29:01 goes straight to 28:59") << 29 << 1 << 5 << 6 << "28:59";
+        QTest::newRow("minutes below ten") << 10 << 1 << 5 << 6 << "09:59";
+        QTest::newRow("seconds below ten") << 12 << 6 << 5 << 6 << "12:05";
+        QTest::newRow("second course starts") << 19 << 59 << 58 << 59 << "19:58";
+        QTest::newRow("any change of second counts") << 5 << 30 << 40 << 2 << "05:29";
+    }
+
+    void tick()
+    {
+        QFETCH(int, minutes);
+        QFETCH(int, seconds);
+        QFETCH(int, lastSecond);
+        QFETCH(int, clock);
+        QFETCH(QString, caption);
+        form->MinutesLeft = static_cast<quint16>(minutes);
+        form->SecondsLeft = static_cast<quint16>(seconds);
+        form->LastSecond = static_cast<quint16>(lastSecond);
+        second = static_cast<quint16>(clock);
+        form->Timer1Timer();
+        QCOMPARE(form->windowTitle(), caption);
+        QCOMPARE(form->LastSecond, clock);
+    }
+
+    // A whole attempt's time, in counted ticks, with nobody answering.
+    void fullRunEndsAtZero_data()
+    {
+        QTest::addColumn<bool>("firstCourse");
+        QTest::addColumn<int>("ticks");
+        QTest::addColumn<QString>("firstCaption");
+        QTest::newRow("first course") << true << 1770 << "29:58";
+        QTest::newRow("second course") << false << 1180 << "19:58";
+    }
+
+    void fullRunEndsAtZero()
+    {
+        QFETCH(bool, firstCourse);
+        QFETCH(int, ticks);
+        QFETCH(QString, firstCaption);
+        start(firstCourse);
+        QCOMPARE(form->windowTitle(), QStringLiteral("ТЕСТ"));
+        countedTick();
+        QCOMPARE(form->windowTitle(), firstCaption);
+        int counted = 1;
+        while (!(form->MinutesLeft == 0 && form->SecondsLeft == 1)) {
+            countedTick();
+            ++counted;
+            QVERIFY(form->Timer1->enabled());
+        }
+        QCOMPARE(form->windowTitle(), QStringLiteral("00:01"));
+        const auto box = lastTick();
+        QCOMPARE(++counted, ticks);
+        QCOMPARE(form->windowTitle(), QStringLiteral("00:00"));
+        QVERIFY(!form->Timer1->enabled());
+        QVERIFY(box.has_value());
+        QCOMPARE(box->text, QStringLiteral("Орлова, Вы набрали->0 баллов\rВаша оценка - 2"));
+    }
+
+    // Time-up ends the attempt with the answers given so far.
+    void timeUpEndsARunningAttempt()
+    {
+        start(true, 20);
+        // Two answers, both right by the first course's key.
+        for (int n = 0; n < 2; ++n) {
+            const int position = form->Bank.Order[form->QuestionNumber];
+            const QString key = QStringLiteral("ВББААВВБАВБВААБВАВАА");
+            const QChar right = key.at(position - 1);
+            (right == u'А'   ? form->RadioButton3
+             : right == u'Б' ? form->RadioButton4
+                             : form->RadioButton5)
+                ->click();
+            QVERIFY(!runAndCloseBox([this] { QTest::mouseClick(form->Button2, Qt::LeftButton); }));
+        }
+        runToLastSecond();
+        QString captionInBox;
+        QTimer::singleShot(0, [&] { captionInBox = form->windowTitle(); });
+        const auto box = lastTick();
+        QVERIFY(box.has_value());
+        QCOMPARE(box->text, QStringLiteral("Орлова, Вы набрали->4 баллов\rВаша оценка - 2"));
+        QCOMPARE(captionInBox, QStringLiteral("00:00"));
+        QVERIFY(!form->Bank.QuestFile.isOpen());
+        QVERIFY(form->Panel1->isVisible());
+        QCOMPARE(form->Label1->caption(), QString());
+
+        // Afterwards the answer button behaves as after any end.
+        const auto press =
+            runAndCloseBox([this] { QTest::mouseClick(form->Button2, Qt::LeftButton); });
+        QVERIFY(press && press->isErrorBox);
+        QCOMPARE(press->text, QStringLiteral("I/O error 104."));
+    }
+
+    void timeUpAfterTheLastAnswerOnlyStopsTheClock()
+    {
+        start(true, 1);
+        QVERIFY(runAndCloseBox([this] { QTest::mouseClick(form->Button2, Qt::LeftButton); }));
+        runToLastSecond();
+        QVERIFY(!lastTick().has_value());
+        QCOMPARE(form->windowTitle(), QStringLiteral("00:00"));
+        QVERIFY(!form->Timer1->enabled());
+        QVERIFY(form->Panel1->isVisible());
+    }
+
+    void newStartAfterTimeUpCountsAgain_data()
+    {
+        QTest::addColumn<bool>("firstCourse");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("first course") << true << "29:58";
+        QTest::newRow("second course") << false << "19:58";
+    }
+
+    void newStartAfterTimeUpCountsAgain()
+    {
+        QFETCH(bool, firstCourse);
+        QFETCH(QString, caption);
+        start(true);
+        runToLastSecond();
+        QVERIFY(lastTick().has_value());
+        QVERIFY(!form->Timer1->enabled());
+        start(firstCourse);
+        countedTick();
+        QCOMPARE(form->windowTitle(), caption);
+    }
+
+    // The tick runs what is pending at its very end: a click waiting in the queue is
+    // handled inside the tick, after the caption has been redrawn.
+    void clickQueuedDuringATickRunsInsideIt()
+    {
+        start(true);
+        QString captionAtClick;
+        connect(form->Button2, &QPushButton::clicked, this,
+                [&] { captionAtClick = form->windowTitle(); });
+        QMetaObject::invokeMethod(form->Button2, &QPushButton::click, Qt::QueuedConnection);
+        countedTick();
+        QCOMPARE(captionAtClick, QStringLiteral("29:58"));
+        QCOMPARE(form->QuestionNumber, 2);
+    }
+
+    // The clock keeps running while the result of an earlier attempt is on screen.
+    void ticksGoOnUnderTheResultBox()
+    {
+        start(true, 1);
+        QString captionInBox;
+        QTimer::singleShot(0, [&] {
+            QVERIFY(QApplication::activeModalWidget());
+            countedTick();
+            captionInBox = form->windowTitle();
+        });
+        QVERIFY(runAndCloseBox([this] { QTest::mouseClick(form->Button2, Qt::LeftButton); }));
+        QCOMPARE(captionInBox, QStringLiteral("29:58"));
+    }
+
+    // Switching the timer on again while it runs keeps its period.
+    void switchingOnAgainDoesNotRestartThePeriod()
+    {
+        platform::Timer timer(400);
+        QSignalSpy ticks(&timer, &platform::Timer::timeout);
+        QElapsedTimer clock;
+        timer.setEnabled(true);
+        clock.start();
+        QTest::qWait(250);
+        timer.setEnabled(true);
+        QVERIFY(ticks.wait(2000));
+        QVERIFY2(clock.elapsed() < 600, qPrintable(QString::number(clock.elapsed())));
+        timer.setEnabled(false);
+        QVERIFY(!ticks.wait(600));
+    }
+};
+
+QTEST_MAIN(TestClock)
+#include "tst_clock.moc"
