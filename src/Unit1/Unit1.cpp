@@ -1,7 +1,9 @@
 #include "Unit1.h"
 
+#include "platform/Accessibility.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "platform/FocusRules.h"
 #include "platform/Fonts.h"
 #include "platform/Label.h"
 #include "platform/Panel.h"
@@ -92,7 +94,9 @@ QString TForm1::rulesText(int minutes)
 TForm1::TForm1(QWidget *parent) : QWidget(parent)
 {
     platform::loadResources();
+    platform::installAccessibility();
     createControls();
+    platform::silenceNameChanges(this);
     FormCreate();
 }
 
@@ -155,6 +159,37 @@ void TForm1::createControls()
         for (QRadioButton *option : members)
             group->addButton(option);
     }
+
+    // Named as in the window definition, for tests and for anyone inspecting the window.
+    const std::pair<QObject *, const char *> names[] = {
+        {Image1, "Image1"},
+        {Timer1, "Timer1"},
+        {Panel1, "Panel1"},
+        {Edit1, "Edit1"},
+        {Label1, "Label1"},
+        {Label2, "Label2"},
+        {RadioButton1, "RadioButton1"},
+        {RadioButton2, "RadioButton2"},
+        {Button1, "Button1"},
+        {Label3, "Label3"},
+        {Button2, "Button2"},
+        {RadioButton3, "RadioButton3"},
+        {RadioButton4, "RadioButton4"},
+        {RadioButton5, "RadioButton5"},
+        {Panel2, "Panel2"},
+        {Button3, "Button3"},
+        {Label4, "Label4"},
+        {Panel3, "Panel3"},
+        {Button4, "Button4"},
+        {Label5, "Label5"},
+    };
+    setObjectName(QStringLiteral("Form1"));
+    for (const auto &[control, name] : names)
+        control->setObjectName(QLatin1String(name));
+
+    m_focusRules = new platform::FocusRules(this, {Panel1, Edit1, RadioButton1, RadioButton2,
+                                                   Button1, Button2, RadioButton3, RadioButton4,
+                                                   RadioButton5, Panel2, Button3, Panel3, Button4});
 
     bind(Button1, &TForm1::Button1Click);
     bind(Button2, &TForm1::Button2Click);
@@ -236,7 +271,7 @@ void TForm1::Button1Click()
     Bank.readBank();
     Bank.shuffle();
     Bank.writeWorkingCopy();
-    Panel1->hide();
+    m_focusRules->hidePanel(Panel1);
     Timer1->setEnabled(true);
     readNextBlockIntoLabel3();
 }
@@ -278,12 +313,17 @@ void TForm1::endAttempt()
 
 void TForm1::Button3Click()
 {
-    Panel2->hide();
+    m_focusRules->hidePanel(Panel2);
 }
 
 void TForm1::Button4Click()
 {
-    Panel3->hide();
+    m_focusRules->hidePanel(Panel3);
+}
+
+bool TForm1::focusNextPrevChild(bool next)
+{
+    return m_focusRules->tab(next);
 }
 
 // The band shows the block's four lines, each followed by a CR. Each line is appended to

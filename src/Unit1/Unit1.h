@@ -9,6 +9,7 @@ class QPushButton;
 class QRadioButton;
 
 namespace platform {
+class FocusRules;
 class Label;
 class Panel;
 class Picture;
@@ -68,10 +69,15 @@ public:
 
     static QString rulesText(int minutes);
 
+protected:
+    bool focusNextPrevChild(bool next) override;
+
 private:
     void createControls();
     void bind(QPushButton *button, void (TForm1::*handler)());
     void timeUp();
     void readNextBlockIntoLabel3();
     void endAttempt();
+
+    platform::FocusRules *m_focusRules = nullptr;
 };

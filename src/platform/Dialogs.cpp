@@ -1,73 +1,15 @@
 #include "Dialogs.h"
 
 #include "Errors.h"
-#include "Label.h"
-#include "LabelText.h"
+#include "MessageDialog.h"
 
 #include <QCoreApplication>
-#include <QDialog>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QMessageBox>
-#include <QPushButton>
-#include <QScreen>
-#include <QVBoxLayout>
 
-#include <cmath>
 #include <new>
 
 namespace platform {
-
-namespace {
-
-constexpr int boxMargin = 16;
-
-QRect screenArea()
-{
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-}
-
-class MessageDialog final : public QDialog
-{
-public:
-    explicit MessageDialog(const QString &text)
-    {
-        setWindowTitle(applicationTitle());
-        setModal(true);
-        auto *label = new Label(this);
-        label->setWordWrap(true);
-        label->setCaption(text);
-        const qreal maxWidth = screenArea().width() / 2.0;
-        const LabelLayout layout =
-            layoutLabelText(label->caption(), label->font(), maxWidth, true, false);
-        label->setFixedSize(static_cast<int>(std::ceil(layout.extent.width())),
-                            static_cast<int>(std::ceil(layout.extent.height())));
-
-        auto *ok = new QPushButton(QStringLiteral("OK"), this);
-        ok->setDefault(true);
-        connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-
-        auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(boxMargin, boxMargin, boxMargin, boxMargin);
-        column->setSpacing(boxMargin);
-        column->addWidget(label, 0, Qt::AlignLeft);
-        column->addWidget(ok, 0, Qt::AlignHCenter);
-        column->setSizeConstraint(QLayout::SetFixedSize);
-        ok->setFocus();
-    }
-
-protected:
-    void showEvent(QShowEvent *event) override
-    {
-        QDialog::showEvent(event);
-        QRect frame = frameGeometry();
-        frame.moveCenter(screenArea().center());
-        move(frame.topLeft());
-    }
-};
-
-} // namespace
 
 QString defaultApplicationTitle(const QString &programFileName)
 {

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QDialog>
+
+namespace platform {
+
+// The box behind showMessage(): the text drawn by the label rules, one "OK" button.
+class MessageDialog final : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit MessageDialog(const QString &text, QWidget *parent = nullptr);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+};
+
+} // namespace platform
