@@ -92,6 +92,8 @@ private Q_SLOTS:
         QCOMPARE(nameOf(form->Button3), QStringLiteral("ОК"));
         QCOMPARE(nameOf(form->RadioButton3), QStringLiteral("А"));
         QCOMPARE(nameOf(form->RadioButton2), QStringLiteral("Второй курс"));
+        QCOMPARE(roleOf(form.get()), QAccessible::Window);
+        QCOMPARE(roleOf(form->Panel1), QAccessible::Pane);
     }
 
     // A new question is announced; the countdown in the caption is not, though the

@@ -94,9 +94,9 @@ QString TForm1::rulesText(int minutes)
 TForm1::TForm1(QWidget *parent) : QWidget(parent)
 {
     platform::loadResources();
-    platform::installAccessibility();
+    // Before the first change of caption, which would fix how readers see the window.
+    platform::registerMainWindow(this);
     createControls();
-    platform::silenceNameChanges(this);
     FormCreate();
 }
 

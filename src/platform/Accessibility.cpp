@@ -2,6 +2,7 @@
 
 #include "Label.h"
 #include "MessageDialog.h"
+#include "Panel.h"
 
 #include <QAccessibleWidget>
 #include <QSet>
@@ -23,6 +24,12 @@ public:
     }
 };
 
+QSet<const QObject *> &mainWindows()
+{
+    static QSet<const QObject *> objects;
+    return objects;
+}
+
 QAccessibleInterface *accessibleFactory(const QString &className, QObject *object)
 {
     if (!object || !object->isWidgetType())
@@ -30,22 +37,21 @@ QAccessibleInterface *accessibleFactory(const QString &className, QObject *objec
     auto *widget = static_cast<QWidget *>(object);
     if (className == QLatin1String(Label::staticMetaObject.className()))
         return new LabelAccessible(widget);
+    if (className == QLatin1String(Panel::staticMetaObject.className()))
+        return new QAccessibleWidget(widget, QAccessible::Pane);
     if (className == QLatin1String(MessageDialog::staticMetaObject.className()))
         return new QAccessibleWidget(widget, QAccessible::AlertMessage);
+    if (mainWindows().contains(object) &&
+        className == QLatin1String(object->metaObject()->className()))
+        return new QAccessibleWidget(widget, QAccessible::Window);
     return nullptr;
-}
-
-QSet<const QObject *> &silenced()
-{
-    static QSet<const QObject *> objects;
-    return objects;
 }
 
 QAccessible::UpdateHandler previousHandler = nullptr;
 
 void filterUpdates(QAccessibleEvent *event)
 {
-    if (event->type() == QAccessible::NameChanged && silenced().contains(event->object()))
+    if (event->type() == QAccessible::NameChanged && mainWindows().contains(event->object()))
         return;
     if (previousHandler) {
         previousHandler(event);
@@ -69,11 +75,12 @@ void installAccessibility()
     (void)installed;
 }
 
-void silenceNameChanges(QObject *window)
+void registerMainWindow(QWidget *window)
 {
     installAccessibility();
-    silenced().insert(window);
-    QObject::connect(window, &QObject::destroyed, [](QObject *gone) { silenced().remove(gone); });
+    mainWindows().insert(window);
+    QObject::connect(window, &QObject::destroyed,
+                     [](QObject *gone) { mainWindows().remove(gone); });
 }
 
 } // namespace platform

@@ -1,6 +1,6 @@
 #pragma once
 
-class QObject;
+class QWidget;
 
 namespace platform {
 
@@ -8,8 +8,9 @@ namespace platform {
 // the message box is an alert.
 void installAccessibility();
 
-// Changes of the window's name (its caption) are not announced: a countdown in the caption
-// would otherwise be read out every second. The name itself stays readable on request.
-void silenceNameChanges(QObject *window);
+// The program's main window: a window to assistive technology, whose changes of name (its
+// caption) are not announced, since a countdown in the caption would otherwise be read out
+// every second. The name itself stays readable on request.
+void registerMainWindow(QWidget *window);
 
 } // namespace platform
