@@ -114,9 +114,38 @@ private Q_SLOTS:
         QFETCH(int, lineCount);
         const QFont font = msSansSerif(16);
         const LabelLayout layout = layoutLabelText(caption, font, width, wordWrap, false);
-        QCOMPARE(drawnLines(layout), lines);
+        // What passes the right edge is cut off: each drawn line begins the expected one.
+        const QStringList drawn = drawnLines(layout);
+        QCOMPARE(drawn.size(), lines.size());
+        for (qsizetype i = 0; i < drawn.size(); ++i)
+            QVERIFY2(lines[i].startsWith(drawn[i]) && !drawn[i].isEmpty(), qPrintable(drawn[i]));
         QCOMPARE(layout.lineCount, lineCount);
         QCOMPARE(layout.extent.height(), lineCount * QFontMetricsF(font).height());
+    }
+
+    // Nothing past the right edge or below the bottom is laid out, so a bank line of
+    // megabytes costs no more than a screenful.
+    void layoutStopsAtTheEdges_data()
+    {
+        QTest::addColumn<bool>("wordWrap");
+        QTest::newRow("wrapped") << true;
+        QTest::newRow("not wrapped") << false;
+    }
+
+    void layoutStopsAtTheEdges()
+    {
+        QFETCH(bool, wordWrap);
+        const QFont font = msSansSerif(16);
+        const QString huge = QString(4'000'000, u'x') + QStringLiteral(" tail\r") +
+                             QString(400'000, u'y') + u' ' + QString(400'000, u'z');
+        const LabelLayout layout = layoutLabelText(huge, font, 689, wordWrap, false, 233);
+        qsizetype drawn = 0;
+        for (const LabelRun &run : layout.runs)
+            drawn += run.text.size();
+        QVERIFY(drawn < 1000);
+        QCOMPARE(drawnLines(layout).size(), wordWrap ? 4 : 2);
+        QVERIFY(drawnLines(layout).first().startsWith(u'x'));
+        QVERIFY(layout.extent.height() <= 233 + QFontMetricsF(font).height());
     }
 
     void tabsAdvanceToEightCharacterStops()

@@ -53,7 +53,7 @@ void Label::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), m_background);
     painter.setClipRect(rect());
     const LabelLayout layout =
-        layoutLabelText(m_caption, font(), width(), m_wordWrap, m_align == Align::Centre);
+        layoutLabelText(m_caption, font(), width(), m_wordWrap, m_align == Align::Centre, height());
     paintLabelText(painter, layout, font(), clWindowText());
 }
 

@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <limits>
 
 namespace platform {
 
@@ -34,20 +35,27 @@ QList<Cell> resolvePrefixes(const QString &caption)
     return cells;
 }
 
-// Splits at CR, LF and CR LF.
-QList<QList<Cell>> splitLines(const QList<Cell> &cells)
+struct Line
 {
-    QList<QList<Cell>> lines(1);
+    qsizetype begin;
+    qsizetype end;
+};
+
+// Splits at CR, LF and CR LF.
+QList<Line> splitLines(const QList<Cell> &cells)
+{
+    QList<Line> lines;
+    qsizetype begin = 0;
     for (qsizetype i = 0; i < cells.size(); ++i) {
         const QChar c = cells.at(i).ch;
-        if (c == u'\r' || c == u'\n') {
-            if (c == u'\r' && i + 1 < cells.size() && cells.at(i + 1).ch == u'\n')
-                ++i;
-            lines.append(QList<Cell>());
-        } else {
-            lines.last().append(cells.at(i));
-        }
+        if (c != u'\r' && c != u'\n')
+            continue;
+        lines.append({begin, i});
+        if (c == u'\r' && i + 1 < cells.size() && cells.at(i + 1).ch == u'\n')
+            ++i;
+        begin = i + 1;
     }
+    lines.append({begin, cells.size()});
     return lines;
 }
 
@@ -70,30 +78,40 @@ private:
     qreal m_tab;
 };
 
-struct Line
-{
-    qsizetype begin;
-    qsizetype end;
-};
-
-QList<Line> wrap(const QList<Cell> &cells, const Measure &measure, qreal width, bool wordWrap)
+// Breaks a paragraph into lines, at most `maxLines` of them. Text past the right edge is
+// not measured: it cannot show, and a line may be megabytes long.
+QList<Line> wrap(const QList<Cell> &cells, Line paragraph, const Measure &measure, qreal width,
+                 bool wordWrap, qsizetype maxLines)
 {
     QList<Line> lines;
-    const qsizetype n = cells.size();
-    qsizetype start = 0;
-    forever
-    {
+    const qsizetype n = paragraph.end;
+    qsizetype start = paragraph.begin;
+    while (lines.size() < maxLines) {
         qreal x = 0;
         qsizetype breakAt = -1; // first space of the last space run that follows text
         bool seenText = false;
         qsizetype i = start;
         for (; i < n; ++i) {
-            const QChar c = cells.at(i).ch;
+            QChar c = cells.at(i).ch;
+            if (x > width && c != u' ') {
+                if (!wordWrap) {
+                    i = n;
+                    break;
+                }
+                if (breakAt >= 0)
+                    break;
+                while (i < n && cells.at(i).ch != u' ')
+                    ++i;
+                if (i == n)
+                    break;
+                seenText = true;
+                c = u' ';
+            }
             const qreal adv = measure.advance(c, x);
             const bool isSpace = c == u' ';
             if (wordWrap && !isSpace && c != u'\t' && breakAt >= 0 && x + adv > width)
                 break;
-            if (isSpace && seenText && cells.at(i - 1).ch != u' ')
+            if (isSpace && seenText && i > start && cells.at(i - 1).ch != u' ')
                 breakAt = i;
             if (!isSpace)
                 seenText = true;
@@ -101,19 +119,20 @@ QList<Line> wrap(const QList<Cell> &cells, const Measure &measure, qreal width, 
         }
         if (i == n) {
             lines.append({start, n});
-            return lines;
+            break;
         }
         lines.append({start, breakAt});
         start = breakAt;
         while (start < n && cells.at(start).ch == u' ')
             ++start;
     }
+    return lines;
 }
 
 } // namespace
 
 LabelLayout layoutLabelText(const QString &caption, const QFont &font, qreal width, bool wordWrap,
-                            bool centred)
+                            bool centred, qreal maxHeight)
 {
     QFont drawFont(font);
     drawFont.setKerning(false); // runs are placed by the sum of single advances
@@ -123,21 +142,30 @@ LabelLayout layoutLabelText(const QString &caption, const QFont &font, qreal wid
 
     LabelLayout layout;
     qreal y = 0;
-    for (const QList<Cell> &paragraph : splitLines(resolvePrefixes(caption))) {
-        for (const Line &line : wrap(paragraph, measure, width, wordWrap)) {
-            // Measure first, to centre on the width without trailing spaces.
+    const QList<Cell> cells = resolvePrefixes(caption);
+    for (const Line &paragraph : splitLines(cells)) {
+        if (y >= maxHeight)
+            break;
+        const qreal room = std::ceil((maxHeight - y) / lineHeight);
+        const qsizetype linesLeft = room < qreal(std::numeric_limits<int>::max())
+                                        ? static_cast<qsizetype>(room)
+                                        : std::numeric_limits<qsizetype>::max();
+        for (const Line &line : wrap(cells, paragraph, measure, width, wordWrap, linesLeft)) {
+            // Measure first, to centre on the width without trailing spaces; what lies past
+            // the right edge does not show.
             qreal x = 0;
             qreal inked = 0;
-            for (qsizetype i = line.begin; i < line.end; ++i) {
-                x += measure.advance(paragraph.at(i).ch, x);
-                if (paragraph.at(i).ch != u' ')
+            qsizetype end = line.begin;
+            for (; end < line.end && x <= width; ++end) {
+                x += measure.advance(cells.at(end).ch, x);
+                if (cells.at(end).ch != u' ')
                     inked = x;
             }
             const qreal left = centred ? std::floor((width - inked) / 2) : 0;
             x = 0;
             LabelRun *run = nullptr;
-            for (qsizetype i = line.begin; i < line.end; ++i) {
-                const Cell &cell = paragraph.at(i);
+            for (qsizetype i = line.begin; i < end; ++i) {
+                const Cell &cell = cells.at(i);
                 const qreal adv = measure.advance(cell.ch, x);
                 if (cell.ch == u'\t') {
                     run = nullptr;

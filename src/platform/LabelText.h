@@ -6,6 +6,8 @@
 #include <QSizeF>
 #include <QString>
 
+#include <limits>
+
 class QPainter;
 class QColor;
 
@@ -31,8 +33,9 @@ struct LabelLayout
     int lineCount = 0;
 };
 
+// Lines that would start at or below `maxHeight` are left out.
 LabelLayout layoutLabelText(const QString &caption, const QFont &font, qreal width, bool wordWrap,
-                            bool centred);
+                            bool centred, qreal maxHeight = std::numeric_limits<qreal>::infinity());
 
 void paintLabelText(QPainter &painter, const LabelLayout &layout, const QFont &font,
                     const QColor &color);
