@@ -4,6 +4,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -11,29 +12,45 @@ namespace platform {
 
 namespace {
 
-struct Cell
+// The caption with its prefixes resolved: the characters shown, and which of them are
+// underlined. A caption without "&" is shared, not copied: bank lines can be megabytes.
+class Shown
 {
-    QChar ch;
-    bool underlined = false;
-};
-
-QList<Cell> resolvePrefixes(const QString &caption)
-{
-    QList<Cell> cells;
-    cells.reserve(caption.size());
-    for (qsizetype i = 0; i < caption.size(); ++i) {
-        const QChar c = caption.at(i);
-        if (c != u'&') {
-            cells.append({c, false});
-            continue;
+public:
+    explicit Shown(const QString &caption)
+    {
+        if (!caption.contains(u'&')) {
+            m_text = caption;
+            return;
         }
-        if (i + 1 >= caption.size())
-            break; // a lone "&" at the end shows nothing
-        const QChar next = caption.at(++i);
-        cells.append({next, next != u'&' && next != u'\r' && next != u'\n'});
+        m_text.reserve(caption.size());
+        for (qsizetype i = 0; i < caption.size(); ++i) {
+            const QChar c = caption.at(i);
+            if (c != u'&') {
+                m_text.append(c);
+                continue;
+            }
+            if (i + 1 >= caption.size())
+                break; // a lone "&" at the end shows nothing
+            const QChar next = caption.at(++i);
+            if (next != u'&' && next != u'\r' && next != u'\n')
+                m_underlined.append(m_text.size());
+            m_text.append(next);
+        }
     }
-    return cells;
-}
+
+    qsizetype size() const { return m_text.size(); }
+    QChar ch(qsizetype i) const { return m_text.constData()[i]; }
+    bool underlined(qsizetype i) const
+    {
+        return std::binary_search(m_underlined.cbegin(), m_underlined.cend(), i);
+    }
+    const QString &text() const { return m_text; }
+
+private:
+    QString m_text;
+    QList<qsizetype> m_underlined; // ascending
+};
 
 struct Line
 {
@@ -42,20 +59,20 @@ struct Line
 };
 
 // Splits at CR, LF and CR LF.
-QList<Line> splitLines(const QList<Cell> &cells)
+QList<Line> splitLines(const Shown &shown)
 {
     QList<Line> lines;
     qsizetype begin = 0;
-    for (qsizetype i = 0; i < cells.size(); ++i) {
-        const QChar c = cells.at(i).ch;
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        const QChar c = shown.ch(i);
         if (c != u'\r' && c != u'\n')
             continue;
         lines.append({begin, i});
-        if (c == u'\r' && i + 1 < cells.size() && cells.at(i + 1).ch == u'\n')
+        if (c == u'\r' && i + 1 < shown.size() && shown.ch(i + 1) == u'\n')
             ++i;
         begin = i + 1;
     }
-    lines.append({begin, cells.size()});
+    lines.append({begin, shown.size()});
     return lines;
 }
 
@@ -80,7 +97,7 @@ private:
 
 // Breaks a paragraph into lines, at most `maxLines` of them. Text past the right edge is
 // not measured: it cannot show, and a line may be megabytes long.
-QList<Line> wrap(const QList<Cell> &cells, Line paragraph, const Measure &measure, qreal width,
+QList<Line> wrap(const Shown &cells, Line paragraph, const Measure &measure, qreal width,
                  bool wordWrap, qsizetype maxLines)
 {
     QList<Line> lines;
@@ -92,7 +109,7 @@ QList<Line> wrap(const QList<Cell> &cells, Line paragraph, const Measure &measur
         bool seenText = false;
         qsizetype i = start;
         for (; i < n; ++i) {
-            QChar c = cells.at(i).ch;
+            QChar c = cells.ch(i);
             if (x > width && c != u' ') {
                 if (!wordWrap) {
                     i = n;
@@ -100,7 +117,7 @@ QList<Line> wrap(const QList<Cell> &cells, Line paragraph, const Measure &measur
                 }
                 if (breakAt >= 0)
                     break;
-                while (i < n && cells.at(i).ch != u' ')
+                while (i < n && cells.ch(i) != u' ')
                     ++i;
                 if (i == n)
                     break;
@@ -111,7 +128,7 @@ QList<Line> wrap(const QList<Cell> &cells, Line paragraph, const Measure &measur
             const bool isSpace = c == u' ';
             if (wordWrap && !isSpace && c != u'\t' && breakAt >= 0 && x + adv > width)
                 break;
-            if (isSpace && seenText && i > start && cells.at(i - 1).ch != u' ')
+            if (isSpace && seenText && i > start && cells.ch(i - 1) != u' ')
                 breakAt = i;
             if (!isSpace)
                 seenText = true;
@@ -123,7 +140,7 @@ QList<Line> wrap(const QList<Cell> &cells, Line paragraph, const Measure &measur
         }
         lines.append({start, breakAt});
         start = breakAt;
-        while (start < n && cells.at(start).ch == u' ')
+        while (start < n && cells.ch(start) == u' ')
             ++start;
     }
     return lines;
@@ -142,7 +159,7 @@ LabelLayout layoutLabelText(const QString &caption, const QFont &font, qreal wid
 
     LabelLayout layout;
     qreal y = 0;
-    const QList<Cell> cells = resolvePrefixes(caption);
+    const Shown cells(caption);
     for (const Line &paragraph : splitLines(cells)) {
         if (y >= maxHeight)
             break;
@@ -157,24 +174,25 @@ LabelLayout layoutLabelText(const QString &caption, const QFont &font, qreal wid
             qreal inked = 0;
             qsizetype end = line.begin;
             for (; end < line.end && x <= width; ++end) {
-                x += measure.advance(cells.at(end).ch, x);
-                if (cells.at(end).ch != u' ')
+                x += measure.advance(cells.ch(end), x);
+                if (cells.ch(end) != u' ')
                     inked = x;
             }
             const qreal left = centred ? std::floor((width - inked) / 2) : 0;
             x = 0;
             LabelRun *run = nullptr;
             for (qsizetype i = line.begin; i < end; ++i) {
-                const Cell &cell = cells.at(i);
-                const qreal adv = measure.advance(cell.ch, x);
-                if (cell.ch == u'\t') {
+                const QChar c = cells.ch(i);
+                const bool underlined = cells.underlined(i);
+                const qreal adv = measure.advance(c, x);
+                if (c == u'\t') {
                     run = nullptr;
                 } else {
-                    if (!run || run->underlined != cell.underlined) {
-                        layout.runs.append({QPointF(left + x, y + ascent), {}, cell.underlined});
+                    if (!run || run->underlined != underlined) {
+                        layout.runs.append({QPointF(left + x, y + ascent), {}, underlined});
                         run = &layout.runs.last();
                     }
-                    run->text.append(cell.ch);
+                    run->text.append(c);
                 }
                 x += adv;
             }
@@ -203,10 +221,7 @@ void paintLabelText(QPainter &painter, const LabelLayout &layout, const QFont &f
 
 QString labelDisplayText(const QString &caption)
 {
-    QString text;
-    for (const Cell &cell : resolvePrefixes(caption))
-        text.append(cell.ch);
-    return text;
+    return Shown(caption).text();
 }
 
 } // namespace platform
