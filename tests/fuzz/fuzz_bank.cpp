@@ -1,5 +1,7 @@
 // Any bytes as a bank: loading either refuses the bank with its words or stores at most 50
 // blocks; the order is a permutation; the working copy reads back as the blocks in order.
+// The bank's file names are relative, so this works in a scratch folder of its own: give
+// the fuzzer absolute paths.
 
 #include "bank/QuestionBank.h"
 #include "platform/Errors.h"
