@@ -181,6 +181,20 @@ private Q_SLOTS:
         QCOMPARE(shown.pixelColor(5, 45), form->palette().color(QPalette::Light));
     }
 
+    // However often windows repaint, the picture is decoded once in a run.
+    void pictureIsDecodedOnce()
+    {
+        form->grab();
+        TForm1 second;
+        second.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&second));
+        for (int n = 0; n < 5; ++n) {
+            form->repaint();
+            second.grab();
+        }
+        QCOMPARE(platform::Picture::decodeCount(), 1);
+    }
+
     void emptyNameIsRefused()
     {
         form->QuestionNumber = 7;

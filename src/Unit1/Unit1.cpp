@@ -214,9 +214,16 @@ void TForm1::FormCreate()
     SecondsLeft = 59;
 }
 
-// One step of the countdown. A tick counts only when it falls in a new wall-clock second,
-// and a minute's seconds run 59..1: its 0 is the next minute's 59.
+// One tick of the clock: a step of the countdown, then whatever else is pending runs.
 void TForm1::Timer1Timer()
+{
+    countDown();
+    QCoreApplication::processEvents();
+}
+
+// A tick counts only when it falls in a new wall-clock second, and a minute's seconds run
+// 59..1: its 0 is the next minute's 59.
+void TForm1::countDown()
 {
     const quint16 second = platform::timeOfDay().second;
     if (second != LastSecond) {
@@ -234,7 +241,6 @@ void TForm1::Timer1Timer()
     setWindowTitle(QStringLiteral("%1:%2")
                        .arg(MinutesLeft, 2, 10, QLatin1Char('0'))
                        .arg(SecondsLeft, 2, 10, QLatin1Char('0')));
-    QCoreApplication::processEvents();
 }
 
 // The time is up: the name panel returns and the clock stops. An attempt still being

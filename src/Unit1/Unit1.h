@@ -69,6 +69,9 @@ public:
 
     static QString rulesText(int minutes);
 
+    // The countdown step of Timer1Timer, without the event pump that ends it.
+    void countDown();
+
 protected:
     bool focusNextPrevChild(bool next) override;
 

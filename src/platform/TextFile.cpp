@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -79,6 +80,7 @@ void TextFile::reset()
     m_buffer.clear();
     m_pos = 0;
     m_atEnd = false;
+    m_unread = S_ISREG(st.st_mode) ? static_cast<qint64>(st.st_size) : 0;
 }
 
 void TextFile::rewrite()
@@ -174,6 +176,7 @@ bool TextFile::fill()
     }
     m_buffer.resize(n);
     m_pos = 0;
+    m_unread = std::max<qint64>(0, m_unread - n);
     if (n == 0)
         m_atEnd = true;
     return n > 0;
@@ -196,8 +199,13 @@ void TextFile::read(QByteArray &line)
             ++run;
         line.append(data + m_pos, run - m_pos);
         m_pos = run;
-        if (run == size)
+        if (run == size) {
+            // A line longer than the buffer: make room for the rest of the file at once
+            // rather than growing the line step by step.
+            if (line.capacity() - line.size() < m_unread)
+                line.reserve(line.size() + static_cast<qsizetype>(m_unread));
             continue;
+        }
         if (data[run] != '\r')
             return; // LF or byte 26: the line's text ends here
         // A CR ends the line only when LF follows, possibly in the next buffer; either
