@@ -85,7 +85,9 @@ void BM_LoadOneLongLine(benchmark::State &state)
     loadBank(state, QByteArray(state.range(0) << 20, 'x'));
 }
 BENCHMARK(BM_LoadOneLongLine)
-    ->Arg(1)->Arg(10)->Arg(100)
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(100)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 
@@ -103,7 +105,9 @@ void BM_ReadAllReference(benchmark::State &state)
     state.SetComplexityN(bytes.size());
 }
 BENCHMARK(BM_ReadAllReference)
-    ->Arg(1)->Arg(10)->Arg(100)
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(100)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 
@@ -128,7 +132,8 @@ void BM_WriteAndRereadWorkingCopy(benchmark::State &state)
     for (auto _ : state) {
         bank.writeWorkingCopy();
         while (!bank.endOfWorkingCopy())
-            bank.readNextBlock([](const QByteArray &line, bool) { benchmark::DoNotOptimize(line); });
+            bank.readNextBlock(
+                [](const QByteArray &line, bool) { benchmark::DoNotOptimize(line); });
         bank.QuestFile.close();
     }
 }

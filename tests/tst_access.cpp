@@ -1,6 +1,6 @@
 #include "ModalBox.h"
-#include "TestFolder.h"
 #include "Unit1/Unit1.h"
+#include "WindowFixture.h"
 #include "platform/Label.h"
 #include "platform/Panel.h"
 
@@ -35,14 +35,11 @@ QAccessible::Role roleOf(QObject *object)
 
 } // namespace
 
-class TestAccess : public QObject
+class TestAccess : public QObject, private WindowFixture
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TestFolder> folder;
-    std::unique_ptr<TForm1> form;
-
     void start()
     {
         form->Edit1->setText(QStringLiteral("Анна"));
@@ -59,23 +56,14 @@ private Q_SLOTS:
     void init()
     {
         announced.clear();
-        folder = std::make_unique<TestFolder>();
+        openWindow();
         // "Что значит R&&D и &x?", "А) a<tab>b", "Б) b", "В) c" in Windows-1251.
         folder->write(QStringLiteral("Quest.bse"),
                       "\xD7\xF2\xEE \xE7\xED\xE0\xF7\xE8\xF2 R&&D \xE8 &x?\r\n"
                       "\xC0) a\tb\r\n\xC1) b\r\n\xC2) c\r\n");
-        form = std::make_unique<TForm1>();
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     }
 
-    void cleanup()
-    {
-        form.reset();
-        folder.reset();
-        for (const QWidget *window : QApplication::topLevelWidgets())
-            QVERIFY2(!window->isVisible(), "a window or box was left open");
-    }
+    void cleanup() { closeWindow(); }
 
     // What a screen reader reads is what is drawn, prefixes resolved.
     void labelsReadAsDrawn()

@@ -1,6 +1,6 @@
 #include "ModalBox.h"
-#include "TestFolder.h"
 #include "Unit1/Unit1.h"
+#include "WindowFixture.h"
 #include "platform/Label.h"
 #include "platform/Panel.h"
 #include "platform/Timer.h"
@@ -18,12 +18,6 @@ namespace {
 const QString firstCourseKey = QStringLiteral("ВББААВВБАВБВААБВАВАА");
 const QString secondCourseKey = QStringLiteral("БАББАБАБВААВБАББАВБВ");
 
-QByteArray sampleBank(const char *name)
-{
-    QFile file(QStringLiteral(KURSTEST_BANKS "/") + QString::fromLatin1(name));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 QString expectedResult(const QString &name, int points, const QString &grade)
 {
     return name + QStringLiteral(", Вы набрали->") + QString::number(points) +
@@ -38,14 +32,11 @@ struct Attempt
 
 } // namespace
 
-class TestAnswer : public QObject
+class TestAnswer : public QObject, private WindowFixture
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TestFolder> folder;
-    std::unique_ptr<TForm1> form;
-
     QRadioButton *optionFor(QChar letter) const
     {
         if (letter == u'А')
@@ -90,21 +81,9 @@ private:
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        folder = std::make_unique<TestFolder>();
-        form = std::make_unique<TForm1>();
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-    }
+    void init() { openWindow(); }
 
-    void cleanup()
-    {
-        form.reset();
-        folder.reset();
-        for (const QWidget *window : QApplication::topLevelWidgets())
-            QVERIFY2(!window->isVisible(), "a window or box was left open");
-    }
+    void cleanup() { closeWindow(); }
 
     void gradeFollowsPoints_data()
     {

@@ -1,6 +1,6 @@
 #include "ModalBox.h"
-#include "TestFolder.h"
 #include "Unit1/Unit1.h"
+#include "WindowFixture.h"
 #include "platform/Clock.h"
 #include "platform/Label.h"
 #include "platform/Panel.h"
@@ -15,13 +15,11 @@
 
 #include <memory>
 
-class TestClock : public QObject
+class TestClock : public QObject, private WindowFixture
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TestFolder> folder;
-    std::unique_ptr<TForm1> form;
     quint16 second = 0; // the seconds field the clock reports
 
     void start(bool firstCourse, int blocks = 3)
@@ -58,19 +56,13 @@ private Q_SLOTS:
     {
         second = 30;
         platform::setTimeSource([this] { return platform::TimeOfDay{10, 15, second, 0}; });
-        folder = std::make_unique<TestFolder>();
-        form = std::make_unique<TForm1>();
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        openWindow();
     }
 
     void cleanup()
     {
-        form.reset();
-        folder.reset();
+        closeWindow();
         platform::setTimeSource({});
-        for (const QWidget *window : QApplication::topLevelWidgets())
-            QVERIFY2(!window->isVisible(), "a window or box was left open");
     }
 
     void tick_data()

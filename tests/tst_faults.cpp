@@ -1,6 +1,6 @@
 #include "ModalBox.h"
-#include "TestFolder.h"
 #include "Unit1/Unit1.h"
+#include "WindowFixture.h"
 #include "platform/Panel.h"
 #include "platform/Timer.h"
 
@@ -17,14 +17,11 @@
 
 // Banks that are missing, unreadable or malformed, and a working copy that cannot be
 // written: the student sees the error box, and nothing on disk is lost or torn.
-class TestFaults : public QObject
+class TestFaults : public QObject, private WindowFixture
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TestFolder> folder;
-    std::unique_ptr<TForm1> form;
-
     std::optional<SeenBox> pressStart()
     {
         form->Edit1->setText(QStringLiteral("Студент"));
@@ -75,22 +72,16 @@ private:
 private Q_SLOTS:
     void init()
     {
-        folder = std::make_unique<TestFolder>();
+        openWindow();
         folder->write(QStringLiteral("Quest.tmp"), "old copy\r\n");
-        form = std::make_unique<TForm1>();
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     }
 
     void cleanup()
     {
-        form.reset();
         if (folder)
             QFile::setPermissions(folder->path(QStringLiteral(".")),
                                   QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        folder.reset();
-        for (const QWidget *window : QApplication::topLevelWidgets())
-            QVERIFY2(!window->isVisible(), "a window or box was left open");
+        closeWindow();
     }
 
     void bankIsAFolder()

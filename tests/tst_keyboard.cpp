@@ -1,6 +1,6 @@
 #include "ModalBox.h"
-#include "TestFolder.h"
 #include "Unit1/Unit1.h"
+#include "WindowFixture.h"
 #include "platform/Panel.h"
 
 #include <QLineEdit>
@@ -10,14 +10,11 @@
 
 #include <memory>
 
-class TestKeyboard : public QObject
+class TestKeyboard : public QObject, private WindowFixture
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TestFolder> folder;
-    std::unique_ptr<TForm1> form;
-
     QWidget *control(const QString &name) const
     {
         return name == QStringLiteral("Form1") ? form.get() : form->findChild<QWidget *>(name);
@@ -51,21 +48,13 @@ private:
 private Q_SLOTS:
     void init()
     {
-        folder = std::make_unique<TestFolder>();
+        openWindow();
         folder->write(QStringLiteral("Quest.bse"), makeBank(2));
-        form = std::make_unique<TForm1>();
-        form->show();
         QApplication::setActiveWindow(form.get());
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
     }
 
-    void cleanup()
-    {
-        form.reset();
-        folder.reset();
-        for (const QWidget *window : QApplication::topLevelWidgets())
-            QVERIFY2(!window->isVisible(), "a window or box was left open");
-    }
+    void cleanup() { closeWindow(); }
 
     void tabWalksTheTabStops_data()
     {

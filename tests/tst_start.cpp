@@ -1,6 +1,6 @@
 #include "ModalBox.h"
-#include "TestFolder.h"
 #include "Unit1/Unit1.h"
+#include "WindowFixture.h"
 #include "platform/Jpeg.h"
 #include "platform/Label.h"
 #include "platform/Panel.h"
@@ -17,12 +17,6 @@
 
 namespace {
 
-QByteArray sampleBank(const char *name)
-{
-    QFile file(QStringLiteral(KURSTEST_BANKS "/") + QString::fromLatin1(name));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // The band's text for the first block of a working copy: each line followed by a CR.
 QString firstBlockAsShown(const QByteArray &workingCopy)
 {
@@ -35,35 +29,20 @@ QString firstBlockAsShown(const QByteArray &workingCopy)
 
 } // namespace
 
-class TestStart : public QObject
+class TestStart : public QObject, private WindowFixture
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TestFolder> folder;
-    std::unique_ptr<TForm1> form;
-
     std::optional<SeenBox> pressStart()
     {
         return runAndCloseBox([this] { QTest::mouseClick(form->Button1, Qt::LeftButton); });
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        folder = std::make_unique<TestFolder>();
-        form = std::make_unique<TForm1>();
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-    }
+    void init() { openWindow(); }
 
-    void cleanup()
-    {
-        form.reset();
-        folder.reset();
-        for (const QWidget *window : QApplication::topLevelWidgets())
-            QVERIFY2(!window->isVisible(), "a window or box was left open");
-    }
+    void cleanup() { closeWindow(); }
 
     void windowAtStart()
     {

@@ -55,7 +55,7 @@ private:
     QByteArray m_buffer;
     qsizetype m_pos = 0;
     bool m_atEnd = false;
-    qint64 m_unread = 0; // bytes of a regular file not yet in the buffer
+    qint64 m_unread = 0;   // bytes of a regular file not yet in the buffer
     QByteArray m_tempPath; // output goes here until close() renames it over the target
 };
 
