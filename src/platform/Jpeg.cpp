@@ -43,11 +43,10 @@ bool decodeInto(const QByteArray &data, QImage *image, char *failure)
     jpeg_mem_src(&info, reinterpret_cast<const unsigned char *>(data.constData()),
                  static_cast<unsigned long>(data.size()));
     jpeg_read_header(&info, TRUE);
-    // Straight into the layout the screen uses, so that drawing needs no conversion.
-    info.out_color_space = JCS_EXT_BGRX;
+    info.out_color_space = JCS_RGB;
     jpeg_start_decompress(&info);
     *image = QImage(static_cast<int>(info.output_width), static_cast<int>(info.output_height),
-                    QImage::Format_RGB32);
+                    QImage::Format_RGB888);
     if (image->isNull())
         std::longjmp(errors.jump, 1);
     while (info.output_scanline < info.output_height) {

@@ -5,7 +5,7 @@
 
 namespace platform {
 
-// Decodes a JPEG image at full scale into a 32-bit RGB image with libjpeg. Raises
+// Decodes a JPEG image at full scale into a 24-bit image with libjpeg. Raises
 // platform::Exception with libjpeg's own words when the data is not a readable JPEG.
 QImage decodeJpeg(const QByteArray &data);
 
