@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -225,20 +224,28 @@ private Q_SLOTS:
         QCOMPARE(captionInBox, QStringLiteral("29:58"));
     }
 
-    // Switching the timer on again while it runs keeps its period.
+    // Switching the timer on again while it runs keeps its period: the first tick comes
+    // one period after the first switch, not after the second.
     void switchingOnAgainDoesNotRestartThePeriod()
     {
         platform::Timer timer(400);
-        QSignalSpy ticks(&timer, &platform::Timer::timeout);
         QElapsedTimer clock;
+        qint64 firstTick = -1;
+        int ticks = 0;
+        connect(&timer, &platform::Timer::timeout, this, [&] {
+            if (ticks++ == 0)
+                firstTick = clock.elapsed();
+        });
         timer.setEnabled(true);
         clock.start();
         QTest::qWait(250);
         timer.setEnabled(true);
-        QVERIFY(ticks.wait(2000));
-        QVERIFY2(clock.elapsed() < 600, qPrintable(QString::number(clock.elapsed())));
+        QTRY_VERIFY_WITH_TIMEOUT(ticks >= 1, 2000);
+        QVERIFY2(firstTick < 600, qPrintable(QString::number(firstTick)));
         timer.setEnabled(false);
-        QVERIFY(!ticks.wait(600));
+        const int seen = ticks;
+        QTest::qWait(600);
+        QCOMPARE(ticks, seen);
     }
 };
 
