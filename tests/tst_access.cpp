@@ -1,6 +1,7 @@
 #include "ModalBox.h"
 #include "Unit1/Unit1.h"
 #include "WindowFixture.h"
+#include "platform/Clock.h"
 #include "platform/Label.h"
 #include "platform/Panel.h"
 
@@ -90,7 +91,10 @@ private Q_SLOTS:
     void countdownIsNotAnnounced()
     {
         start();
+        // A tick in a wall-clock second other than the one the clock last counted.
+        platform::setTimeSource([] { return platform::TimeOfDay{12, 0, 30, 0}; });
         form->Timer1Timer();
+        platform::setTimeSource({});
         QCOMPARE(nameOf(form.get()), QStringLiteral("29:58"));
 
         const QAccessible::UpdateHandler programs = QAccessible::installUpdateHandler(nullptr);
