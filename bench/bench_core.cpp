@@ -4,9 +4,9 @@
 
 #include "Unit1/Unit1.h"
 #include "bank/QuestionBank.h"
-#include "platform/Clock.h"
-#include "platform/Jpeg.h"
 #include "scoring/Scoring.h"
+#include "system/Clock.h"
+#include "widgets/Jpeg.h"
 
 #include <QApplication>
 #include <QDir>
@@ -64,10 +64,10 @@ BENCHMARK(BM_DecodeQImage)->Unit(benchmark::kMicrosecond);
 
 void loadBank(benchmark::State &state, const QByteArray &bytes)
 {
-    write(bank::firstCourseBank, bytes);
+    write(QStringLiteral("Quest.bse"), bytes);
     bank::QuestionBank bank;
     for (auto _ : state) {
-        bank.openBank(bank::firstCourseBank);
+        bank.openBank(QStringLiteral("Quest.bse"));
         bank.readBank();
     }
     state.SetBytesProcessed(state.iterations() * bytes.size());
@@ -95,9 +95,9 @@ BENCHMARK(BM_LoadOneLongLine)
 void BM_ReadAllReference(benchmark::State &state)
 {
     const QByteArray bytes(state.range(0) << 20, 'x');
-    write(bank::firstCourseBank, bytes);
+    write(QStringLiteral("Quest.bse"), bytes);
     for (auto _ : state) {
-        QFile file(bank::firstCourseBank);
+        QFile file(QStringLiteral("Quest.bse"));
         file.open(QIODevice::ReadOnly);
         benchmark::DoNotOptimize(file.readAll());
     }
@@ -124,9 +124,9 @@ BENCHMARK(BM_Shuffle);
 
 void BM_WriteAndRereadWorkingCopy(benchmark::State &state)
 {
-    write(bank::firstCourseBank, bankOf(bank::MaxQuestions));
+    write(QStringLiteral("Quest.bse"), bankOf(bank::MaxQuestions));
     bank::QuestionBank bank;
-    bank.openBank(bank::firstCourseBank);
+    bank.openBank(QStringLiteral("Quest.bse"));
     bank.readBank();
     bank.shuffle();
     for (auto _ : state) {
@@ -143,7 +143,7 @@ BENCHMARK(BM_WriteAndRereadWorkingCopy)->Unit(benchmark::kMicrosecond);
 // block into the band.
 void BM_AnswerPress(benchmark::State &state)
 {
-    write(bank::firstCourseBank, bankOf(bank::MaxQuestions));
+    write(QStringLiteral("Quest.bse"), bankOf(bank::MaxQuestions));
     TForm1 form;
     form.Edit1->setText(QStringLiteral("Student"));
     form.RadioButton4->setChecked(true);
@@ -174,16 +174,16 @@ void BM_CountdownStep(benchmark::State &state)
 {
     TForm1 form;
     quint16 second = 0;
-    platform::setTimeSource([&] { return platform::TimeOfDay{9, 0, second, 0}; });
-    form.MinutesLeft = 29;
-    form.SecondsLeft = 59;
+    platform::setSecondSource([&] { return second; });
+    form.Clock.MinutesLeft = 29;
+    form.Clock.SecondsLeft = 59;
     for (auto _ : state) {
         second = (second + 1) % 60;
-        if (form.MinutesLeft == 0)
-            form.MinutesLeft = 29;
+        if (form.Clock.MinutesLeft == 0)
+            form.Clock.MinutesLeft = 29;
         form.countDown();
     }
-    platform::setTimeSource({});
+    platform::setSecondSource({});
 }
 BENCHMARK(BM_CountdownStep);
 

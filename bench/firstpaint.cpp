@@ -2,7 +2,7 @@
 
 #include "FirstPaint.h"
 #include "Unit1/Unit1.h"
-#include "platform/Win1251.h"
+#include "io/Win1251.h"
 
 #include <QApplication>
 

@@ -3,7 +3,7 @@
 // after the tenth. Usage: soak [attempts]
 
 #include "Unit1/Unit1.h"
-#include "platform/Clock.h"
+#include "system/Clock.h"
 
 #include <QApplication>
 #include <QDir>
@@ -49,7 +49,7 @@ int main(int argc, char *argv[])
     QDir::setCurrent(folder.path());
 
     quint16 second = 0;
-    platform::setTimeSource([&] { return platform::TimeOfDay{8, 0, second, 0}; });
+    platform::setSecondSource([&] { return second; });
 
     TForm1 form;
     form.show();

@@ -3,7 +3,7 @@
 // Drives the program's modal boxes for real: runs an action that opens one, reads the box
 // that becomes the active modal widget, and presses its button.
 
-#include "platform/Label.h"
+#include "widgets/Label.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -2,29 +2,32 @@
 
 // A scratch folder made the current folder for one test, as a teacher's class folder is.
 
+#include "HelperChecks.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTest>
 
 class TestFolder
 {
 public:
     TestFolder() : m_previous(QDir::currentPath())
     {
-        QVERIFY2(m_dir.isValid(), "cannot make a scratch folder");
-        QDir::setCurrent(m_dir.path());
+        m_entered = m_dir.isValid() && QDir::setCurrent(m_dir.path());
     }
     ~TestFolder() { QDir::setCurrent(m_previous); }
 
+    bool isValid() const { return m_entered; }
+
     QString path(const QString &name) const { return m_dir.filePath(name); }
 
-    void write(const QString &name, const QByteArray &bytes) const
+    [[nodiscard]] bool write(const QString &name, const QByteArray &bytes) const
     {
         QFile file(path(name));
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        QCOMPARE(file.write(bytes), bytes.size());
+        HELPER_VERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        HELPER_COMPARE(file.write(bytes), bytes.size());
+        return true;
     }
 
     QByteArray read(const QString &name) const
@@ -42,6 +45,7 @@ public:
 private:
     QString m_previous;
     QTemporaryDir m_dir;
+    bool m_entered = false;
 };
 
 // A bank of `blocks` four-line blocks, "Q<k> line<n>", with CR LF line ends.

@@ -1,13 +1,20 @@
 #pragma once
 
 // A fresh window in a fresh class folder for every test, and a check afterwards that no
-// window or box was left open.
+// window or box was left open. Every helper that checks returns false on failure: call it
+// inside QVERIFY.
 
+#include "HelperChecks.h"
+#include "ModalBox.h"
 #include "TestFolder.h"
 #include "Unit1/Unit1.h"
+#include "system/Timer.h"
+#include "widgets/Panel.h"
 
 #include <QApplication>
-#include <QTest>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 
 #include <memory>
 
@@ -17,26 +24,54 @@ protected:
     std::unique_ptr<TestFolder> folder;
     std::unique_ptr<TForm1> form;
 
-    void openWindow()
+    [[nodiscard]] bool openWindow()
     {
         folder = std::make_unique<TestFolder>();
+        HELPER_VERIFY(folder->isValid());
         form = std::make_unique<TForm1>();
         form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        HELPER_VERIFY(QTest::qWaitForWindowExposed(form.get()));
+        return true;
     }
 
-    void closeWindow()
+    [[nodiscard]] bool closeWindow()
     {
         form.reset();
         folder.reset();
         for (const QWidget *window : QApplication::topLevelWidgets())
-            QVERIFY2(!window->isVisible(), "a window or box was left open");
+            HELPER_VERIFY(!window->isVisible());
+        return true;
+    }
+
+    // A click on the name panel's "OK"; the box it opened, if any, read and closed.
+    std::optional<SeenBox> pressStart()
+    {
+        return runAndCloseBox([this] { QTest::mouseClick(form->Button1, Qt::LeftButton); });
+    }
+
+    // The same for the answer button.
+    std::optional<SeenBox> pressAnswer()
+    {
+        return runAndCloseBox([this] { QTest::mouseClick(form->Button2, Qt::LeftButton); });
+    }
+
+    // A student types the name, chooses the course and starts: true when the attempt is
+    // under way, with no box shown.
+    [[nodiscard]] bool startAttempt(const QString &name, bool firstCourse = true)
+    {
+        form->Edit1->setText(name);
+        (firstCourse ? form->RadioButton1 : form->RadioButton2)->click();
+        const std::optional<SeenBox> box = pressStart();
+        HELPER_COMPARE(box ? box->text : QStringLiteral("<no box>"), QStringLiteral("<no box>"));
+        HELPER_VERIFY(!form->Panel1->isVisible());
+        HELPER_VERIFY(form->Timer1->enabled());
+        return true;
     }
 };
 
 // One of the sample banks shipped with the program.
 inline QByteArray sampleBank(const char *name)
 {
-    QFile file(QStringLiteral(KURSTEST_BANKS "/") + QString::fromLatin1(name));
+    QFile file(QStringLiteral(KURSTEST_BANKS "/") + QLatin1String(name));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }

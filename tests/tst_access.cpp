@@ -1,9 +1,9 @@
 #include "ModalBox.h"
 #include "Unit1/Unit1.h"
 #include "WindowFixture.h"
-#include "platform/Clock.h"
-#include "platform/Label.h"
-#include "platform/Panel.h"
+#include "system/Clock.h"
+#include "widgets/Label.h"
+#include "widgets/Panel.h"
 
 #include <QAccessible>
 #include <QLineEdit>
@@ -40,13 +40,6 @@ class TestAccess : public QObject, private WindowFixture
 {
     Q_OBJECT
 
-private:
-    void start()
-    {
-        form->Edit1->setText(QStringLiteral("Анна"));
-        QVERIFY(!runAndCloseBox([this] { QTest::mouseClick(form->Button1, Qt::LeftButton); }));
-    }
-
 private Q_SLOTS:
     void initTestCase()
     {
@@ -57,19 +50,19 @@ private Q_SLOTS:
     void init()
     {
         announced.clear();
-        openWindow();
+        QVERIFY(openWindow());
         // "Что значит R&&D и &x?", "А) a<tab>b", "Б) b", "В) c" in Windows-1251.
-        folder->write(QStringLiteral("Quest.bse"),
-                      "\xD7\xF2\xEE \xE7\xED\xE0\xF7\xE8\xF2 R&&D \xE8 &x?\r\n"
-                      "\xC0) a\tb\r\n\xC1) b\r\n\xC2) c\r\n");
+        QVERIFY(folder->write(QStringLiteral("Quest.bse"),
+                              "\xD7\xF2\xEE \xE7\xED\xE0\xF7\xE8\xF2 R&&D \xE8 &x?\r\n"
+                              "\xC0) a\tb\r\n\xC1) b\r\n\xC2) c\r\n"));
     }
 
-    void cleanup() { closeWindow(); }
+    void cleanup() { QVERIFY(closeWindow()); }
 
     // What a screen reader reads is what is drawn, prefixes resolved.
     void labelsReadAsDrawn()
     {
-        start();
+        QVERIFY(startAttempt(QStringLiteral("Анна")));
         QCOMPARE(nameOf(form->Label3),
                  QStringLiteral("Что значит R&D и x?\rА) a\tb\rБ) b\rВ) c\r"));
         for (platform::Label *label :
@@ -90,11 +83,11 @@ private Q_SLOTS:
     // the events go to the program's handler directly.)
     void countdownIsNotAnnounced()
     {
-        start();
+        QVERIFY(startAttempt(QStringLiteral("Анна")));
         // A tick in a wall-clock second other than the one the clock last counted.
-        platform::setTimeSource([] { return platform::TimeOfDay{12, 0, 30, 0}; });
+        platform::setSecondSource([] { return quint16(30); });
         form->Timer1Timer();
-        platform::setTimeSource({});
+        platform::setSecondSource({});
         QCOMPARE(nameOf(form.get()), QStringLiteral("29:58"));
 
         const QAccessible::UpdateHandler programs = QAccessible::installUpdateHandler(nullptr);
@@ -123,13 +116,13 @@ private Q_SLOTS:
             spoken = nameOf(box->findChild<platform::Label *>());
         });
         // Nobody typed a name: the empty-name message.
-        QVERIFY(runAndCloseBox([this] { QTest::mouseClick(form->Button1, Qt::LeftButton); }));
+        QVERIFY(pressStart());
         QCOMPARE(role, QAccessible::AlertMessage);
         QCOMPARE(spoken, QStringLiteral("Пожалуйста, введите свое имя"));
 
         role = QAccessible::NoRole;
         QTimer::singleShot(0, [&] { role = roleOf(QApplication::activeModalWidget()); });
-        QVERIFY(runAndCloseBox([this] { QTest::mouseClick(form->Button2, Qt::LeftButton); }));
+        QVERIFY(pressAnswer());
         QCOMPARE(role, QAccessible::AlertMessage);
     }
 };

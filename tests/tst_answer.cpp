@@ -1,9 +1,9 @@
 #include "ModalBox.h"
 #include "Unit1/Unit1.h"
 #include "WindowFixture.h"
-#include "platform/Label.h"
-#include "platform/Panel.h"
-#include "platform/Timer.h"
+#include "system/Timer.h"
+#include "widgets/Label.h"
+#include "widgets/Panel.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -46,14 +46,6 @@ private:
         return form->RadioButton5;
     }
 
-    void start(const QString &name, bool firstCourse)
-    {
-        form->Edit1->setText(name);
-        (firstCourse ? form->RadioButton1 : form->RadioButton2)->click();
-        QVERIFY(!runAndCloseBox([this] { QTest::mouseClick(form->Button1, Qt::LeftButton); }));
-        QVERIFY(!form->Panel1->isVisible());
-    }
-
     // Presses the answer button until the result box shows, first checking the option that
     // `choose` gives for the bank position of the block on screen (nothing for none).
     Attempt answerAll(const std::function<QRadioButton *(int bankPosition)> &choose)
@@ -62,8 +54,7 @@ private:
         while (!attempt.result && attempt.presses <= 60) {
             if (QRadioButton *option = choose(form->Bank.Order[form->QuestionNumber]))
                 QTest::mouseClick(option, Qt::LeftButton, {}, QPoint(5, 8));
-            attempt.result =
-                runAndCloseBox([this] { QTest::mouseClick(form->Button2, Qt::LeftButton); });
+            attempt.result = pressAnswer();
             ++attempt.presses;
         }
         return attempt;
@@ -81,9 +72,9 @@ private:
     }
 
 private Q_SLOTS:
-    void init() { openWindow(); }
+    void init() { QVERIFY(openWindow()); }
 
-    void cleanup() { closeWindow(); }
+    void cleanup() { QVERIFY(closeWindow()); }
 
     void gradeFollowsPoints_data()
     {
@@ -109,9 +100,9 @@ private Q_SLOTS:
         QFETCH(int, correct);
         QFETCH(int, points);
         QFETCH(QString, grade);
-        folder->write(QStringLiteral("Quest.bse"), sampleBank("Quest.bse"));
-        folder->write(QStringLiteral("Quest2.bse"), sampleBank("Quest2.bse"));
-        start(QStringLiteral("Иванов"), firstCourse);
+        QVERIFY(folder->write(QStringLiteral("Quest.bse"), sampleBank("Quest.bse")));
+        QVERIFY(folder->write(QStringLiteral("Quest2.bse"), sampleBank("Quest2.bse")));
+        QVERIFY(startAttempt(QStringLiteral("Иванов"), firstCourse));
         const Attempt attempt =
             answerWithCorrect(correct, firstCourse ? firstCourseKey : secondCourseKey);
         QCOMPARE(attempt.presses, 20);
@@ -140,9 +131,9 @@ private Q_SLOTS:
         QFETCH(bool, firstCourse);
         QFETCH(QString, letter);
         QFETCH(int, points);
-        folder->write(firstCourse ? QStringLiteral("Quest.bse") : QStringLiteral("Quest2.bse"),
-                      bank);
-        start(QStringLiteral("N"), firstCourse);
+        QVERIFY(folder->write(
+            firstCourse ? QStringLiteral("Quest.bse") : QStringLiteral("Quest2.bse"), bank));
+        QVERIFY(startAttempt(QStringLiteral("N"), firstCourse));
         if (bank.isEmpty())
             QCOMPARE(form->Label3->caption(), QStringLiteral("\r\r\r\r"));
         const Attempt attempt =
@@ -157,8 +148,8 @@ private Q_SLOTS:
     // Blocks past position 20 are asked but have no key; each press shows the next block.
     void blocksPastTheKeyNeverScore()
     {
-        folder->write(QStringLiteral("Quest.bse"), makeBank(25));
-        start(QStringLiteral("N"), true);
+        QVERIFY(folder->write(QStringLiteral("Quest.bse"), makeBank(25)));
+        QVERIFY(startAttempt(QStringLiteral("N"), true));
         QSet<QString> shown;
         int unkeyed = 0;
         const Attempt attempt = answerAll([&](int position) -> QRadioButton * {
@@ -175,9 +166,9 @@ private Q_SLOTS:
 
     void nameIsShownWithItsPrefixes()
     {
-        folder->write(QStringLiteral("Quest.bse"), makeBank(1));
+        QVERIFY(folder->write(QStringLiteral("Quest.bse"), makeBank(1)));
         const QString name = QStringLiteral("Ли && Ко &Анна");
-        start(name, true);
+        QVERIFY(startAttempt(name, true));
         QWidget *box = nullptr;
         QString drawn;
         QTimer::singleShot(0, [&] {
@@ -195,8 +186,8 @@ private Q_SLOTS:
     // The end clears the prompt and brings the name panel back; everything else stays.
     void stateAfterTheEnd()
     {
-        folder->write(QStringLiteral("Quest2.bse"), makeBank(3));
-        start(QStringLiteral("Петров"), false);
+        QVERIFY(folder->write(QStringLiteral("Quest2.bse"), makeBank(3)));
+        QVERIFY(startAttempt(QStringLiteral("Петров"), false));
         const Attempt attempt = answerAll([&](int) { return form->RadioButton4; });
         QCOMPARE(attempt.presses, 3);
         QCOMPARE(form->Label1->caption(), QString());
@@ -212,8 +203,7 @@ private Q_SLOTS:
         QVERIFY(form->Button2->isVisible() && form->Button2->isEnabled());
 
         // The next student starts at once, from a reset attempt.
-        form->Edit1->setText(QStringLiteral("Сидоров"));
-        start(QStringLiteral("Сидоров"), false);
+        QVERIFY(startAttempt(QStringLiteral("Сидоров"), false));
         QCOMPARE(form->QuestionNumber, 1);
         QCOMPARE(form->CorrectCount, 0);
     }
@@ -221,23 +211,20 @@ private Q_SLOTS:
     // With no working copy open every press reports the same error and changes nothing.
     void pressWithoutWorkingCopyFails()
     {
-        auto press = [this] {
-            return runAndCloseBox([this] { QTest::mouseClick(form->Button2, Qt::LeftButton); });
-        };
         for (int n = 0; n < 2; ++n) {
-            const auto box = press();
+            const auto box = pressAnswer();
             QVERIFY(box && box->isErrorBox);
             QCOMPARE(box->text, QStringLiteral("I/O error 104."));
         }
         QCOMPARE(form->Label3->caption(), QString());
         QVERIFY(form->Panel1->isVisible());
 
-        folder->write(QStringLiteral("Quest.bse"), makeBank(1));
-        start(QStringLiteral("N"), true);
-        QVERIFY(press().has_value()); // the result
+        QVERIFY(folder->write(QStringLiteral("Quest.bse"), makeBank(1)));
+        QVERIFY(startAttempt(QStringLiteral("N"), true));
+        QVERIFY(pressAnswer().has_value()); // the result
         const QString band = form->Label3->caption();
         for (int n = 0; n < 2; ++n) {
-            const auto box = press();
+            const auto box = pressAnswer();
             QVERIFY(box && box->isErrorBox);
             QCOMPARE(box->text, QStringLiteral("I/O error 104."));
         }

@@ -1,7 +1,7 @@
 #include "TestFolder.h"
 #include "bank/QuestionBank.h"
-#include "platform/Clock.h"
-#include "platform/Errors.h"
+#include "io/Errors.h"
+#include "system/Random.h"
 
 #include <QSet>
 #include <QTest>
@@ -85,7 +85,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, bytes);
         QFETCH(QStringList, blocks);
         TestFolder folder;
-        folder.write(QStringLiteral("Quest.bse"), bytes);
+        QVERIFY(folder.isValid());
+        QVERIFY(folder.write(QStringLiteral("Quest.bse"), bytes));
         QuestionBank bank;
         load(bank, QStringLiteral("Quest.bse"));
         QCOMPARE(blocksOf(bank), blocks);
@@ -96,8 +97,9 @@ private Q_SLOTS:
     void reloadKeepsNothingOfTheLastBank()
     {
         TestFolder folder;
-        folder.write(QStringLiteral("Quest.bse"), makeBank(20));
-        folder.write(QStringLiteral("Quest2.bse"), makeBank(3));
+        QVERIFY(folder.isValid());
+        QVERIFY(folder.write(QStringLiteral("Quest.bse"), makeBank(20)));
+        QVERIFY(folder.write(QStringLiteral("Quest2.bse"), makeBank(3)));
         QuestionBank bank;
         load(bank, QStringLiteral("Quest.bse"));
         QCOMPARE(bank.QuestionCount, 20);
@@ -108,7 +110,8 @@ private Q_SLOTS:
     void refusesMoreThanFiftyBlocks()
     {
         TestFolder folder;
-        folder.write(QStringLiteral("Quest2.bse"), makeBank(51));
+        QVERIFY(folder.isValid());
+        QVERIFY(folder.write(QStringLiteral("Quest2.bse"), makeBank(51)));
         QuestionBank bank;
         bank.openBank(QStringLiteral("Quest2.bse"));
         try {
@@ -121,7 +124,7 @@ private Q_SLOTS:
         QCOMPARE(bank.QuestionCount, bank::MaxQuestions);
         QVERIFY(!bank.QuestFile.isOpen());
 
-        folder.write(QStringLiteral("Quest2.bse"), makeBank(50));
+        QVERIFY(folder.write(QStringLiteral("Quest2.bse"), makeBank(50)));
         load(bank, QStringLiteral("Quest2.bse"));
         QCOMPARE(bank.QuestionCount, 50);
         QCOMPARE(bank.Questions[50].Line4, QByteArray("Q50 line4"));
@@ -166,9 +169,10 @@ private Q_SLOTS:
     void workingCopyListsBlocksInOrder()
     {
         TestFolder folder;
+        QVERIFY(folder.isValid());
         const QByteArray bytes =
             makeBank(19) + "\xC0\xC1\r\nx\r\n"; // a short 20th block, 8-bit text
-        folder.write(QStringLiteral("Quest.bse"), bytes);
+        QVERIFY(folder.write(QStringLiteral("Quest.bse"), bytes));
         QuestionBank bank;
         load(bank, QStringLiteral("Quest.bse"));
         bank.shuffle();
@@ -202,8 +206,9 @@ private Q_SLOTS:
     void emptyBankGivesEmptyWorkingCopy()
     {
         TestFolder folder;
-        folder.write(QStringLiteral("Quest.bse"), QByteArray());
-        folder.write(QStringLiteral("Quest.tmp"), "stale\r\n");
+        QVERIFY(folder.isValid());
+        QVERIFY(folder.write(QStringLiteral("Quest.bse"), QByteArray()));
+        QVERIFY(folder.write(QStringLiteral("Quest.tmp"), "stale\r\n"));
         QuestionBank bank;
         load(bank, QStringLiteral("Quest.bse"));
         bank.shuffle();
@@ -216,8 +221,9 @@ private Q_SLOTS:
     void plantedLinkTargetStaysUntouched()
     {
         TestFolder folder;
-        folder.write(QStringLiteral("Quest.bse"), makeBank(2));
-        folder.write(QStringLiteral("report.txt"), "teacher's notes\r\n");
+        QVERIFY(folder.isValid());
+        QVERIFY(folder.write(QStringLiteral("Quest.bse"), makeBank(2)));
+        QVERIFY(folder.write(QStringLiteral("report.txt"), "teacher's notes\r\n"));
         QVERIFY(QFile::link(folder.path(QStringLiteral("report.txt")),
                             folder.path(QStringLiteral("Quest.tmp"))));
         QuestionBank bank;

@@ -1,10 +1,10 @@
 #include "ModalBox.h"
 #include "Unit1/Unit1.h"
 #include "WindowFixture.h"
-#include "platform/Clock.h"
-#include "platform/Label.h"
-#include "platform/Panel.h"
-#include "platform/Timer.h"
+#include "system/Clock.h"
+#include "system/Timer.h"
+#include "widgets/Label.h"
+#include "widgets/Panel.h"
 
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -21,14 +21,12 @@ class TestClock : public QObject, private WindowFixture
 private:
     quint16 second = 0; // the seconds field the clock reports
 
-    void start(bool firstCourse, int blocks = 3)
+    [[nodiscard]] bool start(bool firstCourse, int blocks = 3)
     {
-        folder->write(firstCourse ? QStringLiteral("Quest.bse") : QStringLiteral("Quest2.bse"),
-                      makeBank(blocks));
-        form->Edit1->setText(QStringLiteral("Орлова"));
-        (firstCourse ? form->RadioButton1 : form->RadioButton2)->click();
-        QVERIFY(!runAndCloseBox([this] { QTest::mouseClick(form->Button1, Qt::LeftButton); }));
-        QVERIFY(form->Timer1->enabled());
+        HELPER_VERIFY(
+            folder->write(firstCourse ? QStringLiteral("Quest.bse") : QStringLiteral("Quest2.bse"),
+                          makeBank(blocks)));
+        return startAttempt(QStringLiteral("Орлова"), firstCourse);
     }
 
     // A tick in the next wall-clock second.
@@ -41,7 +39,7 @@ private:
     // Counted ticks up to, not including, the one that reaches 00:00.
     void runToLastSecond()
     {
-        while (!(form->MinutesLeft == 0 && form->SecondsLeft == 1))
+        while (!(form->Clock.MinutesLeft == 0 && form->Clock.SecondsLeft == 1))
             countedTick();
     }
 
@@ -54,14 +52,14 @@ private Q_SLOTS:
     void init()
     {
         second = 30;
-        platform::setTimeSource([this] { return platform::TimeOfDay{10, 15, second, 0}; });
-        openWindow();
+        platform::setSecondSource([this] { return second; });
+        QVERIFY(openWindow());
     }
 
     void cleanup()
     {
-        closeWindow();
-        platform::setTimeSource({});
+        platform::setSecondSource({});
+        QVERIFY(closeWindow());
     }
 
     void tick_data()
@@ -88,13 +86,13 @@ private Q_SLOTS:
         QFETCH(int, lastSecond);
         QFETCH(int, clock);
         QFETCH(QString, caption);
-        form->MinutesLeft = static_cast<quint16>(minutes);
-        form->SecondsLeft = static_cast<quint16>(seconds);
-        form->LastSecond = static_cast<quint16>(lastSecond);
+        form->Clock.MinutesLeft = static_cast<quint16>(minutes);
+        form->Clock.SecondsLeft = static_cast<quint16>(seconds);
+        form->Clock.LastSecond = static_cast<quint16>(lastSecond);
         second = static_cast<quint16>(clock);
         form->Timer1Timer();
         QCOMPARE(form->windowTitle(), caption);
-        QCOMPARE(form->LastSecond, clock);
+        QCOMPARE(form->Clock.LastSecond, clock);
     }
 
     // A whole attempt's time, in counted ticks, with nobody answering.
@@ -112,12 +110,12 @@ private Q_SLOTS:
         QFETCH(bool, firstCourse);
         QFETCH(int, ticks);
         QFETCH(QString, firstCaption);
-        start(firstCourse);
+        QVERIFY(start(firstCourse));
         QCOMPARE(form->windowTitle(), QStringLiteral("ТЕСТ"));
         countedTick();
         QCOMPARE(form->windowTitle(), firstCaption);
         int counted = 1;
-        while (!(form->MinutesLeft == 0 && form->SecondsLeft == 1)) {
+        while (!(form->Clock.MinutesLeft == 0 && form->Clock.SecondsLeft == 1)) {
             countedTick();
             ++counted;
             QVERIFY(form->Timer1->enabled());
@@ -134,7 +132,7 @@ private Q_SLOTS:
     // Time-up ends the attempt with the answers given so far.
     void timeUpEndsARunningAttempt()
     {
-        start(true, 20);
+        QVERIFY(start(true, 20));
         // Two answers, both right by the first course's key.
         for (int n = 0; n < 2; ++n) {
             const int position = form->Bank.Order[form->QuestionNumber];
@@ -144,7 +142,7 @@ private Q_SLOTS:
              : right == u'Б' ? form->RadioButton4
                              : form->RadioButton5)
                 ->click();
-            QVERIFY(!runAndCloseBox([this] { QTest::mouseClick(form->Button2, Qt::LeftButton); }));
+            QVERIFY(!pressAnswer());
         }
         runToLastSecond();
         QString captionInBox;
@@ -158,16 +156,15 @@ private Q_SLOTS:
         QCOMPARE(form->Label1->caption(), QString());
 
         // Afterwards the answer button behaves as after any end.
-        const auto press =
-            runAndCloseBox([this] { QTest::mouseClick(form->Button2, Qt::LeftButton); });
+        const auto press = pressAnswer();
         QVERIFY(press && press->isErrorBox);
         QCOMPARE(press->text, QStringLiteral("I/O error 104."));
     }
 
     void timeUpAfterTheLastAnswerOnlyStopsTheClock()
     {
-        start(true, 1);
-        QVERIFY(runAndCloseBox([this] { QTest::mouseClick(form->Button2, Qt::LeftButton); }));
+        QVERIFY(start(true, 1));
+        QVERIFY(pressAnswer());
         runToLastSecond();
         QVERIFY(!lastTick().has_value());
         QCOMPARE(form->windowTitle(), QStringLiteral("00:00"));
@@ -187,11 +184,11 @@ private Q_SLOTS:
     {
         QFETCH(bool, firstCourse);
         QFETCH(QString, caption);
-        start(true);
+        QVERIFY(start(true));
         runToLastSecond();
         QVERIFY(lastTick().has_value());
         QVERIFY(!form->Timer1->enabled());
-        start(firstCourse);
+        QVERIFY(start(firstCourse));
         countedTick();
         QCOMPARE(form->windowTitle(), caption);
     }
@@ -200,7 +197,7 @@ private Q_SLOTS:
     // handled inside the tick, after the caption has been redrawn.
     void clickQueuedDuringATickRunsInsideIt()
     {
-        start(true);
+        QVERIFY(start(true));
         QString captionAtClick;
         connect(form->Button2, &QPushButton::clicked, this,
                 [&] { captionAtClick = form->windowTitle(); });
@@ -213,22 +210,25 @@ private Q_SLOTS:
     // The clock keeps running while the result of an earlier attempt is on screen.
     void ticksGoOnUnderTheResultBox()
     {
-        start(true, 1);
+        QVERIFY(start(true, 1));
         QString captionInBox;
         QTimer::singleShot(0, [&] {
             QVERIFY(QApplication::activeModalWidget());
             countedTick();
             captionInBox = form->windowTitle();
         });
-        QVERIFY(runAndCloseBox([this] { QTest::mouseClick(form->Button2, Qt::LeftButton); }));
+        QVERIFY(pressAnswer());
         QCOMPARE(captionInBox, QStringLiteral("29:58"));
     }
 
-    // Switching the timer on again while it runs keeps its period: the first tick comes
-    // one period after the first switch, not after the second.
+    // Switching the timer on again while it runs keeps its period. A restarted timer could
+    // not tick before a whole period after the second switch, however fast the machine; one
+    // that kept its period ticks half a period earlier, which leaves that much for a loaded
+    // machine to be late.
     void switchingOnAgainDoesNotRestartThePeriod()
     {
-        platform::Timer timer(400);
+        constexpr int period = 2000;
+        platform::Timer timer(period);
         QElapsedTimer clock;
         qint64 firstTick = -1;
         int ticks = 0;
@@ -238,13 +238,19 @@ private Q_SLOTS:
         });
         timer.setEnabled(true);
         clock.start();
-        QTest::qWait(250);
+        QTest::qWait(period / 2);
+        if (ticks > 0)
+            QSKIP("the machine was too slow to switch the timer on again within its period");
+        const qint64 secondSwitch = clock.elapsed();
         timer.setEnabled(true);
-        QTRY_VERIFY_WITH_TIMEOUT(ticks >= 1, 2000);
-        QVERIFY2(firstTick < 600, qPrintable(QString::number(firstTick)));
+        QTRY_VERIFY_WITH_TIMEOUT(ticks >= 1, 3 * period);
+        QVERIFY2(firstTick < secondSwitch + period,
+                 qPrintable(QStringLiteral("first tick at %1 ms, second switch at %2 ms")
+                                .arg(firstTick)
+                                .arg(secondSwitch)));
         timer.setEnabled(false);
         const int seen = ticks;
-        QTest::qWait(600);
+        QTest::qWait(period / 2);
         QCOMPARE(ticks, seen);
     }
 };

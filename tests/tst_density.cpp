@@ -1,5 +1,5 @@
 #include "Unit1/Unit1.h"
-#include "platform/Jpeg.h"
+#include "widgets/Jpeg.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "ModalBox.h"
-#include "platform/Dialogs.h"
-#include "platform/Errors.h"
+#include "dialogs/Dialogs.h"
+#include "io/Errors.h"
 
 #include <QTest>
 

@@ -1,8 +1,8 @@
 #include "ModalBox.h"
 #include "Unit1/Unit1.h"
 #include "WindowFixture.h"
-#include "platform/Panel.h"
-#include "platform/Timer.h"
+#include "system/Timer.h"
+#include "widgets/Panel.h"
 
 #include <QLineEdit>
 #include <QProcess>
@@ -22,21 +22,16 @@ class TestFaults : public QObject, private WindowFixture
     Q_OBJECT
 
 private:
-    std::optional<SeenBox> pressStart()
-    {
-        form->Edit1->setText(QStringLiteral("Студент"));
-        return runAndCloseBox([this] { QTest::mouseClick(form->Button1, Qt::LeftButton); });
-    }
-
     // The state a failed start leaves: rules up, name panel still there, no clock.
-    void verifyStoppedStart(const std::optional<SeenBox> &box, const QString &text)
+    [[nodiscard]] bool stoppedStart(const std::optional<SeenBox> &box, const QString &text)
     {
-        QVERIFY(box.has_value());
-        QVERIFY(box->isErrorBox);
-        QCOMPARE(box->text, text);
-        QVERIFY(form->Panel2->isVisible());
-        QVERIFY(form->Panel1->isVisible());
-        QVERIFY(!form->Timer1->enabled());
+        HELPER_VERIFY(box.has_value());
+        HELPER_VERIFY(box->isErrorBox);
+        HELPER_COMPARE(box->text, text);
+        HELPER_VERIFY(form->Panel2->isVisible());
+        HELPER_VERIFY(form->Panel1->isVisible());
+        HELPER_VERIFY(!form->Timer1->enabled());
+        return true;
     }
 
     // Root reads and writes whatever the file modes say, so as root those cases run this
@@ -72,8 +67,9 @@ private:
 private Q_SLOTS:
     void init()
     {
-        openWindow();
-        folder->write(QStringLiteral("Quest.tmp"), "old copy\r\n");
+        QVERIFY(openWindow());
+        form->Edit1->setText(QStringLiteral("Студент"));
+        QVERIFY(folder->write(QStringLiteral("Quest.tmp"), "old copy\r\n"));
     }
 
     void cleanup()
@@ -81,13 +77,13 @@ private Q_SLOTS:
         if (folder)
             QFile::setPermissions(folder->path(QStringLiteral(".")),
                                   QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        closeWindow();
+        QVERIFY(closeWindow());
     }
 
     void bankIsAFolder()
     {
         QVERIFY(QDir().mkdir(QStringLiteral("Quest.bse")));
-        verifyStoppedStart(pressStart(), QStringLiteral("File access denied."));
+        QVERIFY(stoppedStart(pressStart(), QStringLiteral("File access denied.")));
         QCOMPARE(folder->read(QStringLiteral("Quest.tmp")), QByteArray("old copy\r\n"));
     }
 
@@ -97,9 +93,9 @@ private Q_SLOTS:
             runUnprivileged("bankUnreadable");
             return;
         }
-        folder->write(QStringLiteral("Quest.bse"), makeBank(2));
+        QVERIFY(folder->write(QStringLiteral("Quest.bse"), makeBank(2)));
         QVERIFY(QFile::setPermissions(QStringLiteral("Quest.bse"), QFileDevice::Permissions()));
-        verifyStoppedStart(pressStart(), QStringLiteral("File access denied."));
+        QVERIFY(stoppedStart(pressStart(), QStringLiteral("File access denied.")));
         QCOMPARE(folder->read(QStringLiteral("Quest.tmp")), QByteArray("old copy\r\n"));
         QVERIFY(QFile::setPermissions(QStringLiteral("Quest.bse"),
                                       QFile::ReadOwner | QFile::WriteOwner));
@@ -112,11 +108,11 @@ private Q_SLOTS:
             runUnprivileged("folderNotWritable");
             return;
         }
-        folder->write(QStringLiteral("Quest.bse"), makeBank(2));
+        QVERIFY(folder->write(QStringLiteral("Quest.bse"), makeBank(2)));
         const QStringList before = folder->entries();
         QVERIFY(QFile::setPermissions(folder->path(QStringLiteral(".")),
                                       QFile::ReadOwner | QFile::ExeOwner));
-        verifyStoppedStart(pressStart(), QStringLiteral("File access denied."));
+        QVERIFY(stoppedStart(pressStart(), QStringLiteral("File access denied.")));
         QCOMPARE(folder->read(QStringLiteral("Quest.tmp")), QByteArray("old copy\r\n"));
         QCOMPARE(folder->entries(), before);
     }
@@ -126,7 +122,7 @@ private Q_SLOTS:
     void diskFullKeepsTheOldCopy()
     {
         const QByteArray bank = makeBank(40);
-        folder->write(QStringLiteral("Quest.bse"), bank);
+        QVERIFY(folder->write(QStringLiteral("Quest.bse"), bank));
         const QStringList before = folder->entries();
         rlimit saved;
         QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
@@ -137,7 +133,7 @@ private Q_SLOTS:
         const auto box = pressStart();
         setrlimit(RLIMIT_FSIZE, &saved);
         std::signal(SIGXFSZ, previousHandler);
-        verifyStoppedStart(box, QStringLiteral("Disk full."));
+        QVERIFY(stoppedStart(box, QStringLiteral("Disk full.")));
         QCOMPARE(folder->read(QStringLiteral("Quest.tmp")), QByteArray("old copy\r\n"));
         QCOMPARE(folder->entries(), before);
         QCOMPARE(folder->read(QStringLiteral("Quest.bse")), bank);
@@ -160,7 +156,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, bank);
         QFETCH(int, blocks);
         QFETCH(QString, bandStart);
-        folder->write(QStringLiteral("Quest.bse"), bank);
+        QVERIFY(folder->write(QStringLiteral("Quest.bse"), bank));
         QVERIFY(!pressStart().has_value());
         QCOMPARE(form->Bank.QuestionCount, blocks);
         QVERIFY(!form->Panel1->isVisible());
@@ -169,17 +165,16 @@ private Q_SLOTS:
         QCOMPARE(folder->read(QStringLiteral("Quest.bse")), bank);
         // One press per block, then the result.
         for (int n = 1; n < std::max(blocks, 1); ++n)
-            QVERIFY(!runAndCloseBox([this] { QTest::mouseClick(form->Button2, Qt::LeftButton); }));
-        const auto result =
-            runAndCloseBox([this] { QTest::mouseClick(form->Button2, Qt::LeftButton); });
+            QVERIFY(!pressAnswer());
+        const auto result = pressAnswer();
         QVERIFY(result && !result->isErrorBox);
     }
 
     void bankRemovedBetweenAttempts()
     {
-        folder->write(QStringLiteral("Quest.bse"), makeBank(1));
+        QVERIFY(folder->write(QStringLiteral("Quest.bse"), makeBank(1)));
         QVERIFY(!pressStart().has_value());
-        QVERIFY(runAndCloseBox([this] { QTest::mouseClick(form->Button2, Qt::LeftButton); }));
+        QVERIFY(pressAnswer());
         const QByteArray copy = folder->read(QStringLiteral("Quest.tmp"));
         QVERIFY(QFile::remove(QStringLiteral("Quest.bse")));
         form->Button3Click();

@@ -1,7 +1,7 @@
 #include "ModalBox.h"
 #include "Unit1/Unit1.h"
 #include "WindowFixture.h"
-#include "platform/Panel.h"
+#include "widgets/Panel.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -48,13 +48,13 @@ private:
 private Q_SLOTS:
     void init()
     {
-        openWindow();
-        folder->write(QStringLiteral("Quest.bse"), makeBank(2));
+        QVERIFY(openWindow());
+        QVERIFY(folder->write(QStringLiteral("Quest.bse"), makeBank(2)));
         QApplication::setActiveWindow(form.get());
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
     }
 
-    void cleanup() { closeWindow(); }
+    void cleanup() { QVERIFY(closeWindow()); }
 
     void tabWalksTheTabStops_data()
     {

@@ -1,7 +1,7 @@
 #include "Unit1/Unit1.h"
-#include "platform/Fonts.h"
-#include "platform/Label.h"
-#include "platform/LabelText.h"
+#include "widgets/Fonts.h"
+#include "widgets/Label.h"
+#include "widgets/LabelText.h"
 
 #include <QFontMetricsF>
 #include <QTest>
@@ -171,16 +171,18 @@ private Q_SLOTS:
     // Each item of the rules stands on a line of its own, none wrapped, above the button.
     void rulesShowOneItemToALine_data()
     {
+        QTest::addColumn<scoring::Course>("course");
         QTest::addColumn<int>("minutes");
-        QTest::newRow("first course") << 30;
-        QTest::newRow("second course") << 20;
+        QTest::newRow("first course") << scoring::Course::First << 30;
+        QTest::newRow("second course") << scoring::Course::Second << 20;
     }
 
     void rulesShowOneItemToALine()
     {
+        QFETCH(scoring::Course, course);
         QFETCH(int, minutes);
         const LabelLayout layout =
-            layoutLabelText(TForm1::rulesText(minutes), comicSansMs(12), 289, true, false);
+            layoutLabelText(TForm1::rulesText(course), comicSansMs(12), 289, true, false);
         const QStringList expected{
             QStringLiteral("Время: %1 минут").arg(minutes),
             QStringLiteral("Количество вопросов: 20"),

@@ -1,12 +1,12 @@
 #include "ModalBox.h"
 #include "Unit1/Unit1.h"
 #include "WindowFixture.h"
-#include "platform/Jpeg.h"
-#include "platform/Label.h"
-#include "platform/Panel.h"
-#include "platform/Picture.h"
-#include "platform/Timer.h"
-#include "platform/Win1251.h"
+#include "io/Win1251.h"
+#include "system/Timer.h"
+#include "widgets/Jpeg.h"
+#include "widgets/Label.h"
+#include "widgets/Panel.h"
+#include "widgets/Picture.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -34,15 +34,22 @@ class TestStart : public QObject, private WindowFixture
     Q_OBJECT
 
 private:
-    std::optional<SeenBox> pressStart()
-    {
-        return runAndCloseBox([this] { QTest::mouseClick(form->Button1, Qt::LeftButton); });
-    }
+    int decodes = 0; // pictures decoded in this run
 
 private Q_SLOTS:
-    void init() { openWindow(); }
+    void initTestCase()
+    {
+        platform::setPictureDecoder([this](const QByteArray &data) {
+            ++decodes;
+            return platform::decodeJpeg(data);
+        });
+    }
 
-    void cleanup() { closeWindow(); }
+    void cleanupTestCase() { platform::setPictureDecoder({}); }
+
+    void init() { QVERIFY(openWindow()); }
+
+    void cleanup() { QVERIFY(closeWindow()); }
 
     void windowAtStart()
     {
@@ -73,7 +80,7 @@ private Q_SLOTS:
         QCOMPARE(form->Timer1->interval(), 1000);
         QCOMPARE(form->QuestionNumber, 0);
         QCOMPARE(form->CorrectCount, 0);
-        QCOMPARE(form->SecondsLeft, 59);
+        QCOMPARE(form->Clock.SecondsLeft, 59);
         QCOMPARE(form->Label3->font().pixelSize(), 16);
         QCOMPARE(form->Label1->font().pixelSize(), 19);
         QCOMPARE(form->Label4->font().pixelSize(), 12);
@@ -171,14 +178,14 @@ private Q_SLOTS:
             form->repaint();
             second.grab();
         }
-        QCOMPARE(platform::Picture::decodeCount(), 1);
+        QCOMPARE(decodes, 1);
     }
 
     void emptyNameIsRefused()
     {
         form->QuestionNumber = 7;
         form->CorrectCount = 3;
-        form->SecondsLeft = 12;
+        form->Clock.SecondsLeft = 12;
         const auto box = pressStart();
         QVERIFY(box.has_value());
         QVERIFY(!box->isErrorBox);
@@ -188,7 +195,7 @@ private Q_SLOTS:
         QVERIFY(!form->Panel3->isVisible());
         QCOMPARE(form->QuestionNumber, 0);
         QCOMPARE(form->CorrectCount, 0);
-        QCOMPARE(form->SecondsLeft, 59);
+        QCOMPARE(form->Clock.SecondsLeft, 59);
         QVERIFY(!form->Timer1->enabled());
         QVERIFY(!QFile::exists(QStringLiteral("Quest.tmp")));
     }
@@ -207,14 +214,12 @@ private Q_SLOTS:
         QFETCH(bool, firstCourse);
         QFETCH(QString, bankFile);
         QFETCH(int, minutes);
-        folder->write(QStringLiteral("Quest.bse"), sampleBank("Quest.bse"));
-        folder->write(QStringLiteral("Quest2.bse"), sampleBank("Quest2.bse"));
+        QVERIFY(folder->write(QStringLiteral("Quest.bse"), sampleBank("Quest.bse")));
+        QVERIFY(folder->write(QStringLiteral("Quest2.bse"), sampleBank("Quest2.bse")));
         const QByteArray bankBytes = folder->read(bankFile);
         QCOMPARE(bankBytes.count("\r\n"), 80);
 
-        form->Edit1->setText(QStringLiteral("Иванов Пётр"));
-        (firstCourse ? form->RadioButton1 : form->RadioButton2)->click();
-        QVERIFY(!pressStart().has_value());
+        QVERIFY(startAttempt(QStringLiteral("Иванов Пётр"), firstCourse));
 
         platform::Panel *rules = firstCourse ? form->Panel2 : form->Panel3;
         platform::Panel *otherRules = firstCourse ? form->Panel3 : form->Panel2;
@@ -222,8 +227,8 @@ private Q_SLOTS:
         QVERIFY(!otherRules->isVisible());
         QVERIFY(!form->Panel1->isVisible());
         QVERIFY(form->Timer1->enabled());
-        QCOMPARE(form->MinutesLeft, minutes);
-        QCOMPARE(form->SecondsLeft, 59);
+        QCOMPARE(form->Clock.MinutesLeft, minutes);
+        QCOMPARE(form->Clock.SecondsLeft, 59);
         QCOMPARE(form->QuestionNumber, 1);
         QCOMPARE(form->Bank.QuestionCount, 20);
 
@@ -252,9 +257,9 @@ private Q_SLOTS:
     // line's break with it.
     void bandCutsALineAtNul()
     {
-        folder->write(QStringLiteral("Quest.bse"), QByteArray("Q\r\nab\0cd\r\nL3\r\nL4\r\n", 18));
-        form->Edit1->setText(QStringLiteral("x"));
-        QVERIFY(!pressStart().has_value());
+        QVERIFY(folder->write(QStringLiteral("Quest.bse"),
+                              QByteArray("Q\r\nab\0cd\r\nL3\r\nL4\r\n", 18)));
+        QVERIFY(startAttempt(QStringLiteral("x")));
         QCOMPARE(form->Label3->caption(), QStringLiteral("Q\rabL3\rL4\r"));
     }
 
@@ -262,13 +267,11 @@ private Q_SLOTS:
     // is left as it was.
     void plantedWorkingCopyLinkIsNotFollowed()
     {
-        folder->write(QStringLiteral("Quest2.bse"), makeBank(3));
-        folder->write(QStringLiteral("marks.txt"), "grades of the class\r\n");
+        QVERIFY(folder->write(QStringLiteral("Quest2.bse"), makeBank(3)));
+        QVERIFY(folder->write(QStringLiteral("marks.txt"), "grades of the class\r\n"));
         QVERIFY(QFile::link(folder->path(QStringLiteral("marks.txt")),
                             folder->path(QStringLiteral("Quest.tmp"))));
-        form->Edit1->setText(QStringLiteral("x"));
-        form->RadioButton2->click();
-        QVERIFY(!pressStart().has_value());
+        QVERIFY(startAttempt(QStringLiteral("x"), false));
         QCOMPARE(folder->read(QStringLiteral("marks.txt")), QByteArray("grades of the class\r\n"));
         QVERIFY(!QFileInfo(folder->path(QStringLiteral("Quest.tmp"))).isSymLink());
         QCOMPARE(folder->read(QStringLiteral("Quest.tmp")).size(), makeBank(3).size());
@@ -294,8 +297,8 @@ private Q_SLOTS:
         QFETCH(QString, shown);
         QFETCH(int, questionNumber);
         if (present)
-            folder->write(QStringLiteral("Quest.bse"), bank);
-        folder->write(QStringLiteral("Quest.tmp"), "old copy\r\n");
+            QVERIFY(folder->write(QStringLiteral("Quest.bse"), bank));
+        QVERIFY(folder->write(QStringLiteral("Quest.tmp"), "old copy\r\n"));
         form->Edit1->setText(QStringLiteral("Student"));
         const auto box = pressStart();
         QVERIFY(box.has_value());
@@ -305,14 +308,14 @@ private Q_SLOTS:
         QVERIFY(form->Panel2->isVisible());
         QVERIFY(form->Panel1->isVisible());
         QVERIFY(!form->Timer1->enabled());
-        QCOMPARE(form->MinutesLeft, 29);
+        QCOMPARE(form->Clock.MinutesLeft, 29);
         QCOMPARE(form->QuestionNumber, questionNumber);
         QCOMPARE(folder->read(QStringLiteral("Quest.tmp")), QByteArray("old copy\r\n"));
 
         // The student closes the rules and can try again once the bank is right.
         QTest::mouseClick(form->Button3, Qt::LeftButton);
         QVERIFY(!form->Panel2->isVisible());
-        folder->write(QStringLiteral("Quest.bse"), makeBank(2));
+        QVERIFY(folder->write(QStringLiteral("Quest.bse"), makeBank(2)));
         QVERIFY(!pressStart().has_value());
         QVERIFY(!form->Panel1->isVisible());
         QVERIFY(form->Timer1->enabled());

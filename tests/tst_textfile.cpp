@@ -1,6 +1,6 @@
 #include "TestFolder.h"
-#include "platform/Errors.h"
-#include "platform/TextFile.h"
+#include "io/Errors.h"
+#include "io/TextFile.h"
 
 #include <QTest>
 
@@ -68,7 +68,8 @@ private Q_SLOTS:
         QFETCH(QByteArray, bytes);
         QFETCH(QList<QByteArray>, lines);
         TestFolder folder;
-        folder.write(QStringLiteral("f.txt"), bytes);
+        QVERIFY(folder.isValid());
+        QVERIFY(folder.write(QStringLiteral("f.txt"), bytes));
         QCOMPARE(readAll(QStringLiteral("f.txt")), lines);
     }
 
@@ -76,12 +77,13 @@ private Q_SLOTS:
     void readsAcrossBufferEdges()
     {
         TestFolder folder;
+        QVERIFY(folder.isValid());
         const QByteArray longLine(200 * 1024 + 7, 'x');
         QByteArray bytes = longLine + "\r\n";
         bytes += QByteArray(64 * 1024 - bytes.size() % (64 * 1024) - 1, 'y') +
                  "\r\n";                             // CR last in a buffer
         bytes += "z\r" + QByteArray(64 * 1024, 'w'); // lone CR before a full buffer
-        folder.write(QStringLiteral("f.txt"), bytes);
+        QVERIFY(folder.write(QStringLiteral("f.txt"), bytes));
         const QList<QByteArray> lines = readAll(QStringLiteral("f.txt"));
         QCOMPARE(lines.size(), 3);
         QCOMPARE(lines[0], longLine);
@@ -92,7 +94,8 @@ private Q_SLOTS:
     void readingAtTheEndGivesEmptyLines()
     {
         TestFolder folder;
-        folder.write(QStringLiteral("f.txt"), "only");
+        QVERIFY(folder.isValid());
+        QVERIFY(folder.write(QStringLiteral("f.txt"), "only"));
         TextFile file;
         file.assign(QStringLiteral("f.txt"));
         file.reset();
@@ -110,6 +113,7 @@ private Q_SLOTS:
     void writesBytesWithCrLf()
     {
         TestFolder folder;
+        QVERIFY(folder.isValid());
         TextFile file;
         file.assign(QStringLiteral("out.txt"));
         file.rewrite();
@@ -145,7 +149,8 @@ private Q_SLOTS:
         QFETCH(QString, operation);
         QFETCH(int, code);
         TestFolder folder;
-        folder.write(QStringLiteral("plain"), "x\r\n");
+        QVERIFY(folder.isValid());
+        QVERIFY(folder.write(QStringLiteral("plain"), "x\r\n"));
         QVERIFY(QDir().mkdir(QStringLiteral("folder")));
         {
             TextFile file;
@@ -224,7 +229,8 @@ private Q_SLOTS:
     void rewriteReplacesOnlyAtClose()
     {
         TestFolder folder;
-        folder.write(QStringLiteral("copy"), "old\r\n");
+        QVERIFY(folder.isValid());
+        QVERIFY(folder.write(QStringLiteral("copy"), "old\r\n"));
         {
             TextFile file;
             file.assign(QStringLiteral("copy"));
@@ -240,7 +246,8 @@ private Q_SLOTS:
     void rewriteReplacesAPlantedLinkNotItsTarget()
     {
         TestFolder folder;
-        folder.write(QStringLiteral("precious"), "keep me\r\n");
+        QVERIFY(folder.isValid());
+        QVERIFY(folder.write(QStringLiteral("precious"), "keep me\r\n"));
         QVERIFY(QFile::link(folder.path(QStringLiteral("precious")),
                             folder.path(QStringLiteral("copy"))));
         TextFile file;

@@ -1,17 +1,18 @@
 #include "Unit1.h"
 
-#include "platform/Accessibility.h"
-#include "platform/Clock.h"
-#include "platform/Dialogs.h"
-#include "platform/FocusRules.h"
-#include "platform/Fonts.h"
-#include "platform/Label.h"
-#include "platform/Panel.h"
-#include "platform/Picture.h"
-#include "platform/SystemColors.h"
-#include "platform/Timer.h"
-#include "platform/Win1251.h"
+#include "dialogs/Dialogs.h"
+#include "io/Win1251.h"
 #include "scoring/Scoring.h"
+#include "system/Clock.h"
+#include "system/Countdown.h"
+#include "system/Timer.h"
+#include "widgets/Accessibility.h"
+#include "widgets/FocusRules.h"
+#include "widgets/Fonts.h"
+#include "widgets/Label.h"
+#include "widgets/Panel.h"
+#include "widgets/Picture.h"
+#include "widgets/SystemColors.h"
 
 #include <QButtonGroup>
 #include <QCoreApplication>
@@ -71,24 +72,31 @@ QPushButton *makeButton(QWidget *parent, const QRect &rect, const QString &capti
 
 } // namespace
 
-QString TForm1::rulesText(int minutes)
+QString TForm1::rulesText(scoring::Course course)
 {
+    using scoring::GradeBands;
     // The rules were laid out with runs of spaces that put each item on a line of its own
     // in the designer's font; with ours they would run together, so each item gets its own
     // line outright.
-    const QString items[] = {
-        QStringLiteral("Время: %1 минут").arg(minutes),
-        QStringLiteral("Количество вопросов: 20"),
-        QStringLiteral("Количество баллов за правильный ответ: 2"),
-        QStringLiteral("34-40 баллов : оценка 5"),
-        QStringLiteral("28-32 баллов: оценка 4"),
-        QStringLiteral("22-26 баллов: оценка 3"),
-        QStringLiteral("Менее 22 баллов: оценка 2"),
+    QStringList items = {
+        QStringLiteral("Время: %1 минут").arg(scoring::courseFacts(course).minutes),
+        QStringLiteral("Количество вопросов: %1").arg(scoring::KeyedPositions),
+        QStringLiteral("Количество баллов за правильный ответ: %1").arg(scoring::PointsPerAnswer),
     };
-    QString text;
-    for (const QString &item : items)
-        text += (text.isEmpty() ? QString() : QStringLiteral("\r")) + item;
-    return text;
+    int highest = scoring::MaxPoints;
+    for (size_t i = 0; i + 1 < GradeBands.size(); ++i) {
+        // The top band was written with a space before its colon; it stays as written.
+        items.append(QStringLiteral("%1-%2 баллов%3: оценка %4")
+                         .arg(GradeBands[i].lowestPoints)
+                         .arg(highest)
+                         .arg(i == 0 ? QStringLiteral(" ") : QString())
+                         .arg(QLatin1Char(GradeBands[i].grade)));
+        highest = GradeBands[i].lowestPoints - scoring::PointsPerAnswer;
+    }
+    items.append(QStringLiteral("Менее %1 баллов: оценка %2")
+                     .arg(GradeBands[GradeBands.size() - 2].lowestPoints)
+                     .arg(QLatin1Char(GradeBands.back().grade)));
+    return items.join(u'\r');
 }
 
 TForm1::TForm1(QWidget *parent) : QWidget(parent)
@@ -141,12 +149,12 @@ void TForm1::createControls()
     Panel2 = place(new Panel(this), 184, 64, 321, 185);
     Panel2->hide();
     Label4 = makeLabel(Panel2, {16, 16, 289, 129}, comic12, face, Label::Align::Left, true,
-                       rulesText(30));
+                       rulesText(scoring::Course::First));
     Button3 = makeButton(Panel2, {120, 144, 75, 25}, QStringLiteral("ОК")); // Cyrillic О and К
     Panel3 = place(new Panel(this), 184, 64, 321, 185);
     Panel3->hide();
     Label5 = makeLabel(Panel3, {16, 16, 289, 121}, comic12, face, Label::Align::Left, true,
-                       rulesText(20));
+                       rulesText(scoring::Course::Second));
     Button4 = makeButton(Panel3, {120, 144, 75, 25}, QStringLiteral("OK"));
     Timer1 = new platform::Timer(1000, this);
 
@@ -211,7 +219,7 @@ void TForm1::FormCreate()
 {
     QuestionNumber = 0;
     CorrectCount = 0;
-    SecondsLeft = 59;
+    Clock.SecondsLeft = 59;
 }
 
 // One tick of the clock: a step of the countdown, then whatever else is pending runs.
@@ -221,26 +229,11 @@ void TForm1::Timer1Timer()
     QCoreApplication::processEvents();
 }
 
-// A tick counts only when it falls in a new wall-clock second, and a minute's seconds run
-// 59..1: its 0 is the next minute's 59.
 void TForm1::countDown()
 {
-    const quint16 second = platform::timeOfDay().second;
-    if (second != LastSecond) {
-        LastSecond = second;
-        --SecondsLeft;
-    }
-    if (SecondsLeft == 0) {
-        if (MinutesLeft > 0) {
-            SecondsLeft = 59;
-            --MinutesLeft;
-        } else {
-            timeUp();
-        }
-    }
-    setWindowTitle(QStringLiteral("%1:%2")
-                       .arg(MinutesLeft, 2, 10, QLatin1Char('0'))
-                       .arg(SecondsLeft, 2, 10, QLatin1Char('0')));
+    if (Clock.tick(platform::wallClockSecond()))
+        timeUp();
+    setWindowTitle(Clock.caption());
 }
 
 // The time is up: the name panel returns and the clock stops. An attempt still being
@@ -260,19 +253,16 @@ void TForm1::Button1Click()
 {
     QuestionNumber = 0;
     CorrectCount = 0;
-    SecondsLeft = 59;
+    Clock.SecondsLeft = 59;
     if (Edit1->text().isEmpty()) {
         platform::showMessage(QStringLiteral("Пожалуйста, введите свое имя"));
         return;
     }
-    if (RadioButton1->isChecked()) {
-        MinutesLeft = 29;
-        Panel2->show();
-    } else {
-        MinutesLeft = 19;
-        Panel3->show();
-    }
-    Bank.openBank(RadioButton1->isChecked() ? bank::firstCourseBank : bank::secondCourseBank);
+    const scoring::CourseFacts &course = scoring::courseFacts(checkedCourse());
+    // The minute being started is counted in the seconds.
+    Clock.MinutesLeft = static_cast<quint16>(course.minutes - 1);
+    (RadioButton1->isChecked() ? Panel2 : Panel3)->show();
+    Bank.openBank(course.bankFile);
     QuestionNumber = 1;
     Bank.readBank();
     Bank.shuffle();
@@ -286,8 +276,7 @@ void TForm1::Button2Click()
 {
     if (QuestionNumber >= 1 && QuestionNumber <= Bank.QuestionCount) {
         // The course is read now, not remembered from the start.
-        const auto course =
-            RadioButton1->isChecked() ? scoring::Course::First : scoring::Course::Second;
+        const scoring::Course course = checkedCourse();
         std::optional<scoring::Option> checked;
         if (RadioButton3->isChecked())
             checked = scoring::Option::A;
@@ -325,6 +314,11 @@ void TForm1::Button3Click()
 void TForm1::Button4Click()
 {
     m_focusRules->hidePanel(Panel3);
+}
+
+scoring::Course TForm1::checkedCourse() const
+{
+    return RadioButton1->isChecked() ? scoring::Course::First : scoring::Course::Second;
 }
 
 bool TForm1::focusNextPrevChild(bool next)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "bank/QuestionBank.h"
+#include "scoring/Scoring.h"
+#include "system/Countdown.h"
 
 #include <QWidget>
 
@@ -61,13 +63,11 @@ public:
     // The attempt: positions and counters of the one student being tested.
     quint16 QuestionNumber = 0;
     quint16 CorrectCount = 0;
-    quint16 MinutesLeft = 0;
-    quint16 SecondsLeft = 0;
-    quint16 LastSecond = 0;
+    platform::Countdown Clock; // MinutesLeft, SecondsLeft, LastSecond
 
     bank::QuestionBank Bank;
 
-    static QString rulesText(int minutes);
+    static QString rulesText(scoring::Course course);
 
     // The countdown step of Timer1Timer, without the event pump that ends it.
     void countDown();
@@ -81,6 +81,7 @@ private:
     void timeUp();
     void readNextBlockIntoLabel3();
     void endAttempt();
+    scoring::Course checkedCourse() const;
 
     platform::FocusRules *m_focusRules = nullptr;
 };

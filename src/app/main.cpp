@@ -1,6 +1,6 @@
 #include "Unit1/Unit1.h"
-#include "platform/Dialogs.h"
-#include "platform/Win1251.h"
+#include "dialogs/Dialogs.h"
+#include "io/Win1251.h"
 
 #include <QApplication>
 

@@ -1,7 +1,7 @@
 #include "QuestionBank.h"
 
-#include "platform/Clock.h"
-#include "platform/Errors.h"
+#include "io/Errors.h"
+#include "system/Random.h"
 
 #include <QFileInfo>
 

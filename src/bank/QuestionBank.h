@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/TextFile.h"
+#include "io/TextFile.h"
 
 #include <QByteArray>
 #include <QString>
@@ -12,8 +12,6 @@ namespace bank {
 
 inline constexpr int MaxQuestions = 50;
 
-inline const QString firstCourseBank = QStringLiteral("Quest.bse");
-inline const QString secondCourseBank = QStringLiteral("Quest2.bse");
 inline const QString workingCopyName = QStringLiteral("Quest.tmp");
 
 // One question block: four lines of Windows-1251 text, without their line ends.

@@ -1,29 +1,28 @@
 #include "Scoring.h"
 
-#include <array>
-
 namespace scoring {
 
-namespace {
-
-using enum Option;
-
-// By bank position 1..20.
-constexpr std::array<Option, KeyedPositions> firstCourseKey = {
-    V, B, B, A, A, V, V, B, A, V, B, V, A, A, B, V, A, V, A, A,
-};
-constexpr std::array<Option, KeyedPositions> secondCourseKey = {
-    B, A, B, B, A, B, A, B, V, A, A, V, B, A, B, B, A, V, B, V,
-};
-
-} // namespace
+const CourseFacts &courseFacts(Course course)
+{
+    using enum Option;
+    static const CourseFacts first{
+        QStringLiteral("Quest.bse"),
+        30,
+        {V, B, B, A, A, V, V, B, A, V, B, V, A, A, B, V, A, V, A, A},
+    };
+    static const CourseFacts second{
+        QStringLiteral("Quest2.bse"),
+        20,
+        {B, A, B, B, A, B, A, B, V, A, A, V, B, A, B, B, A, V, B, V},
+    };
+    return course == Course::First ? first : second;
+}
 
 std::optional<Option> correctOption(Course course, int bankPosition)
 {
     if (bankPosition < 1 || bankPosition > KeyedPositions)
         return std::nullopt;
-    const auto &key = course == Course::First ? firstCourseKey : secondCourseKey;
-    return key[static_cast<size_t>(bankPosition - 1)];
+    return courseFacts(course).key[static_cast<size_t>(bankPosition - 1)];
 }
 
 bool isCorrect(Course course, int bankPosition, std::optional<Option> checked)
@@ -39,13 +38,10 @@ int points(quint16 correctCount)
 
 QString grade(int points)
 {
-    if (points >= 34)
-        return QStringLiteral("5");
-    if (points >= 28)
-        return QStringLiteral("4");
-    if (points >= 22)
-        return QStringLiteral("3");
-    return QStringLiteral("2");
+    for (const GradeBand &band : GradeBands)
+        if (points >= band.lowestPoints)
+            return QString(QLatin1Char(band.grade));
+    return QString(QLatin1Char(GradeBands.back().grade));
 }
 
 QString composeResult(const QString &name, quint16 correctCount)

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <array>
 #include <optional>
 
 namespace scoring {
@@ -13,6 +14,27 @@ enum class Option { A, B, V };
 
 inline constexpr int KeyedPositions = 20;
 inline constexpr int PointsPerAnswer = 2;
+inline constexpr int MaxPoints = KeyedPositions * PointsPerAnswer;
+
+// What sets one course apart: where its questions come from, how long it lasts, and the
+// correct option for each bank position 1..20.
+struct CourseFacts
+{
+    QString bankFile;
+    int minutes;
+    std::array<Option, KeyedPositions> key;
+};
+
+const CourseFacts &courseFacts(Course course);
+
+// The grades from the best down: a grade is given from `lowestPoints` on.
+struct GradeBand
+{
+    int lowestPoints;
+    char grade;
+};
+inline constexpr std::array<GradeBand, 4> GradeBands = {
+    {{34, '5'}, {28, '4'}, {22, '3'}, {0, '2'}}};
 
 // The correct option for a block at a bank position (1-based); none outside 1..20.
 std::optional<Option> correctOption(Course course, int bankPosition);
@@ -22,7 +44,7 @@ bool isCorrect(Course course, int bankPosition, std::optional<Option> checked);
 
 int points(quint16 correctCount);
 
-// "5" for 34 points or more, "4" from 28, "3" from 22, else "2".
+// The grade of the band the points fall in.
 QString grade(int points);
 
 // The result as it is shown to the student: "<name>, Вы набрали-><points> баллов",

@@ -4,7 +4,7 @@
 // the fuzzer absolute paths.
 
 #include "bank/QuestionBank.h"
-#include "platform/Errors.h"
+#include "io/Errors.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     scratch();
     {
-        QFile bankFile(bank::firstCourseBank);
+        QFile bankFile(QStringLiteral("Quest.bse"));
         if (!bankFile.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
             bankFile.write(reinterpret_cast<const char *>(data), static_cast<qint64>(size)) !=
                 static_cast<qint64>(size))
@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     bank::QuestionBank bank;
     try {
-        bank.openBank(bank::firstCourseBank);
+        bank.openBank(QStringLiteral("Quest.bse"));
         bank.readBank();
     } catch (const platform::Exception &error) {
         if (error.message() != QStringLiteral("Too many questions in Quest.bse (at most 50)") ||

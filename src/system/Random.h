@@ -1,21 +1,10 @@
 #pragma once
 
 #include <QtGlobal>
+
 #include <functional>
 
 namespace platform {
-
-struct TimeOfDay
-{
-    quint16 hour = 0;
-    quint16 minute = 0;
-    quint16 second = 0;
-    quint16 msec = 0;
-};
-
-// The local time of day. Tests put their own clock in place with setTimeSource.
-TimeOfDay timeOfDay();
-void setTimeSource(std::function<TimeOfDay()> source); // empty restores the real clock
 
 // The pseudo-random generator: seeded from the clock, then drawing uniform integers.
 void randomize();

@@ -18,10 +18,6 @@ inline QColor clBtnShadow()
 {
     return QPalette().color(QPalette::Dark);
 }
-inline QColor clWindow()
-{
-    return QPalette().color(QPalette::Base);
-}
 inline QColor clWindowText()
 {
     return QPalette().color(QPalette::WindowText);

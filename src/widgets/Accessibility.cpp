@@ -1,10 +1,10 @@
 #include "Accessibility.h"
 
 #include "Label.h"
-#include "MessageDialog.h"
 #include "Panel.h"
 
 #include <QAccessibleWidget>
+#include <QMetaClassInfo>
 #include <QSet>
 
 namespace platform {
@@ -39,7 +39,11 @@ QAccessibleInterface *accessibleFactory(const QString &className, QObject *objec
         return new LabelAccessible(widget);
     if (className == QLatin1String(Panel::staticMetaObject.className()))
         return new QAccessibleWidget(widget, QAccessible::Pane);
-    if (className == QLatin1String(MessageDialog::staticMetaObject.className()))
+    // Widgets of the layers above declare their role rather than being known here.
+    const QMetaObject *meta = object->metaObject();
+    const int roleInfo = meta->indexOfClassInfo(accessibleRoleInfo);
+    if (roleInfo >= 0 && className == QLatin1String(meta->className()) &&
+        qstrcmp(meta->classInfo(roleInfo).value(), alertRole) == 0)
         return new QAccessibleWidget(widget, QAccessible::AlertMessage);
     if (mainWindows().contains(object) &&
         className == QLatin1String(object->metaObject()->className()))

@@ -1,6 +1,6 @@
 #include "Timer.h"
 
-#include "Errors.h"
+#include "io/Errors.h"
 
 #include <QTimerEvent>
 

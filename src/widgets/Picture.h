@@ -4,6 +4,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 namespace platform {
 
 // Shows a JPEG picture at its natural size from the top-left corner, clipped to the
@@ -14,14 +16,15 @@ class Picture final : public QWidget
 public:
     explicit Picture(QString resourcePath, QWidget *parent = nullptr);
 
-    // How many times any picture was decoded in this run.
-    static int decodeCount();
-
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     QString m_resourcePath;
 };
+
+// Tests put their own decoder in place to see how often pictures are decoded; empty
+// restores decodeJpeg.
+void setPictureDecoder(std::function<QImage(const QByteArray &)> decoder);
 
 } // namespace platform

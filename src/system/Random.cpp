@@ -1,6 +1,4 @@
-#include "Clock.h"
-
-#include <QTime>
+#include "Random.h"
 
 #include <chrono>
 #include <random>
@@ -8,12 +6,6 @@
 namespace platform {
 
 namespace {
-
-std::function<TimeOfDay()> &timeSource()
-{
-    static std::function<TimeOfDay()> source;
-    return source;
-}
 
 std::function<quint64()> &seedSource()
 {
@@ -28,20 +20,6 @@ std::mt19937_64 &generator()
 }
 
 } // namespace
-
-TimeOfDay timeOfDay()
-{
-    if (timeSource())
-        return timeSource()();
-    const QTime now = QTime::currentTime();
-    return {static_cast<quint16>(now.hour()), static_cast<quint16>(now.minute()),
-            static_cast<quint16>(now.second()), static_cast<quint16>(now.msec())};
-}
-
-void setTimeSource(std::function<TimeOfDay()> source)
-{
-    timeSource() = std::move(source);
-}
 
 void randomize()
 {

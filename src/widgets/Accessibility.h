@@ -5,8 +5,12 @@ class QWidget;
 namespace platform {
 
 // Lets assistive technology read our own drawn controls: labels speak the text they draw,
-// the message box is an alert.
+// panels are panes, and a window class that declares
+// Q_CLASSINFO("accessibleRole", "alert") is an alert.
 void installAccessibility();
+
+inline constexpr char accessibleRoleInfo[] = "accessibleRole";
+inline constexpr char alertRole[] = "alert";
 
 // The program's main window: a window to assistive technology, whose changes of name (its
 // caption) are not announced, since a countdown in the caption would otherwise be read out

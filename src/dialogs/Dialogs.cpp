@@ -1,12 +1,13 @@
 #include "Dialogs.h"
 
-#include "Errors.h"
 #include "MessageDialog.h"
+#include "io/Errors.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMessageBox>
 
+#include <exception>
 #include <new>
 
 namespace platform {
@@ -49,6 +50,10 @@ void runHandler(const std::function<void()> &handler)
         showErrorBox(error.message());
     } catch (const std::bad_alloc &) {
         showErrorBox(QStringLiteral("Out of memory"));
+    } catch (const std::exception &error) {
+        // Anything else escaping a slot would end the program; the class would lose the
+        // attempt.
+        showErrorBox(QString::fromUtf8(error.what()));
     }
 }
 

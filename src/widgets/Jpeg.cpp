@@ -1,6 +1,6 @@
 #include "Jpeg.h"
 
-#include "Errors.h"
+#include "io/Errors.h"
 
 #include <csetjmp>
 #include <cstdio>

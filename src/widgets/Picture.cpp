@@ -1,8 +1,8 @@
 #include "Picture.h"
 
-#include "Errors.h"
 #include "Jpeg.h"
 #include "SystemColors.h"
+#include "io/Errors.h"
 
 #include <QFile>
 #include <QHash>
@@ -12,7 +12,11 @@ namespace platform {
 
 namespace {
 
-int decodes = 0;
+std::function<QImage(const QByteArray &)> &decoder()
+{
+    static std::function<QImage(const QByteArray &)> installed;
+    return installed;
+}
 
 const QImage &cachedPicture(const QString &resourcePath)
 {
@@ -25,11 +29,11 @@ const QImage &cachedPicture(const QString &resourcePath)
         // build fault, which the tests catch.
         if (file.open(QIODevice::ReadOnly)) {
             try {
-                image = decodeJpeg(file.readAll());
+                const QByteArray data = file.readAll();
+                image = decoder() ? decoder()(data) : decodeJpeg(data);
             } catch (const Exception &) {
             }
         }
-        ++decodes;
         it = cache.insert(resourcePath, image);
     }
     return *it;
@@ -44,9 +48,9 @@ Picture::Picture(QString resourcePath, QWidget *parent)
     setFocusPolicy(Qt::NoFocus);
 }
 
-int Picture::decodeCount()
+void setPictureDecoder(std::function<QImage(const QByteArray &)> replacement)
 {
-    return decodes;
+    decoder() = std::move(replacement);
 }
 
 void Picture::paintEvent(QPaintEvent *)

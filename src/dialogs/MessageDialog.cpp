@@ -1,9 +1,8 @@
 #include "MessageDialog.h"
 
-#include "Accessibility.h"
 #include "Dialogs.h"
-#include "Label.h"
-#include "LabelText.h"
+#include "widgets/Label.h"
+#include "widgets/LabelText.h"
 
 #include <QGuiApplication>
 #include <QPushButton>
@@ -28,7 +27,6 @@ QRect screenArea()
 
 MessageDialog::MessageDialog(const QString &text, QWidget *parent) : QDialog(parent)
 {
-    installAccessibility();
     setWindowTitle(applicationTitle());
     setModal(true);
     auto *label = new Label(this);

@@ -8,6 +8,7 @@ namespace platform {
 class MessageDialog final : public QDialog
 {
     Q_OBJECT
+    Q_CLASSINFO("accessibleRole", "alert")
 public:
     explicit MessageDialog(const QString &text, QWidget *parent = nullptr);
 

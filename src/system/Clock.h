@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <functional>
+
+namespace platform {
+
+// The seconds field (0..59) of the local time of day: the countdown counts a tick only
+// when it falls in a new wall-clock second. Tests put their own clock in place.
+quint16 wallClockSecond();
+void setSecondSource(std::function<quint16()> source); // empty restores the real clock
+
+} // namespace platform
