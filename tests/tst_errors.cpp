@@ -5,6 +5,8 @@
 #include <QTest>
 
 #include <cerrno>
+#include <new>
+#include <stdexcept>
 
 using namespace platform;
 
@@ -131,19 +133,37 @@ private Q_SLOTS:
         QCOMPARE(defaultApplicationTitle(program), title);
     }
 
+    // Whatever escapes a handler is shown, and the program goes on.
+    void escapedErrorShowsInTheErrorBox_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("I/O error") << 0 << "File not found.";
+        QTest::newRow("out of memory") << 1 << "Out of memory.";
+        QTest::newRow("any other standard exception") << 2 << "the clock went backwards.";
+    }
+
     void escapedErrorShowsInTheErrorBox()
     {
+        QFETCH(int, kind);
+        QFETCH(QString, text);
         bool after = false;
         const auto box = runAndCloseBox([&] {
-            runHandler([] { raiseOsError(ENOENT); });
+            runHandler([kind] {
+                if (kind == 0)
+                    raiseOsError(ENOENT);
+                if (kind == 1)
+                    throw std::bad_alloc();
+                throw std::runtime_error("the clock went backwards");
+            });
             after = true;
         });
         QVERIFY(box.has_value());
         QVERIFY(box->isErrorBox);
         QCOMPARE(box->icon, QMessageBox::Critical);
         QCOMPARE(box->title, applicationTitle());
-        QCOMPARE(box->text, QStringLiteral("File not found."));
-        QVERIFY(after); // the program goes on after the box
+        QCOMPARE(box->text, text);
+        QVERIFY(after);
     }
 
     void messageBoxShowsTheTextWithoutIcon()
