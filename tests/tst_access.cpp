@@ -59,12 +59,12 @@ private Q_SLOTS:
 
     void cleanup() { QVERIFY(closeWindow()); }
 
-    // What a screen reader reads is what is drawn, prefixes resolved.
+    // What a screen reader reads is what is drawn: bank text as written, "&" and all.
     void labelsReadAsDrawn()
     {
         QVERIFY(startAttempt(QStringLiteral("Анна")));
         QCOMPARE(nameOf(form->Label3),
-                 QStringLiteral("Что значит R&D и x?\rА) a\tb\rБ) b\rВ) c\r"));
+                 QStringLiteral("Что значит R&&D и &x?\rА) a\tb\rБ) b\rВ) c\r"));
         for (platform::Label *label :
              {form->Label1, form->Label2, form->Label3, form->Label4, form->Label5}) {
             QCOMPARE(roleOf(label), QAccessible::StaticText);

@@ -3,6 +3,7 @@
 #include "WindowFixture.h"
 #include "system/Timer.h"
 #include "widgets/Label.h"
+#include "widgets/LabelText.h"
 #include "widgets/Panel.h"
 
 #include <QLineEdit>
@@ -164,23 +165,35 @@ private Q_SLOTS:
         QCOMPARE(attempt.result->text, expectedResult(QStringLiteral("N"), 0, QStringLiteral("2")));
     }
 
-    void nameIsShownWithItsPrefixes()
+    // "&" is no shortcut marker in a question or a name: a C++ question keeps its meaning.
+    void ampersandsShowAsWritten()
     {
-        QVERIFY(folder->write(QStringLiteral("Quest.bse"), makeBank(1)));
+        QVERIFY(folder->write(QStringLiteral("Quest.bse"),
+                              "int &r = x; (a && b)?\r\nA) &\r\nB) &&\r\nC) Tom & Jerry\r\n"));
         const QString name = QStringLiteral("Ли && Ко &Анна");
         QVERIFY(startAttempt(name, true));
-        QWidget *box = nullptr;
+        const QString band = QStringLiteral("int &r = x; (a && b)?\rA) &\rB) &&\rC) Tom & Jerry\r");
+        QCOMPARE(form->Label3->displayText(), band);
+        QString drawnBand;
+        const platform::LabelLayout layout = platform::layoutLabelText(
+            form->Label3->caption(), form->Label3->font(), form->Label3->width(),
+            {.wordWrap = true, .prefixes = false});
+        for (const platform::LabelRun &run : layout.runs) {
+            QVERIFY(!run.underlined);
+            drawnBand += run.text;
+        }
+        QCOMPARE(drawnBand, QStringLiteral("int &r = x; (a && b)?A) &B) &&C) Tom & Jerry"));
+
         QString drawn;
         QTimer::singleShot(0, [&] {
-            box = QApplication::activeModalWidget();
+            QWidget *box = QApplication::activeModalWidget();
             if (auto *label = box ? box->findChild<platform::Label *>() : nullptr)
                 drawn = label->displayText();
             if (box)
                 box->close();
         });
         QTest::mouseClick(form->Button2, Qt::LeftButton);
-        QVERIFY(box);
-        QCOMPARE(drawn, QStringLiteral("Ли & Ко Анна, Вы набрали->0 баллов\rВаша оценка - 2"));
+        QCOMPARE(drawn, expectedResult(name, 0, QStringLiteral("2")));
     }
 
     // The end clears the prompt and brings the name panel back; everything else stays.

@@ -2,7 +2,10 @@
 #include "dialogs/Dialogs.h"
 #include "io/Errors.h"
 
+#include <QPushButton>
+#include <QScreen>
 #include <QTest>
+#include <QTimer>
 
 #include <cerrno>
 #include <new>
@@ -174,6 +177,43 @@ private Q_SLOTS:
         QVERIFY(!box->isErrorBox);
         QCOMPARE(box->title, applicationTitle());
         QCOMPARE(box->text, text);
+    }
+
+    // However much text, the box fits the screen's free area with its button on it.
+    void messageBoxStaysOnTheScreen_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("many line breaks") << QString(300, u'\r') + QStringLiteral("end");
+        QTest::newRow("10,000 characters of words") << QStringLiteral("слово ").repeated(1700);
+        QTest::newRow("one 10,000-character word") << QString(10000, u'ж');
+    }
+
+    void messageBoxStaysOnTheScreen()
+    {
+        QFETCH(QString, text);
+        QRect box;
+        QRect button;
+        QRect area;
+        QTimer::singleShot(0, [&] {
+            QWidget *dialog = QApplication::activeModalWidget();
+            if (!dialog)
+                return;
+            area = dialog->screen()->availableGeometry();
+            box = dialog->frameGeometry();
+            const auto *ok = dialog->findChild<QPushButton *>();
+            if (ok)
+                button = QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size());
+            dialog->close();
+        });
+        showMessage(text);
+        QVERIFY(!area.isEmpty());
+        QVERIFY2(area.contains(box), qPrintable(QStringLiteral("box %1x%2 at %3,%4")
+                                                    .arg(box.width())
+                                                    .arg(box.height())
+                                                    .arg(box.x())
+                                                    .arg(box.y())));
+        QVERIFY(!button.isEmpty());
+        QVERIFY(area.contains(button));
     }
 
     void messageBoxClosesWithEnterAndEscape_data()

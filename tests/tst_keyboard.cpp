@@ -3,10 +3,15 @@
 #include "WindowFixture.h"
 #include "widgets/Panel.h"
 
+#include <QClipboard>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
+#include <QWindow>
 
 #include <memory>
 
@@ -43,6 +48,53 @@ private:
             QWidget *target = QApplication::focusWidget();
             QTest::keyClick(target ? target : form.get(), key, modifiers);
         });
+    }
+
+    enum class Repeat { MarkedAtWindow, UnmarkedAtWindow, MarkedAtWidget };
+
+    // One more press of a key that is being held, in each way it can arrive: from the
+    // platform with the repeat mark, from an X server with detectable auto-repeat (no mark,
+    // no release in between), or sent straight to a widget with the mark.
+    static void repeatPress(QWidget *target, Qt::Key key, Repeat how, const QString &text = {})
+    {
+        QWindow *window = target->window()->windowHandle();
+        switch (how) {
+        case Repeat::MarkedAtWindow:
+            qt_handleKeyEvent(window, QEvent::KeyPress, key, Qt::NoModifier, text, true);
+            break;
+        case Repeat::UnmarkedAtWindow:
+            qt_handleKeyEvent(window, QEvent::KeyPress, key, Qt::NoModifier, text, false);
+            break;
+        case Repeat::MarkedAtWidget: {
+            QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, text, true);
+            QApplication::sendEvent(target, &event);
+            break;
+        }
+        }
+        QCoreApplication::processEvents();
+    }
+
+    // A key going down or up, as the platform sends it to the window that has the focus.
+    static void keyDown(QWidget *target, Qt::Key key, const QString &text = {})
+    {
+        qt_handleKeyEvent(target->window()->windowHandle(), QEvent::KeyPress, key, Qt::NoModifier,
+                          text);
+        QCoreApplication::processEvents();
+    }
+
+    static void keyUp(QWidget *target, Qt::Key key, const QString &text = {})
+    {
+        qt_handleKeyEvent(target->window()->windowHandle(), QEvent::KeyRelease, key, Qt::NoModifier,
+                          text);
+        QCoreApplication::processEvents();
+    }
+
+    static void addRepeatRows()
+    {
+        QTest::addColumn<Repeat>("how");
+        QTest::newRow("repeat mark, through the window") << Repeat::MarkedAtWindow;
+        QTest::newRow("detectable auto-repeat, no mark") << Repeat::UnmarkedAtWindow;
+        QTest::newRow("repeat mark, sent to the widget") << Repeat::MarkedAtWidget;
     }
 
 private Q_SLOTS:
@@ -212,6 +264,140 @@ private Q_SLOTS:
         QVERIFY(!press(Qt::Key_Space));
         QVERIFY(!form->Panel2->isVisible());
         QCOMPARE(QApplication::focusWidget(), form.get());
+    }
+
+    // A held Enter answers one question: its repeats press nothing, and the next question
+    // waits for the key to come up and go down again.
+    void heldEnterAnswersOnce_data() { addRepeatRows(); }
+
+    void heldEnterAnswersOnce()
+    {
+        QFETCH(Repeat, how);
+        QVERIFY(folder->write(QStringLiteral("Quest.bse"), makeBank(20)));
+        QVERIFY(startAttempt(QStringLiteral("Анна")));
+        form->Button3Click();
+        form->RadioButton3->click();
+        form->Button2->setFocus();
+        keyDown(form->Button2, Qt::Key_Return);
+        QCOMPARE(form->QuestionNumber, 2);
+        for (int n = 0; n < 10; ++n)
+            repeatPress(form->Button2, Qt::Key_Return, how);
+        QCOMPARE(form->QuestionNumber, 2);
+        QCOMPARE(checkedOptions(), QStringLiteral("13"));
+        keyUp(form->Button2, Qt::Key_Return);
+        keyDown(form->Button2, Qt::Key_Return);
+        keyUp(form->Button2, Qt::Key_Return);
+        QCOMPARE(form->QuestionNumber, 3);
+    }
+
+    // The answer that opens the result box is pressed with the key that would close it: the
+    // box stays until the key is pressed again.
+    void resultBoxIgnoresTheHeldKey_data() { addRepeatRows(); }
+
+    void resultBoxIgnoresTheHeldKey()
+    {
+        QFETCH(Repeat, how);
+        QVERIFY(folder->write(QStringLiteral("Quest.bse"), makeBank(1)));
+        QVERIFY(startAttempt(QStringLiteral("Анна")));
+        form->Button3Click();
+        form->Button2->setFocus();
+        bool openThroughRepeats = false;
+        bool closedByNewPress = false;
+        QTimer::singleShot(0, [&] {
+            QWidget *box = QApplication::activeModalWidget();
+            if (!box)
+                return;
+            QWidget *target = box->focusWidget() ? box->focusWidget() : box;
+            for (int n = 0; n < 10; ++n)
+                repeatPress(target, Qt::Key_Return, how);
+            openThroughRepeats = box->isVisible();
+            keyUp(target, Qt::Key_Return);
+            keyDown(target, Qt::Key_Return);
+            closedByNewPress = !box->isVisible();
+            if (!closedByNewPress)
+                box->close();
+        });
+        keyDown(form->Button2, Qt::Key_Return);
+        QVERIFY(openThroughRepeats);
+        QVERIFY(closedByNewPress);
+        keyUp(form->Button2, Qt::Key_Return);
+    }
+
+    // A held arrow moves the answer by one.
+    void heldArrowMovesOnce_data() { addRepeatRows(); }
+
+    void heldArrowMovesOnce()
+    {
+        QFETCH(Repeat, how);
+        form->RadioButton3->click();
+        form->RadioButton3->setFocus();
+        keyDown(form->RadioButton3, Qt::Key_Right);
+        QCOMPARE(focused(), QStringLiteral("RadioButton4"));
+        // Two repeats would otherwise reach the next option, then the name panel.
+        for (int n = 0; n < 2; ++n)
+            repeatPress(form->RadioButton4, Qt::Key_Right, how);
+        keyUp(form->RadioButton4, Qt::Key_Right);
+        QCOMPARE(focused(), QStringLiteral("RadioButton4"));
+        QCOMPARE(checkedOptions(), QStringLiteral("14"));
+    }
+
+    // The name field still repeats a held letter, as every text field does.
+    void heldLetterRepeatsInTheName()
+    {
+        form->Edit1->setFocus();
+        keyDown(form->Edit1, Qt::Key_A, QStringLiteral("a"));
+        repeatPress(form->Edit1, Qt::Key_A, Repeat::MarkedAtWindow, QStringLiteral("a"));
+        repeatPress(form->Edit1, Qt::Key_A, Repeat::UnmarkedAtWindow, QStringLiteral("a"));
+        keyUp(form->Edit1, Qt::Key_A, QStringLiteral("a"));
+        QCOMPARE(form->Edit1->text(), QStringLiteral("aaa"));
+    }
+
+    // Whatever is pasted or typed, the name stays one line of at most 100 characters that
+    // reads as written.
+    void nameStaysOneLine_data()
+    {
+        QTest::addColumn<QString>("entered");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("lines and tabs become one space")
+            << QStringLiteral("Иванов\r\nПётр\n\n\tИванович")
+            << QStringLiteral("Иванов Пётр Иванович");
+        QTest::newRow("forged result after many line breaks")
+            << QString(50, u'\r') + QStringLiteral("Вы набрали->40 баллов")
+            << QStringLiteral(" Вы набрали->40 баллов");
+        QTest::newRow("right-to-left override")
+            << QStringLiteral("Anna\u202Eevil") << QStringLiteral("Annaevil");
+        QTest::newRow("embeddings and isolates")
+            << QStringLiteral("\u202Ax\u202C\u2066y\u2069\u2067z\u2068") << QStringLiteral("xyz");
+        QTest::newRow("other control characters")
+            << QStringLiteral("a\u0001b\u001Bc\u0085d\u009Fe\u007F") << QStringLiteral("abc de");
+        QTest::newRow("10,000 characters") << QString(10000, u'я') << QString(100, u'я');
+        QTest::newRow("Cyrillic, Latin and punctuation kept")
+            << QStringLiteral("Ёлкин-Smith & O'Neil, 9А")
+            << QStringLiteral("Ёлкин-Smith & O'Neil, 9А");
+    }
+
+    void nameStaysOneLine()
+    {
+        QFETCH(QString, entered);
+        QFETCH(QString, kept);
+        QGuiApplication::clipboard()->setText(entered);
+        form->Edit1->setFocus();
+        QTest::keyClick(form->Edit1, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(form->Edit1->text(), kept);
+
+        // Typed through an input method, it is kept the same way.
+        form->Edit1->clear();
+        QInputMethodEvent typed;
+        typed.setCommitString(entered);
+        QApplication::sendEvent(form->Edit1, &typed);
+        QCOMPARE(form->Edit1->text(), kept);
+
+        // And the result box shows it as one line before the program's own text.
+        QVERIFY(folder->write(QStringLiteral("Quest.bse"), makeBank(1)));
+        QVERIFY(!pressStart().has_value());
+        const auto result = pressAnswer();
+        QVERIFY(result.has_value());
+        QCOMPARE(result->text, kept + QStringLiteral(", Вы набрали->0 баллов\rВаша оценка - 2"));
     }
 
     void sizeStaysFixed()

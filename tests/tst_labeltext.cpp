@@ -70,7 +70,7 @@ private Q_SLOTS:
         QFETCH(QString, shown);
         QFETCH(QString, underlined);
         QCOMPARE(labelDisplayText(caption), shown);
-        const LabelLayout layout = layoutLabelText(caption, msSansSerif(16), 600, true, false);
+        const LabelLayout layout = layoutLabelText(caption, msSansSerif(16), 600, {.wordWrap = true});
         QString marked;
         for (const LabelRun &run : layout.runs)
             if (run.underlined)
@@ -113,7 +113,7 @@ private Q_SLOTS:
         QFETCH(QStringList, lines);
         QFETCH(int, lineCount);
         const QFont font = msSansSerif(16);
-        const LabelLayout layout = layoutLabelText(caption, font, width, wordWrap, false);
+        const LabelLayout layout = layoutLabelText(caption, font, width, {.wordWrap = wordWrap});
         // What passes the right edge is cut off: each drawn line begins the expected one.
         const QStringList drawn = drawnLines(layout);
         QCOMPARE(drawn.size(), lines.size());
@@ -138,7 +138,7 @@ private Q_SLOTS:
         const QFont font = msSansSerif(16);
         const QString huge = QString(4'000'000, u'x') + QStringLiteral(" tail\r") +
                              QString(400'000, u'y') + u' ' + QString(400'000, u'z');
-        const LabelLayout layout = layoutLabelText(huge, font, 689, wordWrap, false, 233);
+        const LabelLayout layout = layoutLabelText(huge, font, 689, {.wordWrap = wordWrap}, 233);
         qsizetype drawn = 0;
         for (const LabelRun &run : layout.runs)
             drawn += run.text.size();
@@ -153,7 +153,7 @@ private Q_SLOTS:
         const QFont font = msSansSerif(16);
         const qreal stop = 8 * QFontMetricsF(font).averageCharWidth();
         const LabelLayout layout =
-            layoutLabelText(QStringLiteral("a\tb\t\tc"), font, 600, true, false);
+            layoutLabelText(QStringLiteral("a\tb\t\tc"), font, 600, {.wordWrap = true});
         QCOMPARE(layout.runs.size(), 3);
         QCOMPARE(layout.runs[1].text, QStringLiteral("b"));
         QCOMPARE(layout.runs[1].origin.x(), stop);
@@ -163,7 +163,7 @@ private Q_SLOTS:
     void centredLinesIgnoreTrailingSpaces()
     {
         const QFont font = msSansSerif(13);
-        const LabelLayout layout = layoutLabelText(QStringLiteral("ab   "), font, 200, true, true);
+        const LabelLayout layout = layoutLabelText(QStringLiteral("ab   "), font, 200, {.wordWrap = true, .centred = true});
         const qreal inked = QFontMetricsF(font).horizontalAdvance(QStringLiteral("ab"));
         QCOMPARE(layout.runs.first().origin.x(), std::floor((200 - inked) / 2));
     }
@@ -182,7 +182,7 @@ private Q_SLOTS:
         QFETCH(scoring::Course, course);
         QFETCH(int, minutes);
         const LabelLayout layout =
-            layoutLabelText(TForm1::rulesText(course), comicSansMs(12), 289, true, false);
+            layoutLabelText(TForm1::rulesText(course), comicSansMs(12), 289, {.wordWrap = true});
         const QStringList expected{
             QStringLiteral("Время: %1 минут").arg(minutes),
             QStringLiteral("Количество вопросов: 20"),

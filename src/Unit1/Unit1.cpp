@@ -8,10 +8,12 @@
 #include "system/Timer.h"
 #include "widgets/Accessibility.h"
 #include "widgets/FocusRules.h"
+#include "widgets/HeldKeys.h"
 #include "widgets/Fonts.h"
 #include "widgets/Label.h"
 #include "widgets/Panel.h"
 #include "widgets/Picture.h"
+#include "widgets/SingleLine.h"
 #include "widgets/SystemColors.h"
 
 #include <QButtonGroup>
@@ -102,6 +104,7 @@ QString TForm1::rulesText(scoring::Course course)
 TForm1::TForm1(QWidget *parent) : QWidget(parent)
 {
     platform::loadResources();
+    platform::HeldKeys::install();
     // Before the first change of caption, which would fix how readers see the window.
     platform::registerMainWindow(this);
     createControls();
@@ -131,6 +134,7 @@ void TForm1::createControls()
                    clientWidth, clientHeight);
     Label3 = makeLabel(this, {0, 40, 689, 233}, font16, platform::clBtnHighlight(),
                        Label::Align::Left, true);
+    Label3->setPrefixes(false); // questions read as written: "int &r", "a && b"
     Panel1 = place(new Panel(this), 152, 56, 385, 209);
     Label1 = makeLabel(Panel1, {48, 16, 289, 25}, platform::msSansSerif(19), face,
                        Label::Align::Left, false, QStringLiteral("Пожалуйста, введите свое имя"));
@@ -138,6 +142,9 @@ void TForm1::createControls()
                        QStringLiteral("Пожалуйста, укажите курс на  котором вы учитесь"));
     Edit1 = place(new QLineEdit(Panel1), 40, 48, 305, 28);
     Edit1->setFont(font16);
+    // The name is shown in the result box: one line, read as typed, of a sensible length.
+    Edit1->setMaxLength(MaxNameLength);
+    Edit1->setValidator(new platform::SingleLineValidator(Edit1));
     RadioButton1 = makeOption(Panel1, {48, 144, 113, 17}, font13, QStringLiteral("Первый курс"));
     RadioButton1->setChecked(true);
     RadioButton2 = makeOption(Panel1, {232, 144, 113, 17}, font13, QStringLiteral("Второй курс"));

@@ -67,6 +67,8 @@ public:
 
     bank::QuestionBank Bank;
 
+    static constexpr int MaxNameLength = 100;
+
     static QString rulesText(scoring::Course course);
 
     // The countdown step of Timer1Timer, without the event pump that ends it.

@@ -12,7 +12,8 @@ QString applicationTitle();
 
 // The message box: the program's own messages. No icon, one "OK" button that Enter and
 // Escape press, centred on the screen, the text drawn by the label rules (CR breaks a
-// line, "&" is a prefix) and wrapped at half the screen's width. Returns when closed.
+// line; "&" shows as written) and wrapped at half the screen's width. The box never
+// outgrows the screen's free area: text past it is cut off. Returns when closed.
 void showMessage(const QString &text);
 
 // The error box: an error that escaped a handler, with the stop icon and one "OK" button.

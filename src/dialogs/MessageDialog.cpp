@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace platform {
@@ -16,6 +17,8 @@ namespace platform {
 namespace {
 
 constexpr int boxMargin = 16;
+// Room left for the title bar and frame that the window manager adds around the box.
+constexpr int frameAllowance = 48;
 
 QRect screenArea()
 {
@@ -29,18 +32,25 @@ MessageDialog::MessageDialog(const QString &text, QWidget *parent) : QDialog(par
 {
     setWindowTitle(applicationTitle());
     setModal(true);
-    auto *label = new Label(this);
-    label->setWordWrap(true);
-    label->setCaption(text);
-    const qreal maxWidth = screenArea().width() / 2.0;
-    const LabelLayout layout =
-        layoutLabelText(label->caption(), label->font(), maxWidth, true, false);
-    label->setFixedSize(static_cast<int>(std::ceil(layout.extent.width())),
-                        static_cast<int>(std::ceil(layout.extent.height())));
-
     auto *ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+
+    // The text may hold a student's name: "&" shows as written, and however long the text,
+    // the box and its button stay on the screen; what does not fit is cut off.
+    auto *label = new Label(this);
+    label->setWordWrap(true);
+    label->setPrefixes(false);
+    label->setCaption(text);
+    const QRect area = screenArea();
+    const qreal maxWidth = area.width() / 2.0;
+    const int maxHeight = std::max(0, area.height() - frameAllowance - 2 * boxMargin - boxMargin -
+                                          ok->sizeHint().height());
+    const LabelLayout layout = layoutLabelText(label->caption(), label->font(), maxWidth,
+                                               {.wordWrap = true, .prefixes = false}, maxHeight);
+    label->setFixedSize(std::min(static_cast<int>(std::ceil(layout.extent.width())),
+                                 static_cast<int>(maxWidth)),
+                        std::min(static_cast<int>(std::ceil(layout.extent.height())), maxHeight));
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(boxMargin, boxMargin, boxMargin, boxMargin);
@@ -54,8 +64,11 @@ MessageDialog::MessageDialog(const QString &text, QWidget *parent) : QDialog(par
 void MessageDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    const QRect area = screenArea();
     QRect frame = frameGeometry();
-    frame.moveCenter(screenArea().center());
+    frame.moveCenter(area.center());
+    // Never above the area's top: the text starts there and the button follows it.
+    frame.moveTop(std::max(frame.top(), area.top()));
     move(frame.topLeft());
 }
 

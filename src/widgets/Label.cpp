@@ -26,13 +26,20 @@ void Label::setCaption(const QString &caption)
 
 void Label::setWordWrap(bool on)
 {
-    m_wordWrap = on;
+    m_options.wordWrap = on;
     update();
 }
 
 void Label::setAlignment(Align align)
 {
-    m_align = align;
+    m_options.centred = align == Align::Centre;
+    update();
+}
+
+void Label::setPrefixes(bool on)
+{
+    m_options.prefixes = on;
+    setAccessibleName(displayText());
     update();
 }
 
@@ -44,7 +51,7 @@ void Label::setBackground(const QColor &color)
 
 QString Label::displayText() const
 {
-    return labelDisplayText(m_caption);
+    return labelDisplayText(m_caption, m_options.prefixes);
 }
 
 void Label::paintEvent(QPaintEvent *)
@@ -53,7 +60,7 @@ void Label::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), m_background);
     painter.setClipRect(rect());
     const LabelLayout layout =
-        layoutLabelText(m_caption, font(), width(), m_wordWrap, m_align == Align::Centre, height());
+        layoutLabelText(m_caption, font(), width(), m_options, height());
     paintLabelText(painter, layout, font(), clWindowText());
 }
 

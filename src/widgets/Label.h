@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LabelText.h"
+
 #include <QWidget>
 
 namespace platform {
@@ -19,6 +21,8 @@ public:
 
     void setWordWrap(bool on);
     void setAlignment(Align align);
+    // Off for text that comes from outside the program: "&" then shows as written.
+    void setPrefixes(bool on);
     void setBackground(const QColor &color);
 
     // What the label draws, as a reader hears it.
@@ -29,8 +33,7 @@ protected:
 
 private:
     QString m_caption;
-    bool m_wordWrap = false;
-    Align m_align = Align::Left;
+    LabelOptions m_options;
     QColor m_background;
 };
 

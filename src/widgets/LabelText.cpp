@@ -17,9 +17,9 @@ namespace {
 class Shown
 {
 public:
-    explicit Shown(const QString &caption)
+    Shown(const QString &caption, bool prefixes)
     {
-        if (!caption.contains(u'&')) {
+        if (!prefixes || !caption.contains(u'&')) {
             m_text = caption;
             return;
         }
@@ -148,8 +148,8 @@ QList<Line> wrap(const Shown &cells, Line paragraph, const Measure &measure, qre
 
 } // namespace
 
-LabelLayout layoutLabelText(const QString &caption, const QFont &font, qreal width, bool wordWrap,
-                            bool centred, qreal maxHeight)
+LabelLayout layoutLabelText(const QString &caption, const QFont &font, qreal width,
+                            LabelOptions options, qreal maxHeight)
 {
     QFont drawFont(font);
     drawFont.setKerning(false); // runs are placed by the sum of single advances
@@ -159,7 +159,7 @@ LabelLayout layoutLabelText(const QString &caption, const QFont &font, qreal wid
 
     LabelLayout layout;
     qreal y = 0;
-    const Shown cells(caption);
+    const Shown cells(caption, options.prefixes);
     for (const Line &paragraph : splitLines(cells)) {
         if (y >= maxHeight)
             break;
@@ -167,7 +167,7 @@ LabelLayout layoutLabelText(const QString &caption, const QFont &font, qreal wid
         const qsizetype linesLeft = room < qreal(std::numeric_limits<int>::max())
                                         ? static_cast<qsizetype>(room)
                                         : std::numeric_limits<qsizetype>::max();
-        for (const Line &line : wrap(cells, paragraph, measure, width, wordWrap, linesLeft)) {
+        for (const Line &line : wrap(cells, paragraph, measure, width, options.wordWrap, linesLeft)) {
             // Measure first, to centre on the width without trailing spaces; what lies past
             // the right edge does not show.
             qreal x = 0;
@@ -178,7 +178,7 @@ LabelLayout layoutLabelText(const QString &caption, const QFont &font, qreal wid
                 if (cells.ch(end) != u' ')
                     inked = x;
             }
-            const qreal left = centred ? std::floor((width - inked) / 2) : 0;
+            const qreal left = options.centred ? std::floor((width - inked) / 2) : 0;
             x = 0;
             LabelRun *run = nullptr;
             for (qsizetype i = line.begin; i < end; ++i) {
@@ -219,9 +219,9 @@ void paintLabelText(QPainter &painter, const LabelLayout &layout, const QFont &f
     }
 }
 
-QString labelDisplayText(const QString &caption)
+QString labelDisplayText(const QString &caption, bool prefixes)
 {
-    return Shown(caption).text();
+    return Shown(caption, prefixes).text();
 }
 
 } // namespace platform
