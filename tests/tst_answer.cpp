@@ -175,9 +175,9 @@ private Q_SLOTS:
         const QString band = QStringLiteral("int &r = x; (a && b)?\rA) &\rB) &&\rC) Tom & Jerry\r");
         QCOMPARE(form->Label3->displayText(), band);
         QString drawnBand;
-        const platform::LabelLayout layout = platform::layoutLabelText(
-            form->Label3->caption(), form->Label3->font(), form->Label3->width(),
-            {.wordWrap = true, .prefixes = false});
+        const platform::LabelLayout layout =
+            platform::layoutLabelText(form->Label3->caption(), form->Label3->font(),
+                                      form->Label3->width(), {.wordWrap = true, .prefixes = false});
         for (const platform::LabelRun &run : layout.runs) {
             QVERIFY(!run.underlined);
             drawnBand += run.text;

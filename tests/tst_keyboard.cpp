@@ -50,20 +50,49 @@ private:
         });
     }
 
-    enum class Repeat { MarkedAtWindow, UnmarkedAtWindow, MarkedAtWidget };
+    enum class Repeat { MarkedPair, UnmarkedPair, UnmarkedPress, MarkedAtWidget };
 
-    // One more press of a key that is being held, in each way it can arrive: from the
-    // platform with the repeat mark, from an X server with detectable auto-repeat (no mark,
-    // no release in between), or sent straight to a widget with the mark.
-    static void repeatPress(QWidget *target, Qt::Key key, Repeat how, const QString &text = {})
+    quint64 time = 1000; // the platform's time stamp of the next key event, in ms
+
+    // A key event as the platform hands it to the window of `target`: with its physical key
+    // and its time, as an X server gives them.
+    void sendToWindow(QWidget *target, QEvent::Type type, Qt::Key key, bool marked,
+                      const QString &text)
     {
-        QWindow *window = target->window()->windowHandle();
+        QKeyEvent event(type, key, Qt::NoModifier, quint32(key & 0xff) + 8, 0, 0, text, marked);
+        event.setTimestamp(time);
+        QApplication::sendEvent(target->window()->windowHandle(), &event);
+    }
+
+    void keyDown(QWidget *target, Qt::Key key, const QString &text = {})
+    {
+        time += 100;
+        sendToWindow(target, QEvent::KeyPress, key, false, text);
+    }
+
+    void keyUp(QWidget *target, Qt::Key key, const QString &text = {})
+    {
+        time += 100;
+        sendToWindow(target, QEvent::KeyRelease, key, false, text);
+    }
+
+    // One more press of a key that is being held, in each way it can arrive: an X server's
+    // release and press at one time, marked as a repeat or, when the program was busy, not;
+    // a press with no release before it (detectable auto-repeat); or a marked press sent
+    // straight to a widget.
+    void repeatPress(QWidget *target, Qt::Key key, Repeat how, const QString &text = {})
+    {
+        time += 33;
         switch (how) {
-        case Repeat::MarkedAtWindow:
-            qt_handleKeyEvent(window, QEvent::KeyPress, key, Qt::NoModifier, text, true);
+        case Repeat::MarkedPair:
+        case Repeat::UnmarkedPair: {
+            const bool marked = how == Repeat::MarkedPair;
+            sendToWindow(target, QEvent::KeyRelease, key, marked, text);
+            sendToWindow(target, QEvent::KeyPress, key, marked, text);
             break;
-        case Repeat::UnmarkedAtWindow:
-            qt_handleKeyEvent(window, QEvent::KeyPress, key, Qt::NoModifier, text, false);
+        }
+        case Repeat::UnmarkedPress:
+            sendToWindow(target, QEvent::KeyPress, key, false, text);
             break;
         case Repeat::MarkedAtWidget: {
             QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, text, true);
@@ -71,30 +100,15 @@ private:
             break;
         }
         }
-        QCoreApplication::processEvents();
-    }
-
-    // A key going down or up, as the platform sends it to the window that has the focus.
-    static void keyDown(QWidget *target, Qt::Key key, const QString &text = {})
-    {
-        qt_handleKeyEvent(target->window()->windowHandle(), QEvent::KeyPress, key, Qt::NoModifier,
-                          text);
-        QCoreApplication::processEvents();
-    }
-
-    static void keyUp(QWidget *target, Qt::Key key, const QString &text = {})
-    {
-        qt_handleKeyEvent(target->window()->windowHandle(), QEvent::KeyRelease, key, Qt::NoModifier,
-                          text);
-        QCoreApplication::processEvents();
     }
 
     static void addRepeatRows()
     {
         QTest::addColumn<Repeat>("how");
-        QTest::newRow("repeat mark, through the window") << Repeat::MarkedAtWindow;
-        QTest::newRow("detectable auto-repeat, no mark") << Repeat::UnmarkedAtWindow;
-        QTest::newRow("repeat mark, sent to the widget") << Repeat::MarkedAtWidget;
+        QTest::newRow("release and press at one time, marked") << Repeat::MarkedPair;
+        QTest::newRow("release and press at one time, unmarked") << Repeat::UnmarkedPair;
+        QTest::newRow("press without release, unmarked") << Repeat::UnmarkedPress;
+        QTest::newRow("marked press sent to the widget") << Repeat::MarkedAtWidget;
     }
 
 private Q_SLOTS:
@@ -106,7 +120,14 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
     }
 
-    void cleanup() { QVERIFY(closeWindow()); }
+    void cleanup()
+    {
+        // A test that failed while holding a key must not leave it held for the next.
+        if (form)
+            for (Qt::Key key : {Qt::Key_Return, Qt::Key_Right, Qt::Key_A})
+                keyUp(form.get(), key);
+        QVERIFY(closeWindow());
+    }
 
     void tabWalksTheTabStops_data()
     {
@@ -346,10 +367,11 @@ private Q_SLOTS:
     {
         form->Edit1->setFocus();
         keyDown(form->Edit1, Qt::Key_A, QStringLiteral("a"));
-        repeatPress(form->Edit1, Qt::Key_A, Repeat::MarkedAtWindow, QStringLiteral("a"));
-        repeatPress(form->Edit1, Qt::Key_A, Repeat::UnmarkedAtWindow, QStringLiteral("a"));
+        repeatPress(form->Edit1, Qt::Key_A, Repeat::MarkedPair, QStringLiteral("a"));
+        repeatPress(form->Edit1, Qt::Key_A, Repeat::UnmarkedPair, QStringLiteral("a"));
+        repeatPress(form->Edit1, Qt::Key_A, Repeat::UnmarkedPress, QStringLiteral("a"));
         keyUp(form->Edit1, Qt::Key_A, QStringLiteral("a"));
-        QCOMPARE(form->Edit1->text(), QStringLiteral("aaa"));
+        QCOMPARE(form->Edit1->text(), QStringLiteral("aaaa"));
     }
 
     // Whatever is pasted or typed, the name stays one line of at most 100 characters that

@@ -70,7 +70,8 @@ private Q_SLOTS:
         QFETCH(QString, shown);
         QFETCH(QString, underlined);
         QCOMPARE(labelDisplayText(caption), shown);
-        const LabelLayout layout = layoutLabelText(caption, msSansSerif(16), 600, {.wordWrap = true});
+        const LabelLayout layout =
+            layoutLabelText(caption, msSansSerif(16), 600, {.wordWrap = true});
         QString marked;
         for (const LabelRun &run : layout.runs)
             if (run.underlined)
@@ -163,7 +164,8 @@ private Q_SLOTS:
     void centredLinesIgnoreTrailingSpaces()
     {
         const QFont font = msSansSerif(13);
-        const LabelLayout layout = layoutLabelText(QStringLiteral("ab   "), font, 200, {.wordWrap = true, .centred = true});
+        const LabelLayout layout = layoutLabelText(QStringLiteral("ab   "), font, 200,
+                                                   {.wordWrap = true, .centred = true});
         const qreal inked = QFontMetricsF(font).horizontalAdvance(QStringLiteral("ab"));
         QCOMPARE(layout.runs.first().origin.x(), std::floor((200 - inked) / 2));
     }

@@ -56,6 +56,7 @@ bool HeldKeys::eventFilter(QObject *watched, QEvent *event)
     case QEvent::ApplicationDeactivate:
         // A key released while another program had the keyboard was never seen released.
         m_down.clear();
+        m_releasedAt.clear();
         return false;
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
@@ -73,12 +74,18 @@ bool HeldKeys::eventFilter(QObject *watched, QEvent *event)
     }
     // Every key event from the platform passes its window once, before any widget.
     const quint64 id = keyId(key);
+    const quint64 time = key->timestamp();
     if (event->type() == QEvent::KeyRelease) {
-        if (!key->isAutoRepeat())
+        if (!key->isAutoRepeat()) {
             m_down.remove(id);
+            m_releasedAt.insert(id, time);
+        }
         return false;
     }
-    const bool repeated = key->isAutoRepeat() || m_down.contains(id);
+    const auto released = m_releasedAt.constFind(id);
+    const bool pairedWithRelease =
+        time != 0 && released != m_releasedAt.cend() && released.value() == time;
+    const bool repeated = key->isAutoRepeat() || m_down.contains(id) || pairedWithRelease;
     m_down.insert(id);
     return repeated && !repeatAllowed(QApplication::focusWidget(), key);
 }

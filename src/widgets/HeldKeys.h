@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QSet>
 
@@ -11,9 +12,12 @@ namespace platform {
 // ignores that key until it is released and pressed again. Text fields still repeat the
 // keys that edit their text.
 //
-// X servers differ in how they report a held key: with detectable auto-repeat there is one
-// release at the end and the repeated presses carry no repeat mark, so a press of a key
-// already down counts as a repeat too.
+// X servers report a held key in two ways, and neither can be trusted to carry the repeat
+// mark: with detectable auto-repeat there is one release at the end and the repeated
+// presses are unmarked, so a press of a key already down is a repeat; otherwise each repeat
+// is a release and a press with the same time, and a busy program sees the release before
+// the press arrives, so both come unmarked: a press at the very time of that key's release
+// is a repeat too.
 class HeldKeys final : public QObject
 {
     Q_OBJECT
@@ -28,6 +32,7 @@ private:
     explicit HeldKeys(QObject *parent) : QObject(parent) {}
 
     QSet<quint64> m_down;
+    QHash<quint64, quint64> m_releasedAt; // time of each key's last release
 };
 
 } // namespace platform

@@ -59,8 +59,7 @@ void Label::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.fillRect(rect(), m_background);
     painter.setClipRect(rect());
-    const LabelLayout layout =
-        layoutLabelText(m_caption, font(), width(), m_options, height());
+    const LabelLayout layout = layoutLabelText(m_caption, font(), width(), m_options, height());
     paintLabelText(painter, layout, font(), clWindowText());
 }
 

@@ -167,7 +167,8 @@ LabelLayout layoutLabelText(const QString &caption, const QFont &font, qreal wid
         const qsizetype linesLeft = room < qreal(std::numeric_limits<int>::max())
                                         ? static_cast<qsizetype>(room)
                                         : std::numeric_limits<qsizetype>::max();
-        for (const Line &line : wrap(cells, paragraph, measure, width, options.wordWrap, linesLeft)) {
+        for (const Line &line :
+             wrap(cells, paragraph, measure, width, options.wordWrap, linesLeft)) {
             // Measure first, to centre on the width without trailing spaces; what lies past
             // the right edge does not show.
             qreal x = 0;
