@@ -1,6 +1,7 @@
 #include "ModalBox.h"
 #include "Unit1/Unit1.h"
 #include "WindowFixture.h"
+#include "io/Win1251.h"
 #include "system/Timer.h"
 #include "widgets/Label.h"
 #include "widgets/LabelText.h"
@@ -83,6 +84,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("correct");
         QTest::addColumn<int>("points");
         QTest::addColumn<QString>("grade");
+        QTest::addColumn<bool>("utf8"); // the bank saved again as UTF-8
         const std::tuple<int, int, const char *> bands[] = {
             {20, 40, "5"}, {17, 34, "5"}, {16, 32, "4"}, {14, 28, "4"},
             {13, 26, "3"}, {11, 22, "3"}, {10, 20, "2"}, {0, 0, "2"},
@@ -90,7 +92,9 @@ private Q_SLOTS:
         for (bool firstCourse : {true, false}) {
             for (const auto &[correct, points, grade] : bands)
                 QTest::addRow("%s course, %d correct", firstCourse ? "first" : "second", correct)
-                    << firstCourse << correct << points << QString::fromLatin1(grade);
+                    << firstCourse << correct << points << QString::fromLatin1(grade) << false;
+            QTest::addRow("%s course, UTF-8 bank, 20 correct", firstCourse ? "first" : "second")
+                << firstCourse << 20 << 40 << QStringLiteral("5") << true;
         }
     }
 
@@ -101,8 +105,12 @@ private Q_SLOTS:
         QFETCH(int, correct);
         QFETCH(int, points);
         QFETCH(QString, grade);
-        QVERIFY(folder->write(QStringLiteral("Quest.bse"), sampleBank("Quest.bse")));
-        QVERIFY(folder->write(QStringLiteral("Quest2.bse"), sampleBank("Quest2.bse")));
+        QFETCH(bool, utf8);
+        for (const char *name : {"Quest.bse", "Quest2.bse"}) {
+            const QByteArray bytes = sampleBank(name);
+            QVERIFY(folder->write(QLatin1String(name),
+                                  utf8 ? platform::fromWin1251(bytes).toUtf8() : bytes));
+        }
         QVERIFY(startAttempt(QStringLiteral("Иванов"), firstCourse));
         const Attempt attempt =
             answerWithCorrect(correct, firstCourse ? firstCourseKey : secondCourseKey);

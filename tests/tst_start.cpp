@@ -263,6 +263,54 @@ private Q_SLOTS:
         QCOMPARE(form->Label3->caption(), QStringLiteral("Q\rabL3\rL4\r"));
     }
 
+    // A bank is read as UTF-8 when it starts with the byte-order mark or is valid UTF-8 with
+    // letters beyond ASCII; anything else is Windows-1251, as it always was. The working
+    // copy keeps the bank's bytes, without the mark.
+    void bankEncodingIsToldFromItsBytes_data()
+    {
+        QTest::addColumn<QByteArray>("bank");
+        QTest::addColumn<QString>("band");
+        QTest::addColumn<bool>("utf8");
+        const QString block = QStringLiteral("Вопрос?\rА) да\rБ) нет\rВ) всё & ничего\r");
+        const QByteArray utf8 =
+            QStringLiteral("Вопрос?\nА) да\nБ) нет\nВ) всё & ничего\n").toUtf8();
+        const QByteArray cp1251(
+            "\xC2\xEE\xEF\xF0\xEE\xF1?\r\n\xC0) \xE4\xE0\r\n"
+            "\xC1) \xED\xE5\xF2\r\n\xC2) \xE2\xF1\xB8 & \xED\xE8\xF7\xE5\xE3\xEE\r\n");
+        QByteArray utf8CrLf = utf8;
+        utf8CrLf.replace("\n", "\r\n");
+        QTest::newRow("UTF-8, LF") << utf8 << block << true;
+        QTest::newRow("UTF-8, CR LF") << utf8CrLf << block << true;
+        QTest::newRow("UTF-8 with its mark, LF")
+            << QByteArray("\xEF\xBB\xBF") + utf8 << block << true;
+        QTest::newRow("UTF-8 with its mark, ASCII only")
+            << QByteArray("\xEF\xBB\xBFQ\r\nA\r\nB\r\nC\r\n") << QStringLiteral("Q\rA\rB\rC\r")
+            << true;
+        QTest::newRow("Windows-1251 Cyrillic") << cp1251 << block << false;
+        QTest::newRow("ASCII only") << QByteArray("Q\nA) 1\nB) 2\nC) 3\n")
+                                    << QStringLiteral("Q\rA) 1\rB) 2\rC) 3\r") << false;
+        QTest::newRow("Windows-1251 byte 0x98 is no UTF-8")
+            << QByteArray("\x98 \xC0\r\nA\r\nB\r\nC\r\n") << QStringLiteral("\u0098 А\rA\rB\rC\r")
+            << false;
+    }
+
+    void bankEncodingIsToldFromItsBytes()
+    {
+        QFETCH(QByteArray, bank);
+        QFETCH(QString, band);
+        QFETCH(bool, utf8);
+        QVERIFY(folder->write(QStringLiteral("Quest.bse"), bank));
+        QVERIFY(startAttempt(QStringLiteral("x")));
+        QCOMPARE(form->Label3->caption(), band);
+        QCOMPARE(form->Bank.Encoding,
+                 utf8 ? platform::TextEncoding::Utf8 : platform::TextEncoding::Windows1251);
+        QByteArray copy = bank;
+        if (copy.startsWith("\xEF\xBB\xBF"))
+            copy.remove(0, 3);
+        copy.replace("\r\n", "\n").replace("\n", "\r\n");
+        QCOMPARE(folder->read(QStringLiteral("Quest.tmp")), copy);
+    }
+
     // A link planted under the working copy's name is replaced, and what it pointed at
     // is left as it was.
     void plantedWorkingCopyLinkIsNotFollowed()

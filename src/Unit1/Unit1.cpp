@@ -1,7 +1,7 @@
 #include "Unit1.h"
 
 #include "dialogs/Dialogs.h"
-#include "io/Win1251.h"
+#include "io/TextEncoding.h"
 #include "scoring/Scoring.h"
 #include "system/Clock.h"
 #include "system/Countdown.h"
@@ -338,7 +338,7 @@ bool TForm1::focusNextPrevChild(bool next)
 void TForm1::readNextBlockIntoLabel3()
 {
     Bank.readNextBlock([this](const QByteArray &line, bool first) {
-        const QString text = platform::fromWin1251(line) + u'\r';
+        const QString text = platform::decodeText(line, Bank.Encoding) + u'\r';
         Label3->setCaption(first ? text : Label3->caption() + text);
     });
 }

@@ -20,6 +20,7 @@ void QuestionBank::openBank(const QString &fileName)
 
 void QuestionBank::readBank()
 {
+    platform::EncodingSniffer sniffer;
     while (!QuestFile.eof()) {
         if (QuestionCount == MaxQuestions) {
             QuestFile.close();
@@ -32,8 +33,10 @@ void QuestionBank::readBank()
              {&question.Line1, &question.Line2, &question.Line3, &question.Line4}) {
             QuestFile.read(*line);
             QuestFile.readln();
+            sniffer.feed(*line);
         }
     }
+    Encoding = sniffer.encoding();
     QuestFile.close();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "io/TextEncoding.h"
 #include "io/TextFile.h"
 
 #include <QByteArray>
@@ -14,7 +15,7 @@ inline constexpr int MaxQuestions = 50;
 
 inline const QString workingCopyName = QStringLiteral("Quest.tmp");
 
-// One question block: four lines of Windows-1251 text, without their line ends.
+// One question block: four lines of text in the bank's encoding, without their line ends.
 struct TQuestion
 {
     QByteArray Line1;
@@ -34,6 +35,9 @@ public:
     platform::TextFile QuestFile;
     platform::TextFile CopyFile;
     QByteArray ResultLine; // the line last read; later the result text
+    // How the bank's lines are decoded for the window: told from the bank when it is read,
+    // and kept for the attempt, since the working copy drops a UTF-8 byte-order mark.
+    platform::TextEncoding Encoding = platform::TextEncoding::Windows1251;
 
     // Loading a bank in two steps, so the caller can mark the moment the file is open.
     void openBank(const QString &fileName);
