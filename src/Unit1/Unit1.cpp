@@ -1,5 +1,7 @@
 #include "Unit1.h"
 
+#include "QuestionBand.h"
+
 #include "dialogs/Dialogs.h"
 #include "io/TextEncoding.h"
 #include "scoring/Scoring.h"
@@ -8,8 +10,8 @@
 #include "system/Timer.h"
 #include "widgets/Accessibility.h"
 #include "widgets/FocusRules.h"
-#include "widgets/HeldKeys.h"
 #include "widgets/Fonts.h"
+#include "widgets/HeldKeys.h"
 #include "widgets/Label.h"
 #include "widgets/Panel.h"
 #include "widgets/Picture.h"
@@ -132,8 +134,9 @@ void TForm1::createControls()
     // Created in this order, which is also the order in which they stack.
     Image1 = place(new platform::Picture(QStringLiteral(":/assets/background.jpg"), this), 0, 0,
                    clientWidth, clientHeight);
-    Label3 = makeLabel(this, {0, 40, 689, 233}, font16, platform::clBtnHighlight(),
-                       Label::Align::Left, true);
+    Label3 =
+        makeLabel(this, QuestionBand::Geometry, platform::msSansSerif(QuestionBand::FontPixels),
+                  platform::clBtnHighlight(), Label::Align::Left, true);
     Label3->setPrefixes(false); // questions read as written: "int &r", "a && b"
     Panel1 = place(new Panel(this), 152, 56, 385, 209);
     Label1 = makeLabel(Panel1, {48, 16, 289, 25}, platform::msSansSerif(19), face,

@@ -1,0 +1,495 @@
+#include "BankCheck.h"
+
+#include "Unit1/QuestionBand.h"
+#include "bank/QuestionBank.h"
+#include "io/Errors.h"
+#include "io/TextFile.h"
+#include "io/Win1251.h"
+#include "scoring/Scoring.h"
+#include "widgets/Fonts.h"
+#include "widgets/LabelText.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QStringEncoder>
+
+#include <algorithm>
+#include <cmath>
+
+namespace check {
+
+namespace {
+
+struct BankCheck
+{
+    Q_DECLARE_TR_FUNCTIONS(BankCheck)
+};
+
+constexpr qint64 sizeLimit = 16 * 1024 * 1024;
+constexpr char ctrlZ = 26;
+
+Finding error(int line, const QString &message)
+{
+    return {line, true, message};
+}
+
+Finding warning(int line, const QString &message)
+{
+    return {line, false, message};
+}
+
+// The file's lines as the reader counts them: each ends at LF, with the CR before it.
+QList<QByteArrayView> physicalLines(const QByteArray &bytes)
+{
+    QList<QByteArrayView> lines;
+    qsizetype begin = 0;
+    while (begin < bytes.size()) {
+        qsizetype end = bytes.indexOf('\n', begin);
+        const qsizetype next = end < 0 ? bytes.size() : end + 1;
+        if (end < 0)
+            end = bytes.size();
+        QByteArrayView line(bytes.constData() + begin, end - begin);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        lines.append(line);
+        begin = next;
+    }
+    return lines;
+}
+
+bool onlyEndMarks(QByteArrayView rest)
+{
+    return std::all_of(rest.begin(), rest.end(),
+                       [](char c) { return c == ctrlZ || c == '\r' || c == '\n'; });
+}
+
+bool isUtf16(const QByteArray &bytes)
+{
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+        return true;
+    const qsizetype nuls = bytes.count('\0');
+    return bytes.size() >= 8 && nuls * 4 >= bytes.size();
+}
+
+// Runs of two or more Cyrillic letters in UTF-8: a word saved as UTF-8.
+bool hasUtf8Words(QByteArrayView line)
+{
+    int run = 0;
+    for (qsizetype i = 0; i + 1 < line.size(); ++i) {
+        const auto lead = static_cast<unsigned char>(line[i]);
+        const auto trail = static_cast<unsigned char>(line[i + 1]);
+        if ((lead == 0xD0 || lead == 0xD1) && trail >= 0x80 && trail <= 0xBF) {
+            if (++run >= 2)
+                return true;
+            ++i;
+        } else {
+            run = 0;
+        }
+    }
+    return false;
+}
+
+// Russian text read with the wrong one of the two 8-bit Cyrillic code pages swaps upper and
+// lower case: words turn out as "вОПРОС". Counts case changes inside words both ways.
+bool looksLikeKoi8r(const QString &asCp1251)
+{
+    int lowerToUpper = 0;
+    int upperToLower = 0;
+    for (qsizetype i = 1; i < asCp1251.size(); ++i) {
+        const QChar a = asCp1251.at(i - 1);
+        const QChar b = asCp1251.at(i);
+        if (!a.isLetter() || !b.isLetter() || a.script() != QChar::Script_Cyrillic)
+            continue;
+        if (a.isLower() && b.isUpper())
+            ++lowerToUpper;
+        else if (a.isUpper() && b.isLower())
+            ++upperToLower;
+    }
+    int lower = 0;
+    int upper = 0;
+    for (const QChar c : asCp1251) {
+        if (c.script() != QChar::Script_Cyrillic || !c.isLetter())
+            continue;
+        ++(c.isLower() ? lower : upper);
+    }
+    // Text in capitals alone changes case nowhere inside a word, and is not taken for it.
+    return lowerToUpper > upperToLower && upper > lower;
+}
+
+// DOS text puts most of its letters where Windows-1251 has punctuation and symbols.
+bool looksLikeCp866(const QByteArray &bytes)
+{
+    int high = 0;
+    int symbols = 0;
+    for (char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x80)
+            continue;
+        ++high;
+        if (b < 0xC0 && b != 0xA8 && b != 0xB8)
+            ++symbols;
+    }
+    return high >= 10 && symbols * 10 >= high * 6;
+}
+
+int firstLineWithHighBytes(const QList<QByteArrayView> &lines)
+{
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (std::any_of(lines[i].begin(), lines[i].end(), [](char c) { return c & 0x80; }))
+            return static_cast<int>(i) + 1;
+    return 1;
+}
+
+// Returns false when the text cannot be judged further: it is not in the encoding read.
+bool checkEncoding(const QByteArray &bytes, const QList<QByteArrayView> &lines,
+                   platform::TextEncoding encoding, QList<Finding> &findings)
+{
+    if (encoding == platform::TextEncoding::Utf8) {
+        // Marked as UTF-8, yet some line is not.
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            if (!lines[i].isValidUtf8()) {
+                findings.append(error(static_cast<int>(i) + 1,
+                                      BankCheck::tr("not valid UTF-8, though the file starts "
+                                                    "with the UTF-8 byte-order mark")));
+                return false;
+            }
+        return true;
+    }
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (hasUtf8Words(lines[i])) {
+            findings.append(error(static_cast<int>(i) + 1,
+                                  BankCheck::tr("UTF-8 mixed with another encoding: the "
+                                                "program reads it all as Windows-1251; save "
+                                                "the whole file in one encoding")));
+            return false;
+        }
+    if (looksLikeKoi8r(platform::fromWin1251(bytes))) {
+        findings.append(error(firstLineWithHighBytes(lines),
+                              BankCheck::tr("looks like KOI8-R, not Windows-1251 or UTF-8: "
+                                            "save it again as UTF-8")));
+        return false;
+    }
+    if (looksLikeCp866(bytes)) {
+        findings.append(error(firstLineWithHighBytes(lines),
+                              BankCheck::tr("looks like CP866 (DOS), not Windows-1251 or "
+                                            "UTF-8: save it again as UTF-8")));
+        return false;
+    }
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (lines[i].contains('\x98')) {
+            findings.append(error(static_cast<int>(i) + 1,
+                                  BankCheck::tr("byte 0x98 is no Windows-1251 character, and "
+                                                "the file is not UTF-8 either")));
+            return false;
+        }
+    return true;
+}
+
+// Lone CRs, byte 26 and NUL, line by line. Returns how many lines the reader gets to.
+qsizetype checkBytes(const QList<QByteArrayView> &lines, const QByteArray &bytes,
+                     QList<Finding> &findings)
+{
+    qsizetype offset = 0;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QByteArrayView line = lines[i];
+        const int number = static_cast<int>(i) + 1;
+        const qsizetype z = line.indexOf(ctrlZ);
+        if (z == 0 && i % 4 == 0) {
+            // Where a block would start, byte 26 is the end of the bank.
+            if (!onlyEndMarks(QByteArrayView(bytes).sliced(offset)))
+                findings.append(error(number, BankCheck::tr("byte 26 ends the bank here: the "
+                                                            "program reads nothing after it")));
+            return i;
+        }
+        const QByteArrayView text = z < 0 ? line : line.first(z);
+        if (z >= 0)
+            findings.append(error(number, BankCheck::tr("byte 26 cuts this line: the program "
+                                                        "shows nothing after it")));
+        if (text.contains('\r'))
+            findings.append(error(number, BankCheck::tr("carriage return without a line feed: "
+                                                        "the program does not end the line "
+                                                        "there, and the text runs together")));
+        if (text.contains('\0'))
+            findings.append(error(number, BankCheck::tr("NUL byte: the question band drops the "
+                                                        "rest of this line and its line break")));
+        offset = bytes.indexOf('\n', offset);
+        offset = offset < 0 ? bytes.size() : offset + 1;
+    }
+    return lines.size();
+}
+
+bool isBlank(const bank::TQuestion &q)
+{
+    return q.Line1.isEmpty() && q.Line2.isEmpty() && q.Line3.isEmpty() && q.Line4.isEmpty();
+}
+
+void checkBlockEnds(const bank::QuestionBank &bank, qsizetype linesRead, QList<Finding> &findings)
+{
+    const int blocks = bank.QuestionCount;
+    for (int k = 1; k <= blocks; ++k) {
+        const int first = 4 * (k - 1) + 1;
+        if (!isBlank(bank.Questions[k]))
+            continue;
+        findings.append(error(first, k == blocks && k > 1
+                                         ? BankCheck::tr("empty line after the last block: the "
+                                                         "program asks it as a blank question")
+                                         : BankCheck::tr("empty block: the program asks it as a "
+                                                         "blank question")));
+    }
+    if (blocks == 0)
+        return;
+    const qsizetype inLast = linesRead - 4 * (blocks - 1);
+    if (inLast < 4 && !isBlank(bank.Questions[blocks]))
+        findings.append(
+            error(4 * (blocks - 1) + 1,
+                  BankCheck::tr("the last block has only %1 of its 4 lines").arg(inLast)));
+}
+
+// The Latin letter a teacher may type for a Cyrillic one by mistake.
+QChar latinLookAlike(QChar cyrillic)
+{
+    switch (cyrillic.unicode()) {
+    case u'А':
+        return u'A';
+    case u'В':
+        return u'B';
+    default:
+        return {};
+    }
+}
+
+void checkBlock(const bank::TQuestion &q, int first, platform::TextEncoding encoding,
+                QList<Finding> &findings)
+{
+    const QByteArray *bytes[] = {&q.Line1, &q.Line2, &q.Line3, &q.Line4};
+    QStringList lines;
+    for (const QByteArray *line : bytes)
+        lines.append(platform::decodeText(*line, encoding));
+
+    const QFont font = platform::msSansSerif(QuestionBand::FontPixels);
+    const qreal width = QuestionBand::Geometry.width();
+    const QFontMetricsF metrics(font);
+    const QString letters = QStringLiteral("АБВ");
+    for (int n = 0; n < 4; ++n) {
+        const QString &line = lines[n];
+        const int number = first + n;
+        if (n > 0) {
+            const QChar letter = letters.at(n - 1);
+            const QString wanted = QString(letter) + u')';
+            if (!line.startsWith(wanted)) {
+                const QChar latin = latinLookAlike(letter);
+                findings.append(warning(
+                    number, !latin.isNull() && line.startsWith(QString(latin) + u')')
+                                ? BankCheck::tr("option starts with a Latin \"%1)\", not the "
+                                                "Cyrillic \"%2\"")
+                                      .arg(latin)
+                                      .arg(wanted)
+                                : BankCheck::tr("option does not start with \"%1\"").arg(wanted)));
+            }
+        }
+        if (line.startsWith(u' ') || line.startsWith(u'\t'))
+            findings.append(warning(number, BankCheck::tr("leading spaces")));
+        if (line.endsWith(u' ') || line.endsWith(u'\t'))
+            findings.append(warning(number, BankCheck::tr("trailing spaces")));
+        const QStringList words = line.split(u' ', Qt::SkipEmptyParts);
+        if (std::any_of(words.cbegin(), words.cend(), [&](const QString &word) {
+                return metrics.horizontalAdvance(word) > width;
+            }))
+            findings.append(warning(number, BankCheck::tr("a word wider than the question "
+                                                          "band: it is cut off at the right "
+                                                          "edge")));
+    }
+
+    // The band holds the block's lines, each ended by a CR, as the window writes them.
+    const QString caption = lines.join(u'\r') + u'\r';
+    const platform::LabelLayout layout =
+        platform::layoutLabelText(caption, font, width, {.wordWrap = true, .prefixes = false});
+    const int visible =
+        static_cast<int>(std::floor(QuestionBand::Geometry.height() / metrics.height()));
+    if (layout.lineCount > visible)
+        findings.append(warning(first, BankCheck::tr("the block takes %1 rows in the question "
+                                                     "band, which shows %2: the last rows are "
+                                                     "hidden")
+                                           .arg(layout.lineCount)
+                                           .arg(visible)));
+}
+
+} // namespace
+
+bool Report::hasErrors() const
+{
+    return std::any_of(findings.cbegin(), findings.cend(),
+                       [](const Finding &f) { return f.error; });
+}
+
+bool Report::hasWarnings() const
+{
+    return std::any_of(findings.cbegin(), findings.cend(),
+                       [](const Finding &f) { return !f.error; });
+}
+
+Report checkBank(const QString &fileName)
+{
+    Report report;
+    const QFileInfo info(fileName);
+    if (!info.exists()) {
+        report.findings.append(error(0, BankCheck::tr("no such file")));
+        return report;
+    }
+    if (!info.isFile()) {
+        report.findings.append(error(0, BankCheck::tr("not a regular file: the program "
+                                                      "refuses it")));
+        return report;
+    }
+    if (info.size() > sizeLimit) {
+        report.findings.append(error(0, BankCheck::tr("larger than 16 MB: the program refuses "
+                                                      "it")));
+        return report;
+    }
+
+    bank::QuestionBank bank;
+    try {
+        bank.openBank(fileName);
+        bank.readBank();
+    } catch (const platform::Exception &failure) {
+        if (bank.QuestionCount == bank::MaxQuestions)
+            report.findings.append(
+                error(4 * bank::MaxQuestions + 1, BankCheck::tr("more than %1 blocks: the program "
+                                                                "refuses this bank")
+                                                      .arg(bank::MaxQuestions)));
+        else
+            report.findings.append(error(0, BankCheck::tr("the program cannot read it: %1")
+                                                .arg(platform::errorBoxText(failure.message()))));
+        return report;
+    }
+    report.read = true;
+    report.encoding = bank.Encoding;
+    report.blocks = bank.QuestionCount;
+
+    QFile file(fileName);
+    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.read(sizeLimit) : QByteArray();
+    if (isUtf16(bytes)) {
+        report.findings.append(error(0, BankCheck::tr("looks like UTF-16: save it again as "
+                                                      "UTF-8 or Windows-1251")));
+        return report;
+    }
+    const QList<QByteArrayView> lines = physicalLines(bytes);
+    const qsizetype linesRead = checkBytes(lines, bytes, report.findings);
+    const bool readable =
+        checkEncoding(bytes, lines.first(linesRead), report.encoding, report.findings);
+    checkBlockEnds(bank, linesRead, report.findings);
+
+    if (report.blocks == 0)
+        report.findings.append(error(0, BankCheck::tr("no question blocks")));
+    else if (report.blocks < scoring::KeyedPositions) {
+        const int best = scoring::points(static_cast<quint16>(report.blocks));
+        report.findings.append(
+            warning(0, BankCheck::tr("too few blocks (%1): the key's positions %2 to %3 are "
+                                     "never asked, so the best result is %4 points (grade %5)")
+                           .arg(report.blocks)
+                           .arg(report.blocks + 1)
+                           .arg(scoring::KeyedPositions)
+                           .arg(best)
+                           .arg(scoring::grade(best))));
+    }
+    for (int k = 1; readable && k <= report.blocks; ++k)
+        if (!isBlank(bank.Questions[k]))
+            checkBlock(bank.Questions[k], 4 * (k - 1) + 1, report.encoding, report.findings);
+
+    std::stable_sort(report.findings.begin(), report.findings.end(),
+                     [](const Finding &a, const Finding &b) { return a.line < b.line; });
+    return report;
+}
+
+QString formatFinding(const QString &fileName, const Finding &finding)
+{
+    const QString kind = finding.error ? BankCheck::tr("error") : BankCheck::tr("warning");
+    if (finding.line == 0)
+        return QStringLiteral("%1: %2: %3").arg(fileName, kind, finding.message);
+    return QStringLiteral("%1:%2: %3: %4")
+        .arg(fileName)
+        .arg(finding.line)
+        .arg(kind, finding.message);
+}
+
+QString summary(const QString &fileName, const Report &report)
+{
+    if (!report.read)
+        return BankCheck::tr("%1: not read").arg(fileName);
+    const int best =
+        scoring::points(static_cast<quint16>(std::min(report.blocks, scoring::KeyedPositions)));
+    const QString encoding = report.encoding == platform::TextEncoding::Utf8
+                                 ? QStringLiteral("UTF-8")
+                                 : QStringLiteral("Windows-1251");
+    if (report.blocks == 1)
+        return BankCheck::tr("%1: %2, 1 block, at most %3 points (grade %4)")
+            .arg(fileName, encoding)
+            .arg(best)
+            .arg(scoring::grade(best));
+    return BankCheck::tr("%1: %2, %3 blocks, at most %4 points (grade %5)")
+        .arg(fileName, encoding)
+        .arg(report.blocks)
+        .arg(best)
+        .arg(scoring::grade(best));
+}
+
+QList<Finding> convertToCp1251(const QString &fileName, const Report &report, const QString &target)
+{
+    if (report.hasErrors())
+        return {error(0, BankCheck::tr("not converted: correct the errors first"))};
+    if (report.encoding != platform::TextEncoding::Utf8)
+        return {error(0, BankCheck::tr("not converted: the bank is not UTF-8"))};
+    const QFileInfo source(fileName);
+    const QFileInfo out(target);
+    if (out.exists() && out.canonicalFilePath() == source.canonicalFilePath())
+        return {error(0, BankCheck::tr("not converted: the copy would replace the bank itself"))};
+
+    bank::QuestionBank bank;
+    QList<QByteArray> encoded;
+    QList<Finding> findings;
+    try {
+        bank.openBank(fileName);
+        bank.readBank();
+    } catch (const platform::Exception &failure) {
+        return {error(0, platform::errorBoxText(failure.message()))};
+    }
+    for (int k = 1; k <= bank.QuestionCount; ++k) {
+        const bank::TQuestion &q = bank.Questions[k];
+        int number = 4 * (k - 1);
+        for (const QByteArray *line : {&q.Line1, &q.Line2, &q.Line3, &q.Line4}) {
+            ++number;
+            const QString text = QString::fromUtf8(*line);
+            QStringEncoder encoder("windows-1251");
+            const QByteArray bytes = encoder.encode(text);
+            if (platform::fromWin1251(bytes) != text) {
+                const QString back = platform::fromWin1251(bytes);
+                qsizetype at = 0;
+                while (at < text.size() && at < back.size() && text[at] == back[at])
+                    ++at;
+                findings.append(error(
+                    number, BankCheck::tr("\"%1\" has no Windows-1251 code").arg(text.mid(at, 1))));
+            }
+            encoded.append(bytes);
+        }
+    }
+    if (!findings.isEmpty())
+        return findings;
+    try {
+        platform::TextFile copy;
+        copy.assign(target);
+        copy.rewrite();
+        for (const QByteArray &line : encoded) {
+            copy.write(line);
+            copy.writeln();
+        }
+        copy.close();
+    } catch (const platform::Exception &failure) {
+        return {error(0, BankCheck::tr("cannot write %1: %2")
+                             .arg(target, platform::errorBoxText(failure.message())))};
+    }
+    return {};
+}
+
+} // namespace check

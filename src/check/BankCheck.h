@@ -1,0 +1,44 @@
+#pragma once
+
+#include "io/TextEncoding.h"
+
+#include <QList>
+#include <QString>
+
+// Proofs a bank before class: what kurstest would refuse or misread (errors), and what
+// would surprise students or the teacher (warnings). The bank is read by the program's own
+// reader and its blocks laid out by the band's own rules, so the verdict is the program's.
+namespace check {
+
+struct Finding
+{
+    int line = 0; // 1-based; 0 for the file as a whole
+    bool error = false;
+    QString message;
+};
+
+struct Report
+{
+    QList<Finding> findings;
+    bool read = false; // the program would load it
+    platform::TextEncoding encoding = platform::TextEncoding::Windows1251;
+    int blocks = 0;
+
+    bool hasErrors() const;
+    bool hasWarnings() const;
+};
+
+Report checkBank(const QString &fileName);
+
+// "FILE:LINE: error: …", the convention editors jump from.
+QString formatFinding(const QString &fileName, const Finding &finding);
+
+// "FILE: UTF-8, 20 blocks, at most 40 points (grade 5)".
+QString summary(const QString &fileName, const Report &report);
+
+// Writes a Windows-1251, CR LF copy of a clean UTF-8 bank to `target`. Returns the findings
+// that stop it (none when written); the target is only ever replaced whole.
+QList<Finding> convertToCp1251(const QString &fileName, const Report &report,
+                               const QString &target);
+
+} // namespace check

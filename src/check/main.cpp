@@ -1,0 +1,108 @@
+// kurstest-check: proofs question banks before class and converts them for older classes.
+
+#include "BankCheck.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QTextStream>
+#include <QTranslator>
+
+namespace {
+
+struct Usage
+{
+    Q_DECLARE_TR_FUNCTIONS(Usage)
+};
+
+QString usageLine()
+{
+    return Usage::tr("Usage: kurstest-check [--to-cp1251 OUT] FILE...");
+}
+
+QString helpText()
+{
+    return usageLine() + u'\n' +
+           Usage::tr("Checks kurstest question banks as the program will read and show them.\n"
+                     "\n"
+                     "  --to-cp1251 OUT  write a Windows-1251, CR LF copy of one clean UTF-8 "
+                     "bank to OUT\n"
+                     "  --help           show this help\n"
+                     "  --version        show the version\n"
+                     "\n"
+                     "Exit status: 0 when every bank is clean, 1 when there are only warnings,\n"
+                     "2 when a bank has an error or the command line is wrong.") +
+           u'\n';
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // Fonts are measured to see what fits the question band; no window is ever shown, so no
+    // display is needed.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("kurstest-check"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(KURSTEST_VERSION));
+
+    QTranslator translator;
+    if (translator.load(QLocale(), QStringLiteral("kurstest-check"), QStringLiteral("_"),
+                        QStringLiteral(":/i18n")))
+        QCoreApplication::installTranslator(&translator);
+
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    QStringList files;
+    QString target;
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &arg = args[i];
+        if (arg == QLatin1String("--help")) {
+            out << helpText();
+            return 0;
+        }
+        if (arg == QLatin1String("--version")) {
+            out << "kurstest-check " << QCoreApplication::applicationVersion() << '\n';
+            return 0;
+        }
+        if (arg == QLatin1String("--to-cp1251")) {
+            if (i + 1 >= args.size() || !target.isEmpty()) {
+                err << usageLine() << '\n';
+                return 2;
+            }
+            target = args[++i];
+            continue;
+        }
+        if (arg.startsWith(u'-')) {
+            err << usageLine() << '\n';
+            return 2;
+        }
+        files.append(arg);
+    }
+    if (files.isEmpty() || (!target.isEmpty() && files.size() != 1)) {
+        err << usageLine() << '\n';
+        return 2;
+    }
+
+    bool errors = false;
+    bool warnings = false;
+    for (const QString &file : files) {
+        const check::Report report = check::checkBank(file);
+        for (const check::Finding &finding : report.findings)
+            out << check::formatFinding(file, finding) << '\n';
+        out << check::summary(file, report) << '\n';
+        errors = errors || report.hasErrors();
+        warnings = warnings || report.hasWarnings();
+        if (!target.isEmpty()) {
+            const QList<check::Finding> stopped = check::convertToCp1251(file, report, target);
+            for (const check::Finding &finding : stopped)
+                out << check::formatFinding(file, finding) << '\n';
+            if (stopped.isEmpty())
+                out << Usage::tr("%1: Windows-1251 copy written to %2").arg(file, target) << '\n';
+            else
+                errors = true;
+        }
+    }
+    return errors ? 2 : warnings ? 1 : 0;
+}

@@ -1,0 +1,377 @@
+#include "TestFolder.h"
+#include "check/BankCheck.h"
+#include "io/Win1251.h"
+
+#include <QProcess>
+#include <QStringEncoder>
+#include <QTest>
+
+namespace {
+
+// A bank a teacher would write: every block well formed, in Windows-1251 or UTF-8.
+QByteArray goodBank(int blocks, bool utf8 = false)
+{
+    QString text;
+    for (int k = 1; k <= blocks; ++k)
+        text += QStringLiteral("Вопрос %1?\r\nА) да\r\nБ) нет\r\nВ) не знаю\r\n").arg(k);
+    if (utf8)
+        return text.toUtf8();
+    QStringEncoder encoder("windows-1251");
+    return encoder.encode(text);
+}
+
+QByteArray encoded(const char *encoding, const QString &text)
+{
+    QStringEncoder encoder(encoding);
+    return encoder.encode(text);
+}
+
+// What kurstest-check prints for a bank: each finding, then the summary.
+QStringList printed(const QString &name)
+{
+    const check::Report report = check::checkBank(name);
+    QStringList lines;
+    for (const check::Finding &finding : report.findings)
+        lines.append(check::formatFinding(name, finding));
+    lines.append(check::summary(name, report));
+    return lines;
+}
+
+// The bank with its physical line `number` (1-based) replaced, its line end kept.
+QByteArray withLine(const QByteArray &bank, int number, const QByteArray &line)
+{
+    QList<QByteArray> lines = bank.split('\n');
+    lines[number - 1] = line + "\r";
+    return lines.join('\n');
+}
+
+QString summary20(const char *encoding = "Windows-1251")
+{
+    return QStringLiteral("Quest.bse: %1, 20 blocks, at most 40 points (grade 5)")
+        .arg(QLatin1String(encoding));
+}
+
+} // namespace
+
+class TestCheck : public QObject
+{
+    Q_OBJECT
+
+private:
+    struct Run
+    {
+        int status = -1;
+        QString out;
+    };
+
+    // The installed command, as a teacher runs it.
+    Run runCheck(const QStringList &arguments, const QString &folder, const QString &lang = {})
+    {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        const QString locale = lang.isEmpty() ? QStringLiteral("C") : lang;
+        env.insert(QStringLiteral("LANG"), locale);
+        env.insert(QStringLiteral("LC_ALL"), locale);
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(folder);
+        process.start(QStringLiteral(KURSTEST_CHECK), arguments);
+        if (!process.waitForFinished(30000))
+            return {};
+        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+                QString::fromUtf8(process.readAllStandardOutput())};
+    }
+
+private Q_SLOTS:
+    // Each row: a bank and exactly what kurstest-check prints for it.
+    void findings_data()
+    {
+        QTest::addColumn<QByteArray>("bank");
+        QTest::addColumn<QStringList>("lines");
+        const QByteArray good = goodBank(20);
+        const QString summary = summary20();
+        auto at = [](int line, const char *kind, const QString &message) {
+            return QStringLiteral("Quest.bse:%1: %2: %3")
+                .arg(line)
+                .arg(QLatin1String(kind), message);
+        };
+        QTest::newRow("clean Windows-1251 bank") << good << QStringList{summary};
+        QTest::newRow("clean UTF-8 bank with its mark")
+            << QByteArray("\xEF\xBB\xBF") + goodBank(20, true) << QStringList{summary20("UTF-8")};
+        QTest::newRow("byte 26 at the very end is only an end mark")
+            << good + "\x1a" << QStringList{summary};
+        QTest::newRow("empty line after the last block")
+            << good + "\r\n"
+            << QStringList{at(81, "error",
+                              QStringLiteral("empty line after the last block: the "
+                                             "program asks it as a blank question")),
+                           QStringLiteral("Quest.bse: Windows-1251, 21 blocks, at most 40 "
+                                          "points (grade 5)")};
+        QTest::newRow("last block cut short")
+            << good.left(good.lastIndexOf("\xC2)"))
+            << QStringList{
+                   at(77, "error", QStringLiteral("the last block has only 3 of its 4 lines")),
+                   at(80, "warning", QStringLiteral("option does not start with \"В)\"")), summary};
+        QTest::newRow("lone carriage return")
+            << withLine(good, 3, "\xC1) \xED\xE5\xF2\r\xE4\xE0")
+            << QStringList{at(3, "error",
+                              QStringLiteral("carriage return without a line feed: the "
+                                             "program does not end the line there, "
+                                             "and the text runs together")),
+                           summary};
+        QTest::newRow("byte 26 inside a line")
+            << withLine(good, 2, "\xC0) \xE4\xE0\x1a tail")
+            << QStringList{at(2, "error",
+                              QStringLiteral("byte 26 cuts this line: the program "
+                                             "shows nothing after it")),
+                           summary};
+        QTest::newRow("byte 26 where a block starts")
+            << withLine(good, 5, "\x1a rest")
+            << QStringList{QStringLiteral("Quest.bse: warning: too few blocks (1): the key's "
+                                          "positions 2 to 20 are never asked, so the best result "
+                                          "is 2 points (grade 2)"),
+                           at(5, "error",
+                              QStringLiteral("byte 26 ends the bank here: the program "
+                                             "reads nothing after it")),
+                           QStringLiteral("Quest.bse: Windows-1251, 1 block, at most 2 points "
+                                          "(grade 2)")};
+        QTest::newRow("NUL byte") << withLine(good, 1, QByteArray("Q\0x", 3))
+                                  << QStringList{
+                                         at(1, "error",
+                                            QStringLiteral("NUL byte: the question band drops the "
+                                                           "rest of this line and its line break")),
+                                         summary};
+        QTest::newRow("51 blocks")
+            << goodBank(51)
+            << QStringList{at(201, "error",
+                              QStringLiteral("more than 50 blocks: the program "
+                                             "refuses this bank")),
+                           QStringLiteral("Quest.bse: not read")};
+        QTest::newRow("no blocks")
+            << QByteArray()
+            << QStringList{QStringLiteral("Quest.bse: error: no question blocks"),
+                           QStringLiteral("Quest.bse: Windows-1251, 0 blocks, at most 0 points "
+                                          "(grade 2)")};
+        QTest::newRow("fewer than 20 blocks")
+            << goodBank(12)
+            << QStringList{QStringLiteral("Quest.bse: warning: too few blocks (12): the key's "
+                                          "positions 13 to 20 are never asked, so the best result "
+                                          "is 24 points (grade 3)"),
+                           QStringLiteral("Quest.bse: Windows-1251, 12 blocks, at most 24 points "
+                                          "(grade 3)")};
+        QTest::newRow("Latin look-alikes and a missing letter")
+            << withLine(withLine(withLine(good, 2, "A) \xE4\xE0"), 4, "B) x"), 7, "\xED\xE5\xF2")
+            << QStringList{at(2, "warning",
+                              QStringLiteral("option starts with a Latin \"A)\", not "
+                                             "the Cyrillic \"А)\"")),
+                           at(4, "warning",
+                              QStringLiteral("option starts with a Latin \"B)\", not "
+                                             "the Cyrillic \"В)\"")),
+                           at(7, "warning", QStringLiteral("option does not start with \"Б)\"")),
+                           summary};
+        QTest::newRow("leading and trailing spaces")
+            << withLine(withLine(good, 1, " Q"), 3, "\xC1) \xED\xE5\xF2 ")
+            << QStringList{at(1, "warning", QStringLiteral("leading spaces")),
+                           at(3, "warning", QStringLiteral("trailing spaces")), summary};
+        QTest::newRow("block taller than the band")
+            << withLine(good, 1, QByteArray("word ").repeated(400).trimmed())
+            << QStringList{at(1, "warning",
+                              QStringLiteral("the block takes 28 rows in the "
+                                             "question band, which shows 13: the "
+                                             "last rows are hidden")),
+                           summary};
+        QTest::newRow("word wider than the band")
+            << withLine(good, 1, QByteArray(200, 'W'))
+            << QStringList{at(1, "warning",
+                              QStringLiteral("a word wider than the question band: "
+                                             "it is cut off at the right edge")),
+                           summary};
+        const QString text = QString::fromUtf8(goodBank(20, true));
+        QTest::newRow("KOI8-R") << encoded("KOI8-R", text)
+                                << QStringList{
+                                       at(1, "error",
+                                          QStringLiteral("looks like KOI8-R, not Windows-1251 or "
+                                                         "UTF-8: save it again as UTF-8")),
+                                       summary};
+        QTest::newRow("CP866") << encoded("IBM866", text)
+                               << QStringList{
+                                      at(1, "error",
+                                         QStringLiteral("looks like CP866 (DOS), not "
+                                                        "Windows-1251 or UTF-8: save it again as "
+                                                        "UTF-8")),
+                                      summary};
+        QTest::newRow("UTF-16")
+            << QByteArray("\xFF\xFE") + encoded("UTF-16LE", text)
+            << QStringList{QStringLiteral("Quest.bse: error: looks like UTF-16: save it again as "
+                                          "UTF-8 or Windows-1251"),
+                           // What the program would make of it: every line end is one byte off.
+                           QStringLiteral("Quest.bse: Windows-1251, 21 blocks, at most 40 points "
+                                          "(grade 5)")};
+        QTest::newRow("byte 0x98")
+            << withLine(good, 1, "Q \x98")
+            << QStringList{at(1, "error",
+                              QStringLiteral("byte 0x98 is no Windows-1251 character, "
+                                             "and the file is not UTF-8 either")),
+                           summary};
+        QTest::newRow("UTF-8 line in a Windows-1251 bank")
+            << withLine(good, 5, QStringLiteral("Вопрос").toUtf8())
+            << QStringList{at(5, "error",
+                              QStringLiteral("UTF-8 mixed with another encoding: the "
+                                             "program reads it all as Windows-1251; "
+                                             "save the whole file in one encoding")),
+                           summary};
+        QTest::newRow("Windows-1251 line after a UTF-8 mark")
+            << withLine(QByteArray("\xEF\xBB\xBF") + goodBank(20, true), 3, "\xC1) \xED\xE5\xF2")
+            << QStringList{at(3, "error",
+                              QStringLiteral("not valid UTF-8, though the file starts "
+                                             "with the UTF-8 byte-order mark")),
+                           summary20("UTF-8")};
+    }
+
+    void findings()
+    {
+        QFETCH(QByteArray, bank);
+        QFETCH(QStringList, lines);
+        TestFolder folder;
+        QVERIFY(folder.isValid());
+        QVERIFY(folder.write(QStringLiteral("Quest.bse"), bank));
+        QCOMPARE(printed(QStringLiteral("Quest.bse")), lines);
+    }
+
+    // The command as a teacher runs it: what it prints and its exit status.
+    void commandLine_data()
+    {
+        QTest::addColumn<QByteArray>("bank"); // Quest.bse, unless empty
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("firstLine");
+        const QStringList bank{QStringLiteral("Quest.bse")};
+        QTest::newRow("clean bank") << goodBank(20) << bank << 0 << summary20();
+        QTest::newRow("warnings only") << goodBank(12) << bank << 1
+                                       << QStringLiteral("Quest.bse: warning: too few blocks (12): "
+                                                         "the key's positions 13 to 20 are never "
+                                                         "asked, so the best result is 24 points "
+                                                         "(grade 3)");
+        QTest::newRow("an error") << goodBank(20) + "\r\n"
+                                  << bank << 2
+                                  << QStringLiteral("Quest.bse:81: error: empty line after the "
+                                                    "last block: the program asks it as a blank "
+                                                    "question");
+        QTest::newRow("an error in the second file")
+            << goodBank(20) << QStringList{QStringLiteral("Quest.bse"), QStringLiteral("none.bse")}
+            << 2 << summary20();
+        QTest::newRow("missing file")
+            << QByteArray() << bank << 2 << QStringLiteral("Quest.bse: error: no such file");
+        QTest::newRow("no file named") << QByteArray() << QStringList() << 2 << QString();
+        QTest::newRow("unknown option")
+            << goodBank(20) << QStringList{QStringLiteral("-x"), QStringLiteral("Quest.bse")} << 2
+            << QString();
+        QTest::newRow("help") << QByteArray() << QStringList{QStringLiteral("--help")} << 0
+                              << QStringLiteral("Usage: kurstest-check [--to-cp1251 OUT] FILE...");
+        QTest::newRow("version") << QByteArray() << QStringList{QStringLiteral("--version")} << 0
+                                 << QStringLiteral("kurstest-check " KURSTEST_VERSION);
+    }
+
+    void commandLine()
+    {
+        QFETCH(QByteArray, bank);
+        QFETCH(QStringList, arguments);
+        QFETCH(int, status);
+        QFETCH(QString, firstLine);
+        TestFolder folder;
+        QVERIFY(folder.isValid());
+        if (!bank.isEmpty())
+            QVERIFY(folder.write(QStringLiteral("Quest.bse"), bank));
+        const Run run = runCheck(arguments, folder.path(QStringLiteral(".")));
+        QCOMPARE(run.status, status);
+        QCOMPARE(run.out.section(u'\n', 0, 0), firstLine);
+    }
+
+    // Only a regular file is read: a pipe would leave the checker waiting for ever.
+    void pipeIsRefused()
+    {
+        TestFolder folder;
+        QVERIFY(folder.isValid());
+        QCOMPARE(
+            QProcess::execute(QStringLiteral("mkfifo"), {folder.path(QStringLiteral("Quest.bse"))}),
+            0);
+        const Run run = runCheck({QStringLiteral("Quest.bse")}, folder.path(QStringLiteral(".")));
+        QCOMPARE(run.status, 2);
+        QCOMPARE(run.out, QStringLiteral("Quest.bse: error: not a regular file: the program "
+                                         "refuses it\nQuest.bse: not read\n"));
+    }
+
+    void messagesInRussian()
+    {
+        TestFolder folder;
+        QVERIFY(folder.isValid());
+        QVERIFY(folder.write(QStringLiteral("Quest.bse"), goodBank(20) + "\r\n"));
+        const Run run = runCheck({QStringLiteral("Quest.bse")}, folder.path(QStringLiteral(".")),
+                                 QStringLiteral("ru_RU.UTF-8"));
+        QCOMPARE(run.status, 2);
+        QCOMPARE(run.out, QStringLiteral("Quest.bse:81: ошибка: пустая строка после последнего "
+                                         "блока: программа задаст её как пустой вопрос\n"
+                                         "Quest.bse: Windows-1251, блоков: 21, не больше 40 баллов "
+                                         "(оценка 5)\n"));
+    }
+
+    // A clean UTF-8 bank becomes the Windows-1251, CR LF bank an older class reads.
+    void convertsToCp1251()
+    {
+        TestFolder folder;
+        QVERIFY(folder.isValid());
+        QByteArray utf8 = QByteArray("\xEF\xBB\xBF") + goodBank(20, true);
+        utf8.replace("\r\n", "\n");
+        QVERIFY(folder.write(QStringLiteral("Quest.bse"), utf8));
+        const Run run = runCheck(
+            {QStringLiteral("--to-cp1251"), QStringLiteral("old.bse"), QStringLiteral("Quest.bse")},
+            folder.path(QStringLiteral(".")));
+        QCOMPARE(run.status, 0);
+        QCOMPARE(run.out,
+                 summary20("UTF-8") +
+                     QStringLiteral("\nQuest.bse: Windows-1251 copy written to old.bse\n"));
+        QCOMPARE(folder.read(QStringLiteral("old.bse")), goodBank(20));
+        QCOMPARE(folder.read(QStringLiteral("Quest.bse")), utf8);
+    }
+
+    // What cannot be converted leaves no file behind.
+    void conversionRefusals_data()
+    {
+        QTest::addColumn<QByteArray>("bank");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("already Windows-1251")
+            << goodBank(20) << "old.bse"
+            << "Quest.bse: error: not converted: the bank is not UTF-8";
+        QTest::newRow("a bank with errors")
+            << goodBank(20, true) + "\r\n"
+            << "old.bse"
+            << "Quest.bse: error: not converted: correct the errors first";
+        QTest::newRow("a letter Windows-1251 lacks")
+            << withLine(goodBank(20, true), 6, QStringLiteral("А) Әлия").toUtf8()) << "old.bse"
+            << "Quest.bse:6: error: \"Ә\" has no Windows-1251 code";
+        QTest::newRow("the bank itself as the copy")
+            << goodBank(20, true) << "Quest.bse"
+            << "Quest.bse: error: not converted: the copy would replace the bank itself";
+    }
+
+    void conversionRefusals()
+    {
+        QFETCH(QByteArray, bank);
+        QFETCH(QString, target);
+        QFETCH(QString, refusal);
+        TestFolder folder;
+        QVERIFY(folder.isValid());
+        QVERIFY(folder.write(QStringLiteral("Quest.bse"), bank));
+        const QStringList before = folder.entries();
+        const Run run =
+            runCheck({QStringLiteral("--to-cp1251"), target, QStringLiteral("Quest.bse")},
+                     folder.path(QStringLiteral(".")));
+        QCOMPARE(run.status, 2);
+        QVERIFY2(run.out.split(u'\n').contains(refusal), qPrintable(run.out));
+        QCOMPARE(folder.entries(), before);
+        QCOMPARE(folder.read(QStringLiteral("Quest.bse")), bank);
+    }
+};
+
+QTEST_MAIN(TestCheck)
+#include "tst_check.moc"
