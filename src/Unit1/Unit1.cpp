@@ -15,6 +15,7 @@
 #include "widgets/Label.h"
 #include "widgets/Panel.h"
 #include "widgets/Picture.h"
+#include "widgets/ScreenFit.h"
 #include "widgets/SingleLine.h"
 #include "widgets/SystemColors.h"
 
@@ -24,6 +25,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QTimer>
 
 using platform::Label;
 using platform::Panel;
@@ -138,6 +141,7 @@ void TForm1::createControls()
         makeLabel(this, QuestionBand::Geometry, platform::msSansSerif(QuestionBand::FontPixels),
                   platform::clBtnHighlight(), Label::Align::Left, true);
     Label3->setPrefixes(false); // questions read as written: "int &r", "a && b"
+    applyBandColours();
     Panel1 = place(new Panel(this), 152, 56, 385, 209);
     Label1 = makeLabel(Panel1, {48, 16, 289, 25}, platform::msSansSerif(19), face,
                        Label::Align::Left, false, QStringLiteral("Пожалуйста, введите свое имя"));
@@ -329,6 +333,42 @@ void TForm1::Button4Click()
 scoring::Course TForm1::checkedCourse() const
 {
     return RadioButton1->isChecked() ? scoring::Course::First : scoring::Course::Second;
+}
+
+// The band is designed as dark text on the lightest face colour; a dark colour scheme can
+// make that pair hard to read, and then the scheme's own readable pair is used.
+void TForm1::applyBandColours()
+{
+    const platform::ColourPair colours = platform::readableOnLight(palette());
+    Label3->setBackground(colours.background);
+    Label3->setTextColour(colours.text);
+}
+
+// The design puts the window at (250, 142); on a small screen, or a large scale factor, it
+// is moved the least that keeps it whole on the screen.
+void TForm1::keepOnScreen()
+{
+    if (const QScreen *where = screen()) {
+        const QRect frame = frameGeometry();
+        const QPoint fitted = platform::fitInside(frame, where->availableGeometry());
+        if (fitted != frame.topLeft())
+            move(fitted);
+    }
+}
+
+void TForm1::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    keepOnScreen();
+    // The window manager adds its frame only once the window is shown.
+    QTimer::singleShot(0, this, &TForm1::keepOnScreen);
+}
+
+void TForm1::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && Label3)
+        applyBandColours();
 }
 
 bool TForm1::focusNextPrevChild(bool next)

@@ -76,6 +76,8 @@ public:
 
 protected:
     bool focusNextPrevChild(bool next) override;
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void createControls();
@@ -84,6 +86,8 @@ private:
     void readNextBlockIntoLabel3();
     void endAttempt();
     scoring::Course checkedCourse() const;
+    void applyBandColours();
+    void keepOnScreen();
 
     platform::FocusRules *m_focusRules = nullptr;
 };

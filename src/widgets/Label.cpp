@@ -49,6 +49,12 @@ void Label::setBackground(const QColor &color)
     update();
 }
 
+void Label::setTextColour(const QColor &color)
+{
+    m_text = color;
+    update();
+}
+
 QString Label::displayText() const
 {
     return labelDisplayText(m_caption, m_options.prefixes);
@@ -60,7 +66,7 @@ void Label::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), m_background);
     painter.setClipRect(rect());
     const LabelLayout layout = layoutLabelText(m_caption, font(), width(), m_options, height());
-    paintLabelText(painter, layout, font(), clWindowText());
+    paintLabelText(painter, layout, font(), m_text.isValid() ? m_text : clWindowText());
 }
 
 } // namespace platform

@@ -24,6 +24,7 @@ public:
     // Off for text that comes from outside the program: "&" then shows as written.
     void setPrefixes(bool on);
     void setBackground(const QColor &color);
+    void setTextColour(const QColor &color); // the system's window text colour when unset
 
     // What the label draws, as a reader hears it.
     QString displayText() const;
@@ -35,6 +36,7 @@ private:
     QString m_caption;
     LabelOptions m_options;
     QColor m_background;
+    QColor m_text;
 };
 
 } // namespace platform

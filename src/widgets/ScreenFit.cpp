@@ -1,0 +1,67 @@
+#include "ScreenFit.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform {
+
+QPoint fitInside(const QRect &frame, const QRect &area)
+{
+    QRect placed = frame;
+    if (placed.right() > area.right())
+        placed.moveRight(area.right());
+    if (placed.bottom() > area.bottom())
+        placed.moveBottom(area.bottom());
+    if (placed.left() < area.left())
+        placed.moveLeft(area.left());
+    if (placed.top() < area.top())
+        placed.moveTop(area.top());
+    return placed.topLeft();
+}
+
+namespace {
+
+qreal luminance(const QColor &colour)
+{
+    auto channel = [](qreal c) {
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    const QColor rgb = colour.toRgb();
+    return 0.2126 * channel(rgb.redF()) + 0.7152 * channel(rgb.greenF()) +
+           0.0722 * channel(rgb.blueF());
+}
+
+} // namespace
+
+qreal contrastRatio(const QColor &a, const QColor &b)
+{
+    const qreal la = luminance(a);
+    const qreal lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+ColourPair readableOnLight(const QPalette &palette)
+{
+    constexpr qreal enough = 4.5;
+    const ColourPair designed{palette.color(QPalette::Light), palette.color(QPalette::WindowText)};
+    if (contrastRatio(designed.background, designed.text) >= enough)
+        return designed;
+    // The scheme's own text fields and windows come first: their pairs are meant to be read.
+    const ColourPair candidates[] = {
+        {palette.color(QPalette::Base), palette.color(QPalette::Text)},
+        {palette.color(QPalette::Window), palette.color(QPalette::WindowText)},
+        {palette.color(QPalette::Light), palette.color(QPalette::Shadow)},
+        {palette.color(QPalette::Light), palette.color(QPalette::Text)},
+        {palette.color(QPalette::Button), palette.color(QPalette::ButtonText)},
+    };
+    ColourPair best = designed;
+    for (const ColourPair &pair : candidates) {
+        if (contrastRatio(pair.background, pair.text) >= enough)
+            return pair;
+        if (contrastRatio(pair.background, pair.text) > contrastRatio(best.background, best.text))
+            best = pair;
+    }
+    return best;
+}
+
+} // namespace platform
