@@ -9,8 +9,10 @@
 #include <QDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <functional>
 #include <optional>
@@ -21,6 +23,10 @@ struct SeenBox
     QString text; // the message box: its caption as given; the error box: its text
     bool isErrorBox = false;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QWidget *owner = nullptr; // the window it belongs to
+    bool transient = false;   // the window system knows it as that window's box
+    qint64 windowIcon = 0;    // cache key of its icon
+    QPoint offCentre;         // from the middle of its screen's free area
 };
 
 // Runs `action` and closes every box it opens with a click on the box's button. Returns
@@ -36,6 +42,12 @@ inline std::optional<SeenBox> runAndCloseBox(const std::function<void()> &action
             return;
         SeenBox box;
         box.title = modal->windowTitle();
+        box.owner = modal->parentWidget();
+        box.transient = modal->windowHandle() && box.owner &&
+                        modal->windowHandle()->transientParent() == box.owner->windowHandle();
+        box.windowIcon = modal->windowIcon().cacheKey();
+        box.offCentre =
+            modal->frameGeometry().center() - modal->screen()->availableGeometry().center();
         if (auto *messageBox = qobject_cast<QMessageBox *>(modal)) {
             box.isErrorBox = true;
             box.text = messageBox->text();

@@ -200,6 +200,27 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(QStringLiteral("Quest.tmp")));
     }
 
+    // Boxes belong to the window: no task-bar entry of their own, its icon, and still in
+    // the middle of the screen.
+    void boxesBelongToTheWindow()
+    {
+        QVERIFY(folder->write(QStringLiteral("Quest.bse"), makeBank(1)));
+        std::optional<SeenBox> message = pressStart(); // nobody typed a name
+        std::optional<SeenBox> error = pressAnswer();  // no attempt yet: I/O error 104
+        for (const std::optional<SeenBox> &box : {message, error}) {
+            QVERIFY(box.has_value());
+            QCOMPARE(box->owner, form.get());
+            QVERIFY(box->transient);
+            QCOMPARE(box->windowIcon, form->windowIcon().cacheKey());
+            QVERIFY2(qAbs(box->offCentre.x()) <= 1 && qAbs(box->offCentre.y()) <= 1,
+                     qPrintable(
+                         QStringLiteral("%1,%2").arg(box->offCentre.x()).arg(box->offCentre.y())));
+        }
+        QVERIFY(error->isErrorBox);
+        QVERIFY(!message->isErrorBox);
+        QCOMPARE(form->windowIcon().availableSizes().size(), 7);
+    }
+
     void startsTheChosenCourse_data()
     {
         QTest::addColumn<bool>("firstCourse");

@@ -121,7 +121,7 @@ TForm1::~TForm1() = default;
 void TForm1::createControls()
 {
     setWindowTitle(QStringLiteral("ТЕСТ"));
-    setWindowIcon(QIcon(QStringLiteral(":/assets/kurstest.png")));
+    setWindowIcon(platform::applicationIcon());
     setFont(platform::msSansSerif(11));
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, platform::clBtnFace());
@@ -218,15 +218,16 @@ void TForm1::createControls()
     bind(Button3, &TForm1::Button3Click);
     bind(Button4, &TForm1::Button4Click);
     connect(Timer1, &platform::Timer::timeout, this,
-            [this] { platform::runHandler([this] { Timer1Timer(); }); });
+            [this] { platform::runHandler([this] { Timer1Timer(); }, this); });
 
     Edit1->setFocus();
 }
 
 void TForm1::bind(QPushButton *button, void (TForm1::*handler)())
 {
-    connect(button, &QPushButton::clicked, this,
-            [this, handler] { platform::runHandler([this, handler] { (this->*handler)(); }); });
+    connect(button, &QPushButton::clicked, this, [this, handler] {
+        platform::runHandler([this, handler] { (this->*handler)(); }, this);
+    });
 }
 
 void TForm1::FormCreate()
@@ -269,7 +270,7 @@ void TForm1::Button1Click()
     CorrectCount = 0;
     Clock.SecondsLeft = 59;
     if (Edit1->text().isEmpty()) {
-        platform::showMessage(QStringLiteral("Пожалуйста, введите свое имя"));
+        platform::showMessage(QStringLiteral("Пожалуйста, введите свое имя"), this);
         return;
     }
     const scoring::CourseFacts &course = scoring::courseFacts(checkedCourse());
@@ -317,7 +318,7 @@ void TForm1::endAttempt()
     const QString result = scoring::composeResult(Edit1->text(), CorrectCount);
     Label1->setCaption(QString());
     Panel1->show();
-    platform::showMessage(result);
+    platform::showMessage(result, this);
 }
 
 void TForm1::Button3Click()

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QWidget>
 
 #include <exception>
 #include <new>
@@ -28,32 +29,55 @@ QString applicationTitle()
     return defaultApplicationTitle(QCoreApplication::applicationFilePath());
 }
 
-void showMessage(const QString &text)
+void showMessage(const QString &text, QWidget *owner)
 {
-    MessageDialog dialog(text);
+    MessageDialog dialog(text, owner);
     dialog.exec();
 }
 
-void showErrorBox(const QString &message)
+namespace {
+
+// Qt centres a box over its owner; ours stand in the middle of the screen.
+class ErrorBox final : public QMessageBox
 {
-    QMessageBox box(QMessageBox::Critical, applicationTitle(), errorBoxText(message),
-                    QMessageBox::Ok);
-    box.setTextFormat(Qt::PlainText);
+public:
+    ErrorBox(const QString &message, QWidget *owner)
+        : QMessageBox(QMessageBox::Critical, applicationTitle(), errorBoxText(message),
+                      QMessageBox::Ok, owner)
+    {
+        setTextFormat(Qt::PlainText);
+        if (owner)
+            setWindowIcon(owner->windowIcon());
+    }
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        QMessageBox::showEvent(event);
+        centreOnScreen(this);
+    }
+};
+
+} // namespace
+
+void showErrorBox(const QString &message, QWidget *owner)
+{
+    ErrorBox box(message, owner);
     box.exec();
 }
 
-void runHandler(const std::function<void()> &handler)
+void runHandler(const std::function<void()> &handler, QWidget *owner)
 {
     try {
         handler();
     } catch (const Exception &error) {
-        showErrorBox(error.message());
+        showErrorBox(error.message(), owner);
     } catch (const std::bad_alloc &) {
-        showErrorBox(QStringLiteral("Out of memory"));
+        showErrorBox(QStringLiteral("Out of memory"), owner);
     } catch (const std::exception &error) {
         // Anything else escaping a slot would end the program; the class would lose the
         // attempt.
-        showErrorBox(QString::fromUtf8(error.what()));
+        showErrorBox(QString::fromUtf8(error.what()), owner);
     }
 }
 

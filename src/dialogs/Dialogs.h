@@ -3,6 +3,8 @@
 #include <QString>
 #include <functional>
 
+class QWidget;
+
 namespace platform {
 
 // The title of every box: the program file's name without its folder and without
@@ -14,13 +16,16 @@ QString applicationTitle();
 // Escape press, centred on the screen, the text drawn by the label rules (CR breaks a
 // line; "&" shows as written) and wrapped at half the screen's width. The box never
 // outgrows the screen's free area: text past it is cut off. Returns when closed.
-void showMessage(const QString &text);
+//
+// Both boxes belong to the window they are shown for, `owner`: they take its icon and no
+// task-bar entry of their own, and stay centred on the screen.
+void showMessage(const QString &text, QWidget *owner = nullptr);
 
 // The error box: an error that escaped a handler, with the stop icon and one "OK" button.
-void showErrorBox(const QString &message);
+void showErrorBox(const QString &message, QWidget *owner = nullptr);
 
 // Runs one event handler; an error escaping it is shown in the error box, and the
 // program goes on waiting for input.
-void runHandler(const std::function<void()> &handler);
+void runHandler(const std::function<void()> &handler, QWidget *owner = nullptr);
 
 } // namespace platform

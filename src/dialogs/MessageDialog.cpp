@@ -20,9 +20,9 @@ constexpr int boxMargin = 16;
 // Room left for the title bar and frame that the window manager adds around the box.
 constexpr int frameAllowance = 48;
 
-QRect screenArea()
+QRect screenArea(const QWidget *owner)
 {
-    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QScreen *screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
     return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
 }
 
@@ -31,6 +31,8 @@ QRect screenArea()
 MessageDialog::MessageDialog(const QString &text, QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(applicationTitle());
+    if (parent)
+        setWindowIcon(parent->windowIcon());
     setModal(true);
     auto *ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setDefault(true);
@@ -42,15 +44,15 @@ MessageDialog::MessageDialog(const QString &text, QWidget *parent) : QDialog(par
     label->setWordWrap(true);
     label->setPrefixes(false);
     label->setCaption(text);
-    const QRect area = screenArea();
+    const QRect area = screenArea(parent);
     const qreal maxWidth = area.width() / 2.0;
     const int maxHeight = std::max(0, area.height() - frameAllowance - 2 * boxMargin - boxMargin -
                                           ok->sizeHint().height());
     const LabelLayout layout = layoutLabelText(label->caption(), label->font(), maxWidth,
                                                {.wordWrap = true, .prefixes = false}, maxHeight);
-    label->setFixedSize(std::min(static_cast<int>(std::ceil(layout.extent.width())),
-                                 static_cast<int>(maxWidth)),
-                        std::min(static_cast<int>(std::ceil(layout.extent.height())), maxHeight));
+    label->setFixedSize(
+        std::min(static_cast<int>(std::ceil(layout.extent.width())), static_cast<int>(maxWidth)),
+        std::min(static_cast<int>(std::ceil(layout.extent.height())), maxHeight));
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(boxMargin, boxMargin, boxMargin, boxMargin);
@@ -61,15 +63,20 @@ MessageDialog::MessageDialog(const QString &text, QWidget *parent) : QDialog(par
     ok->setFocus();
 }
 
-void MessageDialog::showEvent(QShowEvent *event)
+void centreOnScreen(QWidget *box)
 {
-    QDialog::showEvent(event);
-    const QRect area = screenArea();
-    QRect frame = frameGeometry();
+    const QRect area = screenArea(box->parentWidget());
+    QRect frame = box->frameGeometry();
     frame.moveCenter(area.center());
     // Never above the area's top: the text starts there and the button follows it.
     frame.moveTop(std::max(frame.top(), area.top()));
-    move(frame.topLeft());
+    box->move(frame.topLeft());
+}
+
+void MessageDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    centreOnScreen(this);
 }
 
 } // namespace platform

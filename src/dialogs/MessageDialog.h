@@ -5,6 +5,9 @@
 namespace platform {
 
 // The box behind showMessage(): the text drawn by the label rules, one "OK" button.
+// Moves a box to the middle of the free area of its screen.
+void centreOnScreen(QWidget *box);
+
 class MessageDialog final : public QDialog
 {
     Q_OBJECT

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QIcon>
 
 namespace platform {
 
@@ -9,6 +10,9 @@ namespace platform {
 // the same metrics and Cyrillic letters.
 QFont msSansSerif(int pixelHeight);
 QFont comicSansMs(int pixelHeight);
+
+// The program's icon in every size a desktop asks for.
+QIcon applicationIcon();
 
 // Registers the compiled-in resources (picture, icon, font); safe to call again.
 void loadResources();
