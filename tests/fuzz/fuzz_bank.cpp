@@ -66,11 +66,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         seen[p] = true;
     }
 
+    const auto questions = bank.Questions;
     bank.writeWorkingCopy();
     for (int i = 1; i <= bank.QuestionCount; ++i) {
         if (bank.endOfWorkingCopy())
             fail("working copy ends early");
-        const bank::TQuestion &q = bank.Questions[bank.Order[i]];
+        const bank::TQuestion &q = questions[bank.Order[i]];
         const QByteArray *expected[] = {&q.Line1, &q.Line2, &q.Line3, &q.Line4};
         int k = 0;
         bank.readNextBlock([&](const QByteArray &line, bool) {
