@@ -25,6 +25,8 @@ namespace child {
 
 // The child's exit status when its work threw.
 inline constexpr int threw = 99;
+// The child's exit status when this system lets no process trace another.
+inline constexpr int untraceable = 98;
 
 // Waits for the child to end, for at most `seconds`; a child still running then is killed
 // and nothing is returned.
@@ -83,8 +85,9 @@ struct Syscall
 enum class Action { Go, Kill };
 
 // Runs `work` in a traced child and calls `onStop` at every system call it enters and
-// leaves. Returns the child's wait status; nothing when tracing failed or the child was
-// still running after `seconds`.
+// leaves. Returns the child's wait status (exit status `untraceable` where tracing is not
+// allowed); nothing when tracing failed half-way. A child still running after `seconds`
+// is ended by SIGALRM.
 inline std::optional<int> trace(const std::function<int()> &work,
                                 const std::function<Action(const Syscall &)> &onStop,
                                 int seconds = 60)
@@ -93,7 +96,8 @@ inline std::optional<int> trace(const std::function<int()> &work,
     if (pid < 0)
         return std::nullopt;
     if (pid == 0) {
-        ::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+        if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
+            ::_exit(untraceable);
         ::raise(SIGSTOP);
         // A child that hangs ends itself rather than the test run.
         ::alarm(static_cast<unsigned>(seconds));
@@ -105,7 +109,9 @@ inline std::optional<int> trace(const std::function<int()> &work,
         ::_exit(code);
     }
     int status = 0;
-    if (::waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status) ||
+    if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+        return status;
+    if (!WIFSTOPPED(status) ||
         ::ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL) != 0) {
         ::kill(pid, SIGKILL);
         ::waitpid(pid, nullptr, 0);
