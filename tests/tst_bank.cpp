@@ -54,12 +54,14 @@ bool released(const QuestionBank &bank)
     return true;
 }
 
+#if !defined(KURSTEST_ASAN)
 // Bytes that malloc has handed out and not had back, large mapped blocks included.
 qint64 heapInUse()
 {
     const struct mallinfo2 heap = mallinfo2();
     return static_cast<qint64>(heap.uordblks + heap.hblkhd);
 }
+#endif
 
 // A file of `size` bytes that starts with `head` and is zeros after it, without writing them.
 bool writeSparse(const QString &name, const QByteArray &head, qint64 size)
