@@ -55,7 +55,11 @@ bool writeSparse(const QString &name, const QByteArray &head, qint64 size)
 
 bool isRename(long number)
 {
-    return number == SYS_rename || number == SYS_renameat || number == SYS_renameat2;
+#if defined(SYS_rename)
+    if (number == SYS_rename)
+        return true;
+#endif
+    return number == SYS_renameat || number == SYS_renameat2;
 }
 
 } // namespace
