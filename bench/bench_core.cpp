@@ -66,6 +66,8 @@ void loadBank(benchmark::State &state, const QByteArray &bytes)
 {
     write(QStringLiteral("Quest.bse"), bytes);
     bank::QuestionBank bank;
+    // The reader's cost per byte, past the size a bank may have.
+    bank.BankSizeLimit = std::max<qint64>(bytes.size(), bank::MaxBankBytes);
     for (auto _ : state) {
         bank.openBank(QStringLiteral("Quest.bse"));
         bank.readBank();
@@ -126,10 +128,13 @@ void BM_WriteAndRereadWorkingCopy(benchmark::State &state)
 {
     write(QStringLiteral("Quest.bse"), bankOf(bank::MaxQuestions));
     bank::QuestionBank bank;
-    bank.openBank(QStringLiteral("Quest.bse"));
-    bank.readBank();
-    bank.shuffle();
     for (auto _ : state) {
+        // Writing the copy releases the blocks: load them again, untimed.
+        state.PauseTiming();
+        bank.openBank(QStringLiteral("Quest.bse"));
+        bank.readBank();
+        bank.shuffle();
+        state.ResumeTiming();
         bank.writeWorkingCopy();
         while (!bank.endOfWorkingCopy())
             bank.readNextBlock(

@@ -1,3 +1,4 @@
+#include "ChildProcess.h"
 #include "ModalBox.h"
 #include "Unit1/Unit1.h"
 #include "WindowFixture.h"
@@ -10,10 +11,58 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <QElapsedTimer>
+
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <memory>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+namespace {
+
+// A bank of `blocks` blocks whose lines are `lineSize` bytes long: "Q<k> line<n>" and
+// padding, so that writing its working copy takes many writes.
+QByteArray bankOfLongLines(int blocks, int lineSize)
+{
+    QByteArray bytes;
+    for (int k = 1; k <= blocks; ++k)
+        for (int n = 1; n <= 4; ++n) {
+            QByteArray line = "Q" + QByteArray::number(k) + " line" + QByteArray::number(n);
+            bytes += line.leftJustified(lineSize, '.') + "\r\n";
+        }
+    return bytes;
+}
+
+// A file of `size` bytes that starts with `head` and is zeros after it, without writing them.
+bool writeSparse(const QString &name, const QByteArray &head, qint64 size)
+{
+    QFile file(name);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(head) == head.size() && file.resize(size);
+}
+
+#define SKIP_UNLESS_TRACED(status)                                                                 \
+    do {                                                                                           \
+        if (child::exitedWith(status, child::untraceable))                                         \
+            QSKIP("this system lets no process trace another");                                    \
+    } while (false)
+
+bool isRename(long number)
+{
+#if defined(SYS_rename)
+    if (number == SYS_rename)
+        return true;
+#endif
+    return number == SYS_renameat || number == SYS_renameat2;
+}
+
+} // namespace
 
 // Banks that are missing, unreadable or malformed, and a working copy that cannot be
 // written: the student sees the error box, and nothing on disk is lost or torn.
@@ -168,6 +217,298 @@ private Q_SLOTS:
             QVERIFY(!pressAnswer());
         const auto result = pressAnswer();
         QVERIFY(result && !result->isErrorBox);
+    }
+
+    // A bank that is no regular file is refused at once: a pipe never holds the window in
+    // open(), a device is never read.
+    void bankIsNoRegularFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a pipe") << "fifo";
+        QTest::newRow("a link to /dev/zero") << "/dev/zero";
+        QTest::newRow("a link to /dev/null") << "/dev/null";
+        QTest::newRow("a socket") << "socket";
+    }
+
+    void bankIsNoRegularFile()
+    {
+        QFETCH(QString, kind);
+        int socketFd = -1;
+        if (kind == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo("Quest.bse", 0644), 0);
+        } else if (kind == QLatin1String("socket")) {
+            socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            QVERIFY(socketFd >= 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            std::strcpy(address.sun_path, "Quest.bse");
+            QCOMPARE(::bind(socketFd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+        } else {
+            QVERIFY(QFile::link(kind, QStringLiteral("Quest.bse")));
+        }
+        const QStringList before = folder->entries();
+        QElapsedTimer clock;
+        clock.start();
+        // Should the start ever wait on the pipe again, the test ends here instead of hanging.
+        ::alarm(30);
+        const auto box = pressStart();
+        ::alarm(0);
+        if (socketFd >= 0)
+            ::close(socketFd);
+        QVERIFY(stoppedStart(box, QStringLiteral("File access denied.")));
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(folder->read(QStringLiteral("Quest.tmp")), QByteArray("old copy\r\n"));
+        QCOMPARE(folder->entries(), before);
+        const auto answer = pressAnswer();
+        QVERIFY(answer && answer->isErrorBox);
+        QCOMPARE(answer->text, QStringLiteral("I/O error 104."));
+    }
+
+    // A bank over 16 MB is refused before it is read; one of exactly 16 MB is taken. The
+    // files are sparse: two blocks, byte 26 to end the bank, and zeros that are never read.
+    void bankSizeLimit_data()
+    {
+        QTest::addColumn<bool>("firstCourse");
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<QString>("refusal");
+        const qint64 mb16 = 16 * 1024 * 1024;
+        QTest::newRow("first course, 16 MB and a byte")
+            << true << mb16 + 1 << "Quest.bse is too large (at most 16 MB)";
+        QTest::newRow("second course, 16 MB and a byte")
+            << false << mb16 + 1 << "Quest2.bse is too large (at most 16 MB)";
+        QTest::newRow("first course, exactly 16 MB") << true << mb16 << "";
+    }
+
+    void bankSizeLimit()
+    {
+        QFETCH(bool, firstCourse);
+        QFETCH(qint64, size);
+        QFETCH(QString, refusal);
+        const QString name =
+            firstCourse ? QStringLiteral("Quest.bse") : QStringLiteral("Quest2.bse");
+        QVERIFY(writeSparse(name, makeBank(2) + '\x1a', size));
+        const QStringList before = folder->entries();
+        (firstCourse ? form->RadioButton1 : form->RadioButton2)->click();
+        const auto box = pressStart();
+        QCOMPARE(QFileInfo(name).size(), size);
+        if (refusal.isEmpty()) {
+            QVERIFY(!box.has_value());
+            QCOMPARE(form->Bank.QuestionCount, 2);
+            QVERIFY(form->Label3->caption().startsWith(u'Q'));
+            return;
+        }
+        QVERIFY(box && box->isErrorBox);
+        QCOMPARE(box->text, refusal);
+        QVERIFY(form->Panel1->isVisible());
+        QVERIFY(!form->Timer1->enabled());
+        QCOMPARE(folder->read(QStringLiteral("Quest.tmp")), QByteArray("old copy\r\n"));
+        QCOMPARE(folder->entries(), before);
+    }
+
+    // Whatever stops a start half-way, no file stays open: the answer button finds no working
+    // copy, exactly as before any start, and does not read on in the bank.
+    void failedStartLeavesNoFileOpen_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("51 blocks") << "51 blocks"
+                                   << "Too many questions in Quest.bse (at most 50)";
+        QTest::newRow("too large") << "too large"
+                                   << "Quest.bse is too large (at most 16 MB)";
+        // The kernel refuses to read the unmapped first page of a process's memory.
+        QTest::newRow("read error") << "read error"
+                                    << "I/O error 5.";
+    }
+
+    void failedStartLeavesNoFileOpen()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, box);
+        if (fault == QLatin1String("51 blocks"))
+            QVERIFY(folder->write(QStringLiteral("Quest.bse"), makeBank(51)));
+        else if (fault == QLatin1String("too large"))
+            QVERIFY(writeSparse(QStringLiteral("Quest.bse"), makeBank(3), 17 * 1024 * 1024));
+        else
+            QVERIFY(QFile::link(QStringLiteral("/proc/self/mem"), QStringLiteral("Quest.bse")));
+        const QStringList before = folder->entries();
+        const auto seen = pressStart();
+        QVERIFY(seen && seen->isErrorBox);
+        QCOMPARE(seen->text, box);
+        QVERIFY(!form->Bank.QuestFile.isOpen());
+        QVERIFY(!form->Bank.CopyFile.isOpen());
+        for (int press = 0; press < 2; ++press) {
+            const auto answer = pressAnswer();
+            QVERIFY(answer && answer->isErrorBox);
+            QCOMPARE(answer->text, QStringLiteral("I/O error 104."));
+        }
+        QCOMPARE(folder->read(QStringLiteral("Quest.tmp")), QByteArray("old copy\r\n"));
+        QCOMPARE(folder->entries(), before);
+    }
+
+    // A bank that grows after the start opened it is read up to 16 MB only. The start runs
+    // in a child that stands still at its first read of the bank while the bank grows.
+    void growingBankIsReadUpTo16MB()
+    {
+        const qint64 mb16 = 16 * 1024 * 1024;
+        // Block 2's first line runs to the 16 MB mark; byte 26 cuts its text short, so the
+        // zeros are skipped, not kept.
+        QVERIFY(writeSparse(QStringLiteral("Quest.bse"), makeBank(1) + "Q2 line1\x1a", mb16));
+        const QString bankPath = folder->path(QStringLiteral("Quest.bse"));
+        bool grown = false;
+        const auto status = child::trace(
+            [this] {
+                QTest::mouseClick(form->Button1, Qt::LeftButton);
+                return int(form->Bank.QuestionCount);
+            },
+            [&](const child::Syscall &call) {
+                if (!grown && call.entering && call.number == SYS_read &&
+                    child::fdTarget(call.pid, call.args[0]) == bankPath) {
+                    QFile bank(bankPath);
+                    grown =
+                        bank.open(QIODevice::Append) &&
+                        bank.write("\r\nQ2 line2\r\nQ2 line3\r\nQ2 line4\r\n" + makeBank(3)) > 0;
+                }
+                return child::Action::Go;
+            });
+        SKIP_UNLESS_TRACED(status);
+        QVERIFY(grown);
+        QVERIFY(child::exitedWith(status, 2));
+        const QByteArray copy = folder->read(QStringLiteral("Quest.tmp"));
+        QCOMPARE(copy.count("\r\n"), 8);
+        QVERIFY(copy.contains("\r\nQ2 line1\r\n\r\n\r\n\r\n") ||
+                copy.startsWith("Q2 line1\r\n\r\n\r\n\r\n"));
+        QVERIFY(!copy.contains("Q2 line2"));
+        QVERIFY(QFileInfo(bankPath).size() > mb16);
+        QCOMPARE(folder->entries(),
+                 (QStringList{QStringLiteral("Quest.bse"), QStringLiteral("Quest.tmp")}));
+    }
+
+    // The program killed while it writes the working copy, at several moments: the old copy
+    // stays byte for byte and no new file is left in the folder.
+    void killedWhileWritingTheCopy_data()
+    {
+        QTest::addColumn<QString>("moment");
+        QTest::newRow("right after the new copy was created") << "created";
+        QTest::newRow("after part of it was written") << "part";
+        QTest::newRow("after all of it was written, before it is closed") << "all";
+    }
+
+    void killedWhileWritingTheCopy()
+    {
+        QFETCH(QString, moment);
+        const QByteArray bank = bankOfLongLines(40, 2000);
+        QVERIFY(folder->write(QStringLiteral("Quest.bse"), bank));
+        const QStringList before = folder->entries();
+        std::array<quint64, 6> entered{};
+        qint64 copyFd = -1;
+        int writes = 0;
+        bool killed = false;
+        const auto status = child::trace(
+            [this] {
+                QTest::mouseClick(form->Button1, Qt::LeftButton);
+                return 0;
+            },
+            [&](const child::Syscall &call) {
+                if (call.entering)
+                    entered = call.args;
+                // The new copy: the first file this start opens for writing in the folder.
+                const bool created = copyFd < 0 && !call.entering && call.number == SYS_openat &&
+                                     (entered[2] & O_ACCMODE) != O_RDONLY && call.result >= 0 &&
+                                     child::fdTarget(call.pid, quint64(call.result))
+                                         .startsWith(folder->path(QString()));
+                if (created)
+                    copyFd = call.result;
+                if (!call.entering && call.number == SYS_write && copyFd >= 0 &&
+                    entered[0] == quint64(copyFd) && call.result > 0)
+                    ++writes;
+                if ((moment == QLatin1String("created") && created) ||
+                    (moment == QLatin1String("part") && writes == 1) ||
+                    (moment == QLatin1String("all") && call.entering && call.number == SYS_fsync &&
+                     copyFd >= 0 && call.args[0] == quint64(copyFd))) {
+                    killed = true;
+                    return child::Action::Kill;
+                }
+                return child::Action::Go;
+            });
+        SKIP_UNLESS_TRACED(status);
+        QVERIFY(killed);
+        QVERIFY(child::killedBySigkill(status));
+        if (moment != QLatin1String("created"))
+            QVERIFY2(writes >= (moment == QLatin1String("all") ? 3 : 1),
+                     qPrintable(QString::number(writes)));
+        QCOMPARE(folder->read(QStringLiteral("Quest.tmp")), QByteArray("old copy\r\n"));
+        QCOMPARE(folder->entries(), before);
+        QCOMPARE(folder->read(QStringLiteral("Quest.bse")), bank);
+    }
+
+    // Two windows in one class folder, the second starting while the first is between
+    // naming its copy and putting it in place, or right after: each asks its own blocks in
+    // its own order, and no file is left behind. The first runs in a child that stands
+    // still while this process starts the second.
+    void twoWindowsInOneFolder_data()
+    {
+        QTest::addColumn<bool>("afterRename");
+        QTest::newRow("the other starts before this copy replaces Quest.tmp") << false;
+        QTest::newRow("the other starts right after this copy replaced Quest.tmp") << true;
+    }
+
+    void twoWindowsInOneFolder()
+    {
+        QFETCH(bool, afterRename);
+        QByteArray second;
+        for (int k = 1; k <= 20; ++k)
+            for (int n = 1; n <= 4; ++n)
+                second += "R" + QByteArray::number(k) + " line" + QByteArray::number(n) + "\r\n";
+        QVERIFY(folder->write(QStringLiteral("Quest.bse"), makeBank(20)));
+        QVERIFY(folder->write(QStringLiteral("Quest2.bse"), second));
+        bool otherStarted = false;
+        const auto status = child::trace(
+            [this] {
+                form->RadioButton1->click();
+                QTest::mouseClick(form->Button1, Qt::LeftButton);
+                bank::QuestionBank &bank = form->Bank;
+                if (bank.QuestionCount != 20)
+                    return 1;
+                // The band holds the first block; the rest is read as the answers would.
+                QString band = form->Label3->caption();
+                for (int i = 1; i <= bank.QuestionCount; ++i) {
+                    if (i > 1) {
+                        band.clear();
+                        bank.readNextBlock([&](const QByteArray &line, bool) {
+                            band += QString::fromLatin1(line) + u'\r';
+                        });
+                    }
+                    QString expected;
+                    for (int n = 1; n <= 4; ++n)
+                        expected += QStringLiteral("Q%1 line%2\r").arg(bank.Order[i]).arg(n);
+                    if (band != expected)
+                        return 3;
+                }
+                return bank.endOfWorkingCopy() ? 0 : 4;
+            },
+            [&](const child::Syscall &call) {
+                if (!otherStarted && isRename(call.number) && call.entering != afterRename)
+                    otherStarted = startAttempt(QStringLiteral("Другой"), false);
+                return child::Action::Go;
+            });
+        SKIP_UNLESS_TRACED(status);
+        QVERIFY(otherStarted);
+        QVERIFY2(!child::exitedWith(status, 3), "the first window read blocks not its own");
+        QVERIFY(child::exitedWith(status, 0));
+        // This window asks the second course's blocks in its own order, to the result.
+        for (int i = 1; i <= form->Bank.QuestionCount; ++i) {
+            QString expected;
+            for (int n = 1; n <= 4; ++n)
+                expected += QStringLiteral("R%1 line%2\r").arg(form->Bank.Order[i]).arg(n);
+            QCOMPARE(form->Label3->caption(), expected);
+            const auto box = pressAnswer();
+            QCOMPARE(box.has_value(), i == form->Bank.QuestionCount);
+        }
+        QCOMPARE(folder->entries(),
+                 (QStringList{QStringLiteral("Quest.bse"), QStringLiteral("Quest.tmp"),
+                              QStringLiteral("Quest2.bse")}));
+        // The copy renamed last is the one in place.
+        QVERIFY(folder->read(QStringLiteral("Quest.tmp")).startsWith(afterRename ? "R" : "Q"));
     }
 
     void bankRemovedBetweenAttempts()

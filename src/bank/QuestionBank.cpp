@@ -7,37 +7,67 @@
 
 namespace bank {
 
+namespace {
+
+// "16 MB" for a whole number of megabytes, as the limit normally is; bytes otherwise.
+QString sizeText(qint64 bytes)
+{
+    constexpr qint64 megabyte = 1024 * 1024;
+    if (bytes >= megabyte && bytes % megabyte == 0)
+        return QStringLiteral("%1 MB").arg(bytes / megabyte);
+    return QStringLiteral("%1 bytes").arg(bytes);
+}
+
+} // namespace
+
 void QuestionBank::openBank(const QString &fileName)
 {
     QuestionCount = 0;
+    releaseQuestions();
     // A working copy left open by an earlier attempt is closed first.
     if (QuestFile.isOpen())
         QuestFile.close();
     m_bankName = fileName;
     QuestFile.assign(fileName);
     QuestFile.reset();
+    if (QuestFile.sizeAtOpen() > BankSizeLimit) {
+        QuestFile.abandon();
+        throw platform::Exception(
+            QStringLiteral("%1 is too large (at most %2)")
+                .arg(QFileInfo(fileName).fileName(), sizeText(BankSizeLimit)));
+    }
+    // A bank that grows while it is read is read up to the limit only.
+    QuestFile.limitReading(BankSizeLimit);
 }
 
 void QuestionBank::readBank()
 {
     platform::EncodingSniffer sniffer;
-    while (!QuestFile.eof()) {
-        if (QuestionCount == MaxQuestions) {
-            QuestFile.close();
-            throw platform::Exception(QStringLiteral("Too many questions in %1 (at most %2)")
-                                          .arg(QFileInfo(m_bankName).fileName())
-                                          .arg(MaxQuestions));
+    try {
+        while (!QuestFile.eof()) {
+            if (QuestionCount == MaxQuestions) {
+                QuestFile.close();
+                throw platform::Exception(QStringLiteral("Too many questions in %1 (at most %2)")
+                                              .arg(QFileInfo(m_bankName).fileName())
+                                              .arg(MaxQuestions));
+            }
+            TQuestion &question = Questions[++QuestionCount];
+            for (QByteArray *line :
+                 {&question.Line1, &question.Line2, &question.Line3, &question.Line4}) {
+                QuestFile.read(*line);
+                QuestFile.readln();
+                sniffer.feed(*line);
+            }
         }
-        TQuestion &question = Questions[++QuestionCount];
-        for (QByteArray *line :
-             {&question.Line1, &question.Line2, &question.Line3, &question.Line4}) {
-            QuestFile.read(*line);
-            QuestFile.readln();
-            sniffer.feed(*line);
-        }
+        Encoding = sniffer.encoding();
+        QuestFile.close();
+    } catch (...) {
+        // Out of memory or a read error half-way: the answer button must not go on
+        // reading the bank as if it were the working copy.
+        QuestFile.abandon();
+        releaseQuestions();
+        throw;
     }
-    Encoding = sniffer.encoding();
-    QuestFile.close();
 }
 
 void QuestionBank::shuffle()
@@ -56,19 +86,33 @@ void QuestionBank::shuffle()
 
 void QuestionBank::writeWorkingCopy()
 {
-    CopyFile.assign(workingCopyName);
-    CopyFile.rewrite();
-    for (int i = 1; i <= QuestionCount; ++i) {
-        const TQuestion &question = Questions[Order[i]];
-        for (const QByteArray *line :
-             {&question.Line1, &question.Line2, &question.Line3, &question.Line4}) {
-            CopyFile.write(*line);
-            CopyFile.writeln();
+    try {
+        CopyFile.assign(workingCopyName);
+        CopyFile.rewrite();
+        for (int i = 1; i <= QuestionCount; ++i) {
+            const TQuestion &question = Questions[Order[i]];
+            for (const QByteArray *line :
+                 {&question.Line1, &question.Line2, &question.Line3, &question.Line4}) {
+                CopyFile.write(*line);
+                CopyFile.writeln();
+            }
         }
+        // Read back through the copy just written, not by its name: another program in
+        // the same folder may replace "Quest.tmp" at any moment.
+        CopyFile.closeAndReset(QuestFile);
+    } catch (...) {
+        CopyFile.abandon();
+        QuestFile.abandon();
+        releaseQuestions();
+        throw;
     }
-    CopyFile.close();
-    QuestFile.assign(workingCopyName);
-    QuestFile.reset();
+    releaseQuestions();
+}
+
+void QuestionBank::releaseQuestions()
+{
+    for (TQuestion &question : Questions)
+        question = TQuestion();
 }
 
 void QuestionBank::readNextBlock(const std::function<void(const QByteArray &, bool)> &put)

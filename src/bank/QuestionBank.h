@@ -13,6 +13,10 @@ namespace bank {
 
 inline constexpr int MaxQuestions = 50;
 
+// The largest bank taken: more than 50 blocks of any sensible question ever needs, and
+// little enough that a stray large file in the class folder cannot exhaust the memory.
+inline constexpr qint64 MaxBankBytes = 16 * 1024 * 1024;
+
 inline const QString workingCopyName = QStringLiteral("Quest.tmp");
 
 // One question block: four lines of text in the bank's encoding, without their line ends.
@@ -34,19 +38,23 @@ public:
     quint16 QuestionCount = 0;
     platform::TextFile QuestFile;
     platform::TextFile CopyFile;
-    QByteArray ResultLine; // the line last read; later the result text
+    QByteArray ResultLine;               // the line last read; later the result text
+    qint64 BankSizeLimit = MaxBankBytes; // a larger bank is refused, and no more is read
     // How the bank's lines are decoded for the window: told from the bank when it is read,
     // and kept for the attempt, since the working copy drops a UTF-8 byte-order mark.
     platform::TextEncoding Encoding = platform::TextEncoding::Windows1251;
 
     // Loading a bank in two steps, so the caller can mark the moment the file is open.
+    // A failure in either leaves no file open and nothing of the bank in memory.
     void openBank(const QString &fileName);
     void readBank();
 
     // Fills Order with a random permutation of 1..QuestionCount, seeding from the clock.
     void shuffle();
 
-    // Writes the blocks in the order of Order to "Quest.tmp" and opens it for reading.
+    // Writes the blocks in the order of Order to "Quest.tmp" and opens it for reading. The
+    // blocks in memory are released afterwards, whether the copy was written or not: the
+    // attempt reads them from the copy, and the next start loads the bank again.
     void writeWorkingCopy();
 
     // Reads the next four lines of the working copy; each line is handed to `put` as soon
@@ -56,6 +64,8 @@ public:
     bool endOfWorkingCopy() { return QuestFile.eof(); }
 
 private:
+    void releaseQuestions();
+
     QString m_bankName;
 };
 

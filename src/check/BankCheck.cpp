@@ -27,7 +27,7 @@ struct BankCheck
     Q_DECLARE_TR_FUNCTIONS(BankCheck)
 };
 
-constexpr qint64 sizeLimit = 16 * 1024 * 1024;
+constexpr qint64 sizeLimit = bank::MaxBankBytes;
 constexpr char ctrlZ = 26;
 
 Finding error(int line, const QString &message)

@@ -36,6 +36,8 @@ inline constexpr int ioFileNotOpen = 103;
 inline constexpr int ioNotOpenForInput = 104;
 inline constexpr int ioNotOpenForOutput = 105;
 inline constexpr int ioDiskFull = 101;
+// What a file that is no regular file is refused with, as a folder is.
+inline constexpr int ioAccessDenied = 5;
 
 QString ioErrorMessage(int code);
 

@@ -39,24 +39,29 @@ int retryOpen(const char *path, int flags, mode_t mode = 0)
 
 TextFile::~TextFile()
 {
-    if (m_mode == Mode::Output)
-        discardOutput();
-    else if (m_fd >= 0)
-        ::close(m_fd);
+    abandon();
 }
 
 void TextFile::assign(const QString &fileName)
 {
     // Rebinding an open file is a programming error in the callers; close it quietly
     // rather than leak the descriptor.
-    if (m_mode == Mode::Output)
+    abandon();
+    m_name = fileName;
+    m_assigned = true;
+}
+
+void TextFile::abandon() noexcept
+{
+    if (m_mode == Mode::Output) {
         discardOutput();
-    else if (m_fd >= 0)
+        return;
+    }
+    if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
     m_mode = Mode::Closed;
-    m_name = fileName;
-    m_assigned = true;
+    m_buffer = QByteArray();
 }
 
 void TextFile::reset()
@@ -66,25 +71,50 @@ void TextFile::reset()
     if (m_mode != Mode::Closed)
         close();
     const QByteArray path = encodedPath(m_name);
-    const int fd = retryOpen(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    // Without O_NONBLOCK a pipe with no writer would hold the program in open() for good.
+    const int fd = retryOpen(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        // A socket, or a device without its driver, cannot be opened at all; either way it
+        // is no regular file.
+        if (errno == ENXIO || errno == ENODEV)
+            raiseIoError(ioAccessDenied);
         raiseOsError(errno);
+    }
     struct stat st;
     int err = 0;
-    if (::fstat(fd, &st) != 0)
+    int code = 0;
+    if (::fstat(fd, &st) != 0) {
         err = errno;
-    else if (S_ISDIR(st.st_mode))
+    } else if (S_ISDIR(st.st_mode)) {
         err = EISDIR;
-    if (err != 0) {
+    } else if (!S_ISREG(st.st_mode)) {
+        // A device or a pipe has no end that can be trusted: /dev/zero never ends and
+        // a pipe may never deliver.
+        code = ioAccessDenied;
+    } else {
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+            err = errno;
+    }
+    if (err != 0 || code != 0) {
         ::close(fd);
+        if (code != 0)
+            raiseIoError(code);
         raiseOsError(err);
     }
+    startReading(fd, static_cast<qint64>(st.st_size));
+}
+
+void TextFile::startReading(int fd, qint64 size)
+{
     m_fd = fd;
     m_mode = Mode::Input;
     m_buffer.clear();
     m_pos = 0;
     m_atEnd = false;
-    m_unread = S_ISREG(st.st_mode) ? static_cast<qint64>(st.st_size) : 0;
+    m_size = size;
+    m_limit = -1;
+    m_consumed = 0;
 }
 
 void TextFile::rewrite()
@@ -93,16 +123,21 @@ void TextFile::rewrite()
         raiseIoError(ioFileNotAssigned);
     if (m_mode != Mode::Closed)
         close();
-    const QFileInfo target(m_name);
-    const QString prefix = target.dir().filePath(QStringLiteral(".%1.").arg(target.fileName()));
-    int fd = -1;
+    // An unnamed file in the target's folder: if the program dies before close(), the file
+    // system drops it and nothing is left behind. It is open for reading too, so that
+    // closeAndReset() can hand it on.
+    const QByteArray folder = encodedPath(QFileInfo(m_name).dir().path());
+    int fd = retryOpen(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
     QByteArray tempPath;
-    for (int attempt = 0; fd < 0 && attempt < 16; ++attempt) {
-        tempPath =
-            encodedPath(prefix + QString::number(QRandomGenerator::global()->generate(), 36));
-        fd = retryOpen(tempPath.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            break;
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        // No unnamed files on this file system (EISDIR from kernels that predate them):
+        // a hidden file that close() renames.
+        for (int attempt = 0; fd < 0 && attempt < 16; ++attempt) {
+            tempPath = encodedPath(tempName());
+            fd = retryOpen(tempPath.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd < 0 && errno != EEXIST)
+                break;
+        }
     }
     if (fd < 0)
         raiseOsError(errno);
@@ -110,6 +145,15 @@ void TextFile::rewrite()
     m_tempPath = tempPath;
     m_mode = Mode::Output;
     m_buffer.clear();
+}
+
+// A hidden name beside the target that no other file has yet; random, so that two
+// programs writing the same target never meet.
+QString TextFile::tempName() const
+{
+    const QFileInfo target(m_name);
+    return target.dir().filePath(QStringLiteral(".%1.%2").arg(
+        target.fileName(), QString::number(QRandomGenerator::global()->generate(), 36)));
 }
 
 void TextFile::close()
@@ -121,18 +165,13 @@ void TextFile::close()
         const int fd = m_fd;
         m_fd = -1;
         m_mode = Mode::Closed;
-        m_buffer.clear();
+        m_buffer = QByteArray();
         if (::close(fd) != 0 && errno != EINTR)
             raiseOsError(errno);
         return;
     }
     case Mode::Output:
-        flush();
-        if (::fsync(m_fd) != 0 && errno != EINVAL) {
-            const int err = errno;
-            discardOutput();
-            raiseOsError(err);
-        }
+        finishOutput();
         if (::close(m_fd) != 0 && errno != EINTR) {
             const int err = errno;
             m_fd = -1;
@@ -140,15 +179,67 @@ void TextFile::close()
             raiseOsError(err);
         }
         m_fd = -1;
-        if (::rename(m_tempPath.constData(), encodedPath(m_name).constData()) != 0) {
-            const int err = errno;
-            discardOutput();
-            raiseOsError(err);
-        }
-        m_tempPath.clear();
-        m_mode = Mode::Closed;
+        replaceTarget();
         return;
     }
+}
+
+void TextFile::closeAndReset(TextFile &reader)
+{
+    requireOutput();
+    finishOutput();
+    replaceTarget();
+    const int fd = m_fd;
+    m_fd = -1;
+    struct stat st;
+    if (::lseek(fd, 0, SEEK_SET) != 0 || ::fstat(fd, &st) != 0) {
+        const int err = errno;
+        ::close(fd);
+        raiseOsError(err);
+    }
+    reader.assign(m_name);
+    reader.startReading(fd, static_cast<qint64>(st.st_size));
+}
+
+// The new contents complete, on disk and under a hidden name of their own, ready to
+// replace the target; on failure they are thrown away.
+void TextFile::finishOutput()
+{
+    flush();
+    if (::fsync(m_fd) != 0 && errno != EINVAL) {
+        const int err = errno;
+        discardOutput();
+        raiseOsError(err);
+    }
+    if (!m_tempPath.isEmpty())
+        return;
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
+    int err = EEXIST;
+    for (int attempt = 0; err == EEXIST && attempt < 16; ++attempt) {
+        const QByteArray name = encodedPath(tempName());
+        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) ==
+            0) {
+            m_tempPath = name;
+            return;
+        }
+        err = errno;
+    }
+    discardOutput();
+    raiseOsError(err);
+}
+
+// The one step that changes the target: it has its old contents or the new ones, never a
+// part. The descriptor stays open.
+void TextFile::replaceTarget()
+{
+    if (::rename(m_tempPath.constData(), encodedPath(m_name).constData()) != 0) {
+        const int err = errno;
+        discardOutput();
+        raiseOsError(err);
+    }
+    m_tempPath.clear();
+    m_buffer = QByteArray();
+    m_mode = Mode::Closed;
 }
 
 void TextFile::requireInput() const
@@ -169,10 +260,17 @@ bool TextFile::fill()
         return true;
     if (m_atEnd)
         return false;
+    qint64 want = bufferSize;
+    if (m_limit >= 0)
+        want = std::min(want, m_limit - m_consumed);
+    if (want <= 0) {
+        m_atEnd = true;
+        return false;
+    }
     m_buffer.resize(bufferSize);
     ssize_t n;
     do {
-        n = ::read(m_fd, m_buffer.data(), bufferSize);
+        n = ::read(m_fd, m_buffer.data(), static_cast<size_t>(want));
     } while (n < 0 && errno == EINTR);
     if (n < 0) {
         m_buffer.clear();
@@ -180,10 +278,18 @@ bool TextFile::fill()
     }
     m_buffer.resize(n);
     m_pos = 0;
-    m_unread = std::max<qint64>(0, m_unread - n);
+    m_consumed += n;
     if (n == 0)
         m_atEnd = true;
     return n > 0;
+}
+
+// What can still come, as far as the size at open tells: a file that grows meanwhile
+// gives more, up to the limit.
+qint64 TextFile::bytesLeft() const
+{
+    const qint64 end = m_limit >= 0 ? std::min(m_size, m_limit) : m_size;
+    return std::max<qint64>(0, end - m_consumed) + (m_buffer.size() - m_pos);
 }
 
 int TextFile::peek()
@@ -204,20 +310,26 @@ void TextFile::read(QByteArray &line)
         line.append(data + m_pos, run - m_pos);
         m_pos = run;
         if (run == size) {
-            // A line longer than the buffer: make room for the rest of the file at once
-            // rather than growing the line step by step.
-            if (line.capacity() - line.size() < m_unread)
-                line.reserve(line.size() + static_cast<qsizetype>(m_unread));
+            // A line longer than the buffer: double its room, but never past what the file
+            // still holds, so that a long line is copied a few times only and its room
+            // stays within the file's size.
+            const qint64 room = std::min<qint64>(bytesLeft(), std::max(line.size(), bufferSize));
+            if (line.capacity() - line.size() < room)
+                line.reserve(line.size() + static_cast<qsizetype>(room));
             continue;
         }
         if (data[run] != '\r')
-            return; // LF or byte 26: the line's text ends here
+            break; // LF or byte 26: the line's text ends here
         // A CR ends the line only when LF follows, possibly in the next buffer; either
         // way it is stepped over, and readln finds the LF.
         ++m_pos;
         if (peek() == '\n')
-            return;
+            break;
     }
+    // A line that grew across buffers may hold much more room than text; kept lines must
+    // not add up to more than the file.
+    if (line.capacity() - line.size() > line.size() / 8 + 4096)
+        line.squeeze();
 }
 
 void TextFile::readln()
@@ -245,9 +357,16 @@ bool TextFile::eof()
 void TextFile::write(const QByteArray &bytes)
 {
     requireOutput();
-    m_buffer.append(bytes);
-    if (m_buffer.size() >= bufferSize)
-        flush();
+    if (m_buffer.size() + bytes.size() < bufferSize) {
+        m_buffer.append(bytes);
+        return;
+    }
+    flush();
+    // A long line goes to the file as it is, not through a copy in the buffer.
+    if (bytes.size() >= bufferSize)
+        writeOut(bytes.constData(), bytes.size());
+    else
+        m_buffer.append(bytes);
 }
 
 void TextFile::writeln()
@@ -257,10 +376,14 @@ void TextFile::writeln()
 
 void TextFile::flush()
 {
-    const char *data = m_buffer.constData();
-    qsizetype left = m_buffer.size();
-    while (left > 0) {
-        const ssize_t n = ::write(m_fd, data, static_cast<size_t>(left));
+    writeOut(m_buffer.constData(), m_buffer.size());
+    m_buffer.resize(0);
+}
+
+void TextFile::writeOut(const char *data, qsizetype size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(m_fd, data, static_cast<size_t>(size));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -270,22 +393,21 @@ void TextFile::flush()
             raiseOsError(err);
         }
         data += n;
-        left -= n;
+        size -= n;
     }
-    m_buffer.clear();
 }
 
 // Throws away what was written so far: the target keeps its old contents and no
-// half-written file stays behind.
-void TextFile::discardOutput()
+// half-written file stays behind. Only a name this file made itself is removed.
+void TextFile::discardOutput() noexcept
 {
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
     if (!m_tempPath.isEmpty())
         ::unlink(m_tempPath.constData());
-    m_tempPath.clear();
-    m_buffer.clear();
+    m_tempPath = QByteArray();
+    m_buffer = QByteArray();
     m_mode = Mode::Closed;
 }
 

@@ -10,11 +10,15 @@ namespace platform {
 //
 // Reading: a line ends at LF or CR LF; a CR not followed by LF is dropped; a byte 26 ends
 // the line's text (the rest of the physical line is skipped by readln), and a byte 26
-// where the next line would start counts as the end of the file. Lines have no length limit.
+// where the next line would start counts as the end of the file. Lines have no length limit
+// of their own; limitReading() ends the data early. Only a regular file is read: a folder,
+// a device, a pipe or a socket is refused as "access denied" without ever waiting on it.
 //
-// Writing replaces the file as a whole: rewrite() writes to a new file beside the target
-// and close() renames it over the target, so a failure leaves the old file as it was and
-// a planted link named like the target is replaced, not followed.
+// Writing replaces the file as a whole: rewrite() writes to a new, unnamed file in the
+// target's folder, and close() names it and renames it over the target, so a failure, even
+// a killed process, leaves the old file as it was, and a planted link named like the target
+// is replaced, not followed. Where the file system has no unnamed files the new file gets a
+// hidden name from the start.
 class TextFile
 {
 public:
@@ -24,9 +28,24 @@ public:
     TextFile &operator=(const TextFile &) = delete;
 
     void assign(const QString &fileName);
-    void reset();   // open for reading; the file must exist
+    void reset();   // open for reading; the file must exist and be a regular file
     void rewrite(); // create or empty for writing
     void close();
+
+    // Closes a file open for writing, as close() does, and opens what it wrote for reading
+    // in `reader` through the same descriptor: the reader gets these very contents even when
+    // another program replaces the file's name right after.
+    void closeAndReset(TextFile &reader);
+
+    // Closes whatever is open without reporting errors, for the way out of a failure; what
+    // was written since rewrite() is thrown away and the target keeps its old contents.
+    void abandon() noexcept;
+
+    // The file's size when it was opened for reading.
+    qint64 sizeAtOpen() const { return m_size; }
+    // Reading ends after the first `bytes` bytes of the file, as if the file ended there,
+    // however much it holds or grows meanwhile. Lasts until the file is closed.
+    void limitReading(qint64 bytes) { m_limit = bytes; }
 
     void read(QByteArray &line); // the rest of the current line, without its end
     void readln();               // skip past the end of the current line
@@ -43,10 +62,16 @@ private:
 
     bool fill(); // false at the end of the data
     int peek();  // the next byte, or -1 at the end of the data
+    qint64 bytesLeft() const;
     void requireInput() const;
     void requireOutput() const;
     void flush();
-    void discardOutput();
+    void writeOut(const char *data, qsizetype size);
+    void finishOutput();
+    void replaceTarget();
+    void discardOutput() noexcept;
+    void startReading(int fd, qint64 size);
+    QString tempName() const;
 
     QString m_name;
     bool m_assigned = false;
@@ -55,8 +80,11 @@ private:
     QByteArray m_buffer;
     qsizetype m_pos = 0;
     bool m_atEnd = false;
-    qint64 m_unread = 0;   // bytes of a regular file not yet in the buffer
-    QByteArray m_tempPath; // output goes here until close() renames it over the target
+    qint64 m_size = 0;     // the file's size when opened for reading
+    qint64 m_limit = -1;   // bytes that may be read from the start, or -1 for all
+    qint64 m_consumed = 0; // bytes read from the file so far
+    QByteArray m_tempPath; // the new contents' hidden name until it replaces the target;
+                           // empty while they have no name
 };
 
 } // namespace platform

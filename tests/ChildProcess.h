@@ -1,0 +1,174 @@
+#pragma once
+
+// Runs part of a test in a forked copy of the test process, to see what the program leaves
+// behind when it dies at a chosen moment, or to stop it there while something else
+// happens. The child ends with _exit(): no destructor of the copy runs.
+//
+// traceChild() stops the child at every system call it makes (ptrace), and asks the
+// parent's callback what to do: go on, or kill the child with SIGKILL right there. While
+// the callback runs the child stands still, so the parent can change the world under it.
+
+#include <QString>
+#include <QtGlobal>
+
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <sys/ptrace.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace child {
+
+// The child's exit status when its work threw.
+inline constexpr int threw = 99;
+// The child's exit status when this system lets no process trace another.
+inline constexpr int untraceable = 98;
+
+// Waits for the child to end, for at most `seconds`; a child still running then is killed
+// and nothing is returned.
+inline std::optional<int> wait(pid_t pid, int seconds = 60)
+{
+    for (int waited = 0; waited < seconds * 100; ++waited) {
+        int status = 0;
+        const pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid)
+            return status;
+        if (done < 0 && errno != EINTR)
+            return std::nullopt;
+        ::usleep(10000);
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    return std::nullopt;
+}
+
+// Runs `work` in a forked child; its result is the child's exit status.
+inline pid_t start(const std::function<int()> &work)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        int code = threw;
+        try {
+            code = work();
+        } catch (...) {
+        }
+        ::_exit(code);
+    }
+    return pid;
+}
+
+inline bool killedBySigkill(const std::optional<int> &status)
+{
+    return status && WIFSIGNALED(*status) && WTERMSIG(*status) == SIGKILL;
+}
+
+inline bool exitedWith(const std::optional<int> &status, int code)
+{
+    return status && WIFEXITED(*status) && WEXITSTATUS(*status) == code;
+}
+
+// One stop of the traced child: entering a system call (number and arguments) or leaving
+// it (the number it entered with, and its result or -errno).
+struct Syscall
+{
+    pid_t pid = 0;
+    bool entering = false;
+    long number = -1;
+    std::array<quint64, 6> args{};
+    qint64 result = 0;
+};
+
+enum class Action { Go, Kill };
+
+// Runs `work` in a traced child and calls `onStop` at every system call it enters and
+// leaves. Returns the child's wait status (exit status `untraceable` where tracing is not
+// allowed); nothing when tracing failed half-way. A child still running after `seconds`
+// is ended by SIGALRM.
+inline std::optional<int> trace(const std::function<int()> &work,
+                                const std::function<Action(const Syscall &)> &onStop,
+                                int seconds = 60)
+{
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        return std::nullopt;
+    if (pid == 0) {
+        if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
+            ::_exit(untraceable);
+        ::raise(SIGSTOP);
+        // A child that hangs ends itself rather than the test run.
+        ::alarm(static_cast<unsigned>(seconds));
+        int code = threw;
+        try {
+            code = work();
+        } catch (...) {
+        }
+        ::_exit(code);
+    }
+    int status = 0;
+    if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+        return status;
+    if (!WIFSTOPPED(status) ||
+        ::ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL) != 0) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        return std::nullopt;
+    }
+    long number = -1;
+    int signal = 0;
+    for (;;) {
+        if (::ptrace(PTRACE_SYSCALL, pid, nullptr, reinterpret_cast<void *>(long(signal))) != 0)
+            break;
+        signal = 0;
+        if (::waitpid(pid, &status, 0) != pid)
+            break;
+        if (!WIFSTOPPED(status))
+            return status;
+        if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
+            signal = WSTOPSIG(status); // the child's own signal, handed on
+            continue;
+        }
+        __ptrace_syscall_info info{};
+        if (::ptrace(PTRACE_GET_SYSCALL_INFO, pid, reinterpret_cast<void *>(sizeof info), &info) <=
+            0)
+            break;
+        Syscall call;
+        call.pid = pid;
+        if (info.op == PTRACE_SYSCALL_INFO_ENTRY) {
+            call.entering = true;
+            number = static_cast<long>(info.entry.nr);
+            call.number = number;
+            for (int i = 0; i < 6; ++i)
+                call.args[i] = info.entry.args[i];
+        } else if (info.op == PTRACE_SYSCALL_INFO_EXIT) {
+            call.number = number;
+            call.result = info.exit.rval;
+        } else {
+            continue;
+        }
+        if (onStop(call) == Action::Kill) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            return status;
+        }
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    return std::nullopt;
+}
+
+// What a descriptor of the traced child refers to, as the kernel names it.
+inline QString fdTarget(pid_t pid, quint64 fd)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%d/fd/%llu", int(pid),
+                  static_cast<unsigned long long>(fd));
+    char target[4096];
+    const ssize_t n = ::readlink(path, target, sizeof target);
+    return n > 0 ? QString::fromLocal8Bit(target, n) : QString();
+}
+
+} // namespace child
