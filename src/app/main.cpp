@@ -8,7 +8,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     // Task bars and docks match the window to its menu entry by this name.
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.kurstest.Kurstest"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.kurstest.kurstest"));
     // Every question is Windows-1251 text: without a decoder the program would show blanks.
     if (!platform::win1251Available()) {
         platform::showErrorBox(QStringLiteral(
