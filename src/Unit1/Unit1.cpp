@@ -346,23 +346,37 @@ void TForm1::applyBandColours()
 }
 
 // The design puts the window at (250, 142); on a small screen, or a large scale factor, it
-// is moved the least that keeps it whole on the screen.
+// is moved the least that keeps it whole on the screen, frame included.
 void TForm1::keepOnScreen()
 {
     if (const QScreen *where = screen()) {
-        const QRect frame = frameGeometry();
+        const QRect frame(m_placedAt, frameGeometry().size());
         const QPoint fitted = platform::fitInside(frame, where->availableGeometry());
-        if (fitted != frame.topLeft())
+        if (fitted != m_placedAt) {
+            m_placedAt = fitted;
             move(fitted);
+        }
     }
 }
 
 void TForm1::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    m_placedAt = frameGeometry().topLeft();
     keepOnScreen();
-    // The window manager adds its frame only once the window is shown.
-    QTimer::singleShot(0, this, &TForm1::keepOnScreen);
+    // The window manager adds its frame some time after the window is shown; the window is
+    // fitted once more when the frame is known, by where it was put (the first positions
+    // reported with a frame may be the frame's own). Later moves are the user's.
+    auto *watch = new QTimer(this);
+    watch->setInterval(20);
+    connect(watch, &QTimer::timeout, this, [this, watch, waited = 0]() mutable {
+        const bool framed = frameGeometry().size() != size();
+        if (framed)
+            keepOnScreen();
+        if (framed || (waited += watch->interval()) >= 2000)
+            watch->deleteLater();
+    });
+    watch->start();
 }
 
 void TForm1::changeEvent(QEvent *event)

@@ -90,4 +90,5 @@ private:
     void keepOnScreen();
 
     platform::FocusRules *m_focusRules = nullptr;
+    QPoint m_placedAt; // where the window's frame was put
 };
