@@ -2,8 +2,10 @@
 #include "Unit1/Unit1.h"
 #include "WindowFixture.h"
 #include "system/Clock.h"
+#include "widgets/Announcer.h"
 #include "widgets/Label.h"
 #include "widgets/Panel.h"
+#include "widgets/Picture.h"
 
 #include <QAccessible>
 #include <QLineEdit>
@@ -11,6 +13,7 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -21,6 +24,27 @@ void recordAnnouncement(QAccessibleEvent *event)
 {
     announced.append({event->object(), event->type()});
 }
+
+// Calls back each time a widget is shown.
+class ShowWatch final : public QObject
+{
+public:
+    ShowWatch(QWidget *widget, std::function<void()> onShow) : m_onShow(std::move(onShow))
+    {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            m_onShow();
+        return false;
+    }
+
+private:
+    std::function<void()> m_onShow;
+};
 
 QString nameOf(QObject *object)
 {
@@ -59,20 +83,22 @@ private Q_SLOTS:
 
     void cleanup() { QVERIFY(closeWindow()); }
 
-    // What a screen reader reads is what is drawn: bank text as written, "&" and all.
+    // What a screen reader reads is what is drawn: bank text as written, "&" and all, each
+    // line ending as a sentence so that speech pauses between lines.
     void labelsReadAsDrawn()
     {
         QVERIFY(startAttempt(QStringLiteral("Анна")));
         QCOMPARE(nameOf(form->Label3),
-                 QStringLiteral("Что значит R&&D и &x?\rА) a\tb\rБ) b\rВ) c\r"));
+                 QStringLiteral("Что значит R&&D и &x?\nА) a\tb.\nБ) b.\nВ) c."));
         for (platform::Label *label :
-             {form->Label1, form->Label2, form->Label3, form->Label4, form->Label5}) {
+             {form->Label1, form->Label2, form->Label3, form->Label4, form->Label5})
             QCOMPARE(roleOf(label), QAccessible::StaticText);
-            QCOMPARE(nameOf(label), label->displayText());
-        }
-        QVERIFY(nameOf(form->Label4).startsWith(QStringLiteral("Время: 30 минут")));
-        QCOMPARE(nameOf(form->Button3), QStringLiteral("ОК"));
-        QCOMPARE(nameOf(form->RadioButton3), QStringLiteral("А"));
+        QCOMPARE(nameOf(form->Label4),
+                 QStringLiteral("Время: 30 минут.\nКоличество вопросов: 20.\n"
+                                "Количество баллов за правильный ответ: 2.\n"
+                                "34-40 баллов : оценка 5.\n28-32 баллов: оценка 4.\n"
+                                "22-26 баллов: оценка 3.\nМенее 22 баллов: оценка 2."));
+        QCOMPARE(nameOf(form->Label1), QStringLiteral("Пожалуйста, введите свое имя."));
         QCOMPARE(nameOf(form->RadioButton2), QStringLiteral("Второй курс"));
         QCOMPARE(roleOf(form.get()), QAccessible::Window);
         QCOMPARE(roleOf(form->Panel1), QAccessible::Pane);
@@ -105,6 +131,71 @@ private Q_SLOTS:
         QCOMPARE(announced, expected);
     }
 
+    // Each control says what it is for: the prompts label the name field and the course,
+    // each look-alike "OK" says what it does after its visible caption, and each answer
+    // option carries the text of its option in the block on screen.
+    void controlsSayWhatTheyAreFor()
+    {
+        QCOMPARE(nameOf(form->Edit1), QStringLiteral("Пожалуйста, введите свое имя"));
+        for (QRadioButton *course : {form->RadioButton1, form->RadioButton2}) {
+            QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(course);
+            QCOMPARE(iface->text(QAccessible::Description),
+                     QStringLiteral("Пожалуйста, укажите курс на  котором вы учитесь"));
+        }
+        QCOMPARE(nameOf(form->Button1), QStringLiteral("OK, начать тест"));
+        QCOMPARE(nameOf(form->Button2), QStringLiteral("OK, ответить"));
+        QCOMPARE(nameOf(form->Button3), QStringLiteral("ОК, закрыть правила"));
+        QCOMPARE(nameOf(form->Button4), QStringLiteral("OK, закрыть правила"));
+        QCOMPARE(nameOf(form->RadioButton3), QStringLiteral("А"));
+
+        // A bank line without its letter still reads with it.
+        QVERIFY(folder->write(QStringLiteral("Quest.bse"), "Q\r\n\xC0) yes\r\nno\r\n\xC2) \r\n"));
+        QVERIFY(startAttempt(QStringLiteral("Анна")));
+        QCOMPARE(nameOf(form->RadioButton3), QStringLiteral("А) yes"));
+        QCOMPARE(nameOf(form->RadioButton4), QStringLiteral("Б) no"));
+        QCOMPARE(nameOf(form->RadioButton5), QStringLiteral("В)"));
+        QCOMPARE(roleOf(form->RadioButton3), QAccessible::RadioButton);
+    }
+
+    // Without moving the focus, a screen reader is told the rules when a start shows them,
+    // and each block once when it appears: when the rules close and after each answer that
+    // brings a new one. The last answer brings the result box, which speaks for itself.
+    // (Headless, Qt has no accessibility bridge to send events to; what reaches a screen
+    // reader is the notification object appearing, which is watched here.)
+    void rulesAndBlocksAreAnnouncedOnce()
+    {
+        const QByteArray second = "\xC2\xF2\xEE\xF0\xEE\xE9\r\n\xC0) 1\r\n\xC1) 2\r\n\xC2) 3\r\n";
+        QVERIFY(folder->write(QStringLiteral("Quest.bse"),
+                              folder->read(QStringLiteral("Quest.bse")) + second));
+        auto *notice = form->findChild<platform::Announcer *>();
+        QVERIFY(notice);
+        QCOMPARE(roleOf(notice), QAccessible::Notification);
+        QVERIFY(!notice->isVisible());
+        QStringList shown;
+        ShowWatch watch(notice, [&] { shown.append(nameOf(notice)); });
+
+        QVERIFY(startAttempt(QStringLiteral("Анна")));
+        QCOMPARE(shown, QStringList{platform::spokenLines(form->Label4->displayText())});
+        QVERIFY(shown.first().startsWith(QStringLiteral("Время: 30 минут.\n")));
+
+        shown.clear();
+        QTest::mouseClick(form->Button3, Qt::LeftButton);
+        QCOMPARE(shown, QStringList{nameOf(form->Label3)});
+        const QString first = shown.first();
+
+        shown.clear();
+        QVERIFY(!pressAnswer().has_value());
+        QCOMPARE(shown, QStringList{nameOf(form->Label3)});
+        QVERIFY(shown.first() != first);
+
+        shown.clear();
+        QVERIFY(pressAnswer().has_value());
+        QCOMPARE(shown, QStringList());
+        // Nothing of it shows on the screen: it lies under the picture, at the bottom of
+        // the window's stack.
+        QVERIFY(form->children().indexOf(notice) < form->children().indexOf(form->Image1));
+    }
+
     void boxesAreAlerts()
     {
         QAccessible::Role role = QAccessible::NoRole;
@@ -118,7 +209,7 @@ private Q_SLOTS:
         // Nobody typed a name: the empty-name message.
         QVERIFY(pressStart());
         QCOMPARE(role, QAccessible::AlertMessage);
-        QCOMPARE(spoken, QStringLiteral("Пожалуйста, введите свое имя"));
+        QCOMPARE(spoken, QStringLiteral("Пожалуйста, введите свое имя."));
 
         role = QAccessible::NoRole;
         QTimer::singleShot(0, [&] { role = roleOf(QApplication::activeModalWidget()); });

@@ -277,14 +277,16 @@ private Q_SLOTS:
         QCOMPARE(checkedOptions(), QStringLiteral("1"));
         QCOMPARE(form->Label3->caption(), band);
 
-        // Tab finds the answer button; the rules close with their own button.
-        press(Qt::Key_Tab);
-        QCOMPARE(focused(), QStringLiteral("Button2"));
+        // The first Tab goes to the rules' own button, which closes them; the answer
+        // button, under the rules, is not pressed by a student who has not read them.
         press(Qt::Key_Tab);
         QCOMPARE(focused(), QStringLiteral("Button3"));
         QVERIFY(!press(Qt::Key_Space));
         QVERIFY(!form->Panel2->isVisible());
         QCOMPARE(QApplication::focusWidget(), form.get());
+        QCOMPARE(form->QuestionNumber, 1);
+        press(Qt::Key_Tab);
+        QCOMPARE(focused(), QStringLiteral("Button2"));
     }
 
     // A held Enter answers one question: its repeats press nothing, and the next question

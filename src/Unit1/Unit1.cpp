@@ -9,6 +9,7 @@
 #include "system/Countdown.h"
 #include "system/Timer.h"
 #include "widgets/Accessibility.h"
+#include "widgets/Announcer.h"
 #include "widgets/FocusRules.h"
 #include "widgets/Fonts.h"
 #include "widgets/HeldKeys.h"
@@ -171,6 +172,17 @@ void TForm1::createControls()
                        rulesText(scoring::Course::Second));
     Button4 = makeButton(Panel3, {120, 144, 75, 25}, QStringLiteral("OK"));
     Timer1 = new platform::Timer(1000, this);
+    m_announcer = new platform::Announcer(this);
+
+    // What assistive technology is told beyond what is drawn: the prompts that label the
+    // name field and the course, and what each of the three look-alike buttons does.
+    Edit1->setAccessibleName(Label1->caption());
+    RadioButton1->setAccessibleDescription(Label2->caption());
+    RadioButton2->setAccessibleDescription(Label2->caption());
+    Button1->setAccessibleName(Button1->text() + QStringLiteral(", начать тест"));
+    Button2->setAccessibleName(Button2->text() + QStringLiteral(", ответить"));
+    Button3->setAccessibleName(Button3->text() + QStringLiteral(", закрыть правила"));
+    Button4->setAccessibleName(Button4->text() + QStringLiteral(", закрыть правила"));
 
     // Options form a group with the options of the same parent only: the course pair on
     // the name panel, the answers on the window. (Qt's own grouping would reach into the
@@ -277,6 +289,9 @@ void TForm1::Button1Click()
     // The minute being started is counted in the seconds.
     Clock.MinutesLeft = static_cast<quint16>(course.minutes - 1);
     (RadioButton1->isChecked() ? Panel2 : Panel3)->show();
+    // The rules are read out at once; the focus stays where it is.
+    m_announcer->announce(
+        platform::spokenLines((RadioButton1->isChecked() ? Label4 : Label5)->displayText()));
     Bank.openBank(course.bankFile);
     QuestionNumber = 1;
     Bank.readBank();
@@ -306,6 +321,7 @@ void TForm1::Button2Click()
         ++QuestionNumber;
         Label3->setCaption(QString());
         readNextBlockIntoLabel3();
+        announceBlock();
     } else {
         endAttempt();
     }
@@ -324,11 +340,13 @@ void TForm1::endAttempt()
 void TForm1::Button3Click()
 {
     m_focusRules->hidePanel(Panel2);
+    announceBlock();
 }
 
 void TForm1::Button4Click()
 {
     m_focusRules->hidePanel(Panel3);
+    announceBlock();
 }
 
 scoring::Course TForm1::checkedCourse() const
@@ -399,4 +417,19 @@ void TForm1::readNextBlockIntoLabel3()
         const QString text = platform::decodeText(line, Bank.Encoding) + u'\r';
         Label3->setCaption(first ? text : Label3->caption() + text);
     });
+    // A screen reader says each option with its text in this block, not its letter alone.
+    const QStringList lines = Label3->displayText().split(u'\r');
+    QRadioButton *const options[] = {RadioButton3, RadioButton4, RadioButton5};
+    for (int n = 0; n < 3; ++n) {
+        const QString letter = options[n]->text();
+        const QString line = lines.value(n + 1).trimmed();
+        options[n]->setAccessibleName(
+            line.startsWith(letter) ? line : (letter + QStringLiteral(") ") + line).trimmed());
+    }
+}
+
+// The block on screen, question and options, read out once when it appears.
+void TForm1::announceBlock()
+{
+    m_announcer->announce(platform::spokenLines(Label3->displayText()));
 }

@@ -11,6 +11,7 @@ class QPushButton;
 class QRadioButton;
 
 namespace platform {
+class Announcer;
 class FocusRules;
 class Label;
 class Panel;
@@ -87,8 +88,10 @@ private:
     void endAttempt();
     scoring::Course checkedCourse() const;
     void applyBandColours();
+    void announceBlock();
     void keepOnScreen();
 
     platform::FocusRules *m_focusRules = nullptr;
+    platform::Announcer *m_announcer = nullptr;
     QPoint m_placedAt; // where the window's frame was put
 };

@@ -1,5 +1,6 @@
 #include "Accessibility.h"
 
+#include "Announcer.h"
 #include "Label.h"
 #include "Panel.h"
 
@@ -19,7 +20,7 @@ public:
     QString text(QAccessible::Text t) const override
     {
         if (t == QAccessible::Name)
-            return static_cast<const Label *>(widget())->displayText();
+            return spokenLines(static_cast<const Label *>(widget())->displayText());
         return QAccessibleWidget::text(t);
     }
 };
@@ -37,6 +38,8 @@ QAccessibleInterface *accessibleFactory(const QString &className, QObject *objec
     auto *widget = static_cast<QWidget *>(object);
     if (className == QLatin1String(Label::staticMetaObject.className()))
         return new LabelAccessible(widget);
+    if (className == QLatin1String(Announcer::staticMetaObject.className()))
+        return new QAccessibleWidget(widget, QAccessible::Notification);
     if (className == QLatin1String(Panel::staticMetaObject.className()))
         return new QAccessibleWidget(widget, QAccessible::Pane);
     // Widgets of the layers above declare their role rather than being known here.

@@ -6,6 +6,8 @@
 #include <QRadioButton>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace platform {
 
 FocusRules::FocusRules(QWidget *window, QList<QWidget *> controls)
@@ -36,8 +38,20 @@ bool FocusRules::tab(bool forward)
         return false;
     const qsizetype current = stops.indexOf(m_window->focusWidget());
     qsizetype next;
-    if (current < 0)
-        next = forward ? 0 : stops.size() - 1;
+    if (current < 0 && forward) {
+        // From nowhere, Tab starts in the panel on top, such as the rules over a question.
+        next = 0;
+        for (auto panel = m_controls.crbegin(); panel != m_controls.crend(); ++panel) {
+            const auto inside = std::find_if(stops.cbegin(), stops.cend(), [&](QWidget *stop) {
+                return (*panel)->isAncestorOf(stop);
+            });
+            if (inside != stops.cend()) {
+                next = inside - stops.cbegin();
+                break;
+            }
+        }
+    } else if (current < 0)
+        next = stops.size() - 1;
     else
         next = (current + (forward ? 1 : stops.size() - 1)) % stops.size();
     stops[next]->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);

@@ -10,6 +10,8 @@ namespace platform {
 // How the keyboard moves through a window's controls:
 // - Tab and Shift+Tab visit the visible tab stops in tab order, depth first: entry fields
 //   and push buttons always, an option button only while it is checked, panels never;
+//   with no control focused, Tab goes to the first stop of the topmost visible panel that
+//   has one, and Shift+Tab to the last stop of all;
 // - the arrow keys move among the visible controls that share the focused control's
 //   parent, in tab order, tab stop or not, wrapping at both ends (an entry field keeps them
 //   for its caret); arriving on an unchecked option button checks it;
