@@ -376,7 +376,7 @@ private Q_SLOTS:
             QCOMPARE(folder->read(QStringLiteral("results.csv")), before);
     }
 
-    // A full disk takes none or only part of a record: the journal is left as it was, with
+    // A full disk takes none or only some of a record: the journal is left as it was, with
     // no torn line for the next record to run into, and the next record goes in whole.
     void fullDiskLeavesNoTornLine_data()
     {
@@ -386,9 +386,9 @@ private Q_SLOTS:
         const QByteArray earlier = header + sampleLine();
         const int whole = int(sampleLine().size());
         QTest::newRow("no room at all") << earlier << 0 << "File too large";
-        QTest::newRow("room for part of the record")
+        QTest::newRow("room for some of the record")
             << earlier << 10 << QStringLiteral("only 10 of %1 bytes could be written").arg(whole);
-        QTest::newRow("room for part of the header")
+        QTest::newRow("room for some of the header")
             << QByteArray() << 20
             << QStringLiteral("only 20 of %1 bytes could be written").arg(header.size() + whole);
     }

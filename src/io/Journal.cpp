@@ -155,7 +155,7 @@ std::optional<QString> appendJournalRecord(const QString &path, const QByteArray
         return reasonFor(errno);
     if (written != bytes.size()) {
         // A torn line could leave a quoted field open that would swallow every later
-        // record. Our own part is taken back, unless someone wrote after it since.
+        // record. Our own bytes are taken back, unless someone wrote after them since.
         struct stat after;
         const bool undone = ::fstat(fd, &after) == 0 && after.st_size == before.st_size + written &&
                             ::ftruncate(fd, before.st_size) == 0;
