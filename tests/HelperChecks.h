@@ -17,3 +17,10 @@
         if (!QTest::qCompare(actual, expected, #actual, #expected, __FILE__, __LINE__))            \
             return false;                                                                          \
     } while (false)
+
+#define HELPER_VERIFY2(condition, message)                                                         \
+    do {                                                                                           \
+        if (!QTest::qVerify(static_cast<bool>(condition), #condition, (message), __FILE__,         \
+                            __LINE__))                                                             \
+            return false;                                                                          \
+    } while (false)

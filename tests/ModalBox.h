@@ -30,10 +30,10 @@ struct SeenBox
 };
 
 // Runs `action` and closes every box it opens with a click on the box's button. Returns
-// the first box seen, or nothing when no box opened.
-inline std::optional<SeenBox> runAndCloseBox(const std::function<void()> &action)
+// the boxes in the order they showed.
+inline QList<SeenBox> runAndCloseBoxes(const std::function<void()> &action)
 {
-    std::optional<SeenBox> seen;
+    QList<SeenBox> seen;
     QTimer poll;
     poll.setInterval(5);
     QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -55,8 +55,7 @@ inline std::optional<SeenBox> runAndCloseBox(const std::function<void()> &action
         } else if (auto *label = modal->findChild<platform::Label *>()) {
             box.text = label->caption();
         }
-        if (!seen)
-            seen = box;
+        seen.append(box);
         const auto buttons = modal->findChildren<QPushButton *>();
         if (!buttons.isEmpty())
             QTest::mouseClick(buttons.first(), Qt::LeftButton);
@@ -67,4 +66,13 @@ inline std::optional<SeenBox> runAndCloseBox(const std::function<void()> &action
     action();
     poll.stop();
     return seen;
+}
+
+// The same, giving the first box seen, or nothing when no box opened.
+inline std::optional<SeenBox> runAndCloseBox(const std::function<void()> &action)
+{
+    const QList<SeenBox> seen = runAndCloseBoxes(action);
+    if (seen.isEmpty())
+        return std::nullopt;
+    return seen.first();
 }

@@ -246,6 +246,7 @@ void TForm1::FormCreate()
 {
     QuestionNumber = 0;
     CorrectCount = 0;
+    AnsweredCount = 0;
     Clock.SecondsLeft = 59;
 }
 
@@ -273,13 +274,14 @@ void TForm1::timeUp()
         return;
     // The result box is modal; the caption must already read 00:00 while it is open.
     setWindowTitle(QStringLiteral("00:00"));
-    endAttempt();
+    endAttempt(platform::AttemptEnd::Time);
 }
 
 void TForm1::Button1Click()
 {
     QuestionNumber = 0;
     CorrectCount = 0;
+    AnsweredCount = 0;
     Clock.SecondsLeft = 59;
     if (Edit1->text().isEmpty()) {
         platform::showMessage(QStringLiteral("Пожалуйста, введите свое имя"), this);
@@ -316,6 +318,7 @@ void TForm1::Button2Click()
             checked = scoring::Option::V;
         if (scoring::isCorrect(course, Bank.Order[QuestionNumber], checked))
             ++CorrectCount;
+        ++AnsweredCount;
     }
     if (!Bank.endOfWorkingCopy()) {
         ++QuestionNumber;
@@ -323,18 +326,39 @@ void TForm1::Button2Click()
         readNextBlockIntoLabel3();
         announceBlock();
     } else {
-        endAttempt();
+        endAttempt(platform::AttemptEnd::Answers);
     }
 }
 
-// The student's result, and the name panel back for the next student.
-void TForm1::endAttempt()
+// The student's result, and the name panel back for the next student. The journal gets the
+// result before the box shows, so that neither a box left open nor a crash loses it; a
+// journal that cannot be written is reported after the student has seen the result.
+void TForm1::endAttempt(platform::AttemptEnd how)
 {
     Bank.QuestFile.close();
     const QString result = scoring::composeResult(Edit1->text(), CorrectCount);
+    std::optional<QString> journalFailure;
+    if (Journal.isOn()) {
+        const scoring::Course course = checkedCourse();
+        const int points = scoring::points(CorrectCount);
+        journalFailure = Journal.append({
+            .time = platform::currentDateTime(),
+            .name = Edit1->text(),
+            .course = course == scoring::Course::First ? 1 : 2,
+            .points = points,
+            .grade = scoring::grade(points),
+            .answered = AnsweredCount,
+            .questions = Bank.QuestionCount,
+            .ended = how,
+        });
+    }
     Label1->setCaption(QString());
     Panel1->show();
     platform::showMessage(result, this);
+    if (journalFailure)
+        platform::showErrorBox(QStringLiteral("Cannot write the journal %1: %2")
+                                   .arg(Journal.fileName(), *journalFailure),
+                               this);
 }
 
 void TForm1::Button3Click()

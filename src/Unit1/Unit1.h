@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bank/QuestionBank.h"
+#include "io/Journal.h"
 #include "scoring/Scoring.h"
 #include "system/Countdown.h"
 
@@ -64,9 +65,13 @@ public:
     // The attempt: positions and counters of the one student being tested.
     quint16 QuestionNumber = 0;
     quint16 CorrectCount = 0;
+    quint16 AnsweredCount = 0; // answer presses judged in this attempt
     platform::Countdown Clock; // MinutesLeft, SecondsLeft, LastSecond
 
     bank::QuestionBank Bank;
+
+    // Where every ended attempt is recorded; off unless the teacher asked for it.
+    platform::JournalFile Journal;
 
     static constexpr int MaxNameLength = 100;
 
@@ -85,7 +90,7 @@ private:
     void bind(QPushButton *button, void (TForm1::*handler)());
     void timeUp();
     void readNextBlockIntoLabel3();
-    void endAttempt();
+    void endAttempt(platform::AttemptEnd how);
     scoring::Course checkedCourse() const;
     void applyBandColours();
     void announceBlock();

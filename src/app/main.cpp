@@ -1,12 +1,54 @@
 #include "Unit1/Unit1.h"
+#include "app/CommandLine.h"
 #include "dialogs/Dialogs.h"
+#include "io/Journal.h"
 #include "io/Win1251.h"
 
 #include <QApplication>
 
+#include <cstdio>
+
+namespace {
+
+// What a command line that opens no window prints, and the exit status.
+int answer(const app::CommandLine &line)
+{
+    switch (line.action) {
+    case app::CommandLine::Action::Help:
+        std::fputs(app::helpText().toLocal8Bit().constData(), stdout);
+        return 0;
+    case app::CommandLine::Action::Version:
+        std::fputs((app::versionText() + u'\n').toLocal8Bit().constData(), stdout);
+        return 0;
+    case app::CommandLine::Action::Usage:
+    case app::CommandLine::Action::Run:
+        break;
+    }
+    std::fputs((app::usageLine() + u'\n').toLocal8Bit().constData(), stderr);
+    return 2;
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
+    // Answered before Qt looks for a screen where possible, so that --help, --version and a
+    // mistyped command line work from a text console too. An argument that may be one of
+    // Qt's own options (-platform and the like) waits for QApplication to take it out.
+    QStringList given;
+    for (int i = 1; i < argc; ++i)
+        given.append(QString::fromLocal8Bit(argv[i]));
+    const app::CommandLine early = app::parseCommandLine(given);
+    if (early.action == app::CommandLine::Action::Help ||
+        early.action == app::CommandLine::Action::Version ||
+        (early.action == app::CommandLine::Action::Usage && !app::mayHoldQtOptions(given)))
+        return answer(early);
+
     QApplication app(argc, argv);
+    const app::CommandLine line = app::parseCommandLine(QCoreApplication::arguments().mid(1));
+    if (line.action != app::CommandLine::Action::Run)
+        return answer(line);
+
     // Task bars and docks match the window to its menu entry by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.kurstest.kurstest"));
     // Every question is Windows-1251 text: without a decoder the program would show blanks.
@@ -16,6 +58,9 @@ int main(int argc, char *argv[])
         return 1;
     }
     TForm1 Form1;
+    // Found now, in the folder the program was started in.
+    if (!line.journal.isEmpty())
+        Form1.Journal = platform::JournalFile(line.journal);
     Form1.show();
     return app.exec();
 }

@@ -12,6 +12,12 @@ std::function<quint16()> &secondSource()
     return source;
 }
 
+std::function<QDateTime()> &dateTimeSource()
+{
+    static std::function<QDateTime()> source;
+    return source;
+}
+
 } // namespace
 
 quint16 wallClockSecond()
@@ -24,6 +30,18 @@ quint16 wallClockSecond()
 void setSecondSource(std::function<quint16()> source)
 {
     secondSource() = std::move(source);
+}
+
+QDateTime currentDateTime()
+{
+    if (dateTimeSource())
+        return dateTimeSource()();
+    return QDateTime::currentDateTime();
+}
+
+void setDateTimeSource(std::function<QDateTime()> source)
+{
+    dateTimeSource() = std::move(source);
 }
 
 } // namespace platform

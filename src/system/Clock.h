@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QtGlobal>
 
 #include <functional>
@@ -10,5 +11,10 @@ namespace platform {
 // when it falls in a new wall-clock second. Tests put their own clock in place.
 quint16 wallClockSecond();
 void setSecondSource(std::function<quint16()> source); // empty restores the real clock
+
+// The local date and time, with its offset from UTC: when an attempt ended. Tests put their
+// own time in place.
+QDateTime currentDateTime();
+void setDateTimeSource(std::function<QDateTime()> source); // empty restores the real clock
 
 } // namespace platform

@@ -1,0 +1,61 @@
+#include "CommandLine.h"
+
+namespace app {
+
+CommandLine parseCommandLine(const QStringList &arguments)
+{
+    CommandLine line;
+    const auto usage = [] { return CommandLine{CommandLine::Action::Usage, {}}; };
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments[i];
+        if (argument == QLatin1String("--help"))
+            return {CommandLine::Action::Help, {}};
+        if (argument == QLatin1String("--version"))
+            return {CommandLine::Action::Version, {}};
+        if (argument != QLatin1String("--journal") || !line.journal.isEmpty())
+            return usage();
+        // "--journal --help" is a slip, not a file named "--help"; "./-x.csv" still works.
+        if (i + 1 >= arguments.size() || arguments[i + 1].isEmpty() ||
+            arguments[i + 1].startsWith(u'-'))
+            return usage();
+        line.journal = arguments[++i];
+    }
+    return line;
+}
+
+bool mayHoldQtOptions(const QStringList &arguments)
+{
+    for (const QString &argument : arguments) {
+        if (argument.startsWith(u'-') && argument != QLatin1String("--journal") &&
+            argument != QLatin1String("--help") && argument != QLatin1String("--version"))
+            return true;
+    }
+    return false;
+}
+
+QString usageLine()
+{
+    return QStringLiteral("Usage: kurstest [--journal FILE]");
+}
+
+QString helpText()
+{
+    return usageLine() +
+           QStringLiteral(
+               "\n"
+               "Gives one student at a time a timed multiple-choice test. The questions\n"
+               "are read from Quest.bse (first course) and Quest2.bse (second course)\n"
+               "in the current folder.\n"
+               "\n"
+               "  --journal FILE  add a line for every ended attempt to FILE, a CSV\n"
+               "                  table (a relative FILE is in the current folder)\n"
+               "  --help          show this help\n"
+               "  --version       show the version\n");
+}
+
+QString versionText()
+{
+    return QStringLiteral("kurstest " KURSTEST_VERSION);
+}
+
+} // namespace app

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace app {
+
+// What the command line asks for. Qt's own options (-platform and the like) are no concern
+// of this: QApplication takes them out of the arguments.
+struct CommandLine
+{
+    enum class Action {
+        Run,     // open the window
+        Help,    // print the help text to standard output, exit 0
+        Version, // print the version to standard output, exit 0
+        Usage,   // print the usage line to standard error, exit 2
+    };
+    Action action = Action::Run;
+    QString journal; // the file as given; empty for no journal
+};
+
+// The arguments after the program name. --help and --version answer at once; anything
+// not understood, an option given twice, or --journal without a file (or with another
+// option in its place) asks for the usage line.
+CommandLine parseCommandLine(const QStringList &arguments);
+
+// Whether an argument could be one of Qt's own options, which only QApplication can take
+// out: one that starts with "-" and is none of ours.
+bool mayHoldQtOptions(const QStringList &arguments);
+
+QString usageLine();
+QString helpText();
+QString versionText();
+
+} // namespace app

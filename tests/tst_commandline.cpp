@@ -1,0 +1,208 @@
+#include "app/CommandLine.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using Action = app::CommandLine::Action;
+
+Q_DECLARE_METATYPE(Action)
+
+namespace {
+
+QStringList words(std::initializer_list<const char *> list)
+{
+    QStringList result;
+    for (const char *word : list)
+        result.append(QString::fromUtf8(word));
+    return result;
+}
+
+} // namespace
+
+// kurstest's command line: what each one asks for, and what the program then prints and
+// returns, run for real.
+class TestCommandLine : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir runtime; // Qt's runtime folder for the program, so that it warns of none
+
+    QProcessEnvironment environment(bool screen) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        // Without a screen: a platform Qt cannot load, so that any use of one would fail.
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"),
+                   screen ? QStringLiteral("offscreen") : QStringLiteral("no-such-platform"));
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        return env;
+    }
+
+private Q_SLOTS:
+    void parse_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<Action>("action");
+        QTest::addColumn<QString>("journal");
+        const QString none;
+        QTest::newRow("nothing: the window, no journal") << QStringList() << Action::Run << none;
+        QTest::newRow("--journal FILE")
+            << words({"--journal", "results.csv"}) << Action::Run << "results.csv";
+        QTest::newRow("a file in a folder") << words({"--journal", "class/9А/results.csv"})
+                                            << Action::Run << "class/9А/results.csv";
+        QTest::newRow("a file named with a dash, through ./")
+            << words({"--journal", "./-x.csv"}) << Action::Run << "./-x.csv";
+        QTest::newRow("a file named like an option, through ./")
+            << words({"--journal", "./--help"}) << Action::Run << "./--help";
+        QTest::newRow("--help") << words({"--help"}) << Action::Help << none;
+        QTest::newRow("--help after a journal")
+            << words({"--journal", "results.csv", "--help"}) << Action::Help << none;
+        QTest::newRow("--version") << words({"--version"}) << Action::Version << none;
+        QTest::newRow("--version, then anything")
+            << words({"--version", "--bogus"}) << Action::Version << none;
+        QTest::newRow("--journal without a file") << words({"--journal"}) << Action::Usage << none;
+        QTest::newRow("--journal with an empty file")
+            << words({"--journal", ""}) << Action::Usage << none;
+        QTest::newRow("--journal with an option for a file")
+            << words({"--journal", "--help"}) << Action::Usage << none;
+        QTest::newRow("--journal with a dash for a file")
+            << words({"--journal", "-"}) << Action::Usage << none;
+        QTest::newRow("--journal twice")
+            << words({"--journal", "a.csv", "--journal", "b.csv"}) << Action::Usage << none;
+        QTest::newRow("--journal=FILE") << words({"--journal=a.csv"}) << Action::Usage << none;
+        QTest::newRow("an unknown option") << words({"--bogus"}) << Action::Usage << none;
+        QTest::newRow("a short option") << words({"-h"}) << Action::Usage << none;
+        QTest::newRow("a bare file name") << words({"results.csv"}) << Action::Usage << none;
+        QTest::newRow("a file after the journal's")
+            << words({"--journal", "a.csv", "b.csv"}) << Action::Usage << none;
+        QTest::newRow("a mistake before --help")
+            << words({"--bogus", "--help"}) << Action::Usage << none;
+    }
+
+    void parse()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(Action, action);
+        QFETCH(QString, journal);
+        const app::CommandLine line = app::parseCommandLine(arguments);
+        QCOMPARE(line.action, action);
+        QCOMPARE(line.journal, journal);
+    }
+
+    // Only an argument QApplication might take as its own waits for it.
+    void mayHoldQtOptions_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("may");
+        QTest::newRow("ours only") << words({"--journal", "a.csv", "--help", "--version"}) << false;
+        QTest::newRow("a bare word") << words({"results.csv"}) << false;
+        QTest::newRow("-platform") << words({"-platform", "offscreen"}) << true;
+        QTest::newRow("--platform") << words({"--platform", "offscreen"}) << true;
+        QTest::newRow("an unknown option") << words({"--bogus"}) << true;
+    }
+
+    void mayHoldQtOptions()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, may);
+        QCOMPARE(app::mayHoldQtOptions(arguments), may);
+    }
+
+    // The program itself: what it prints where, and its exit status, without ever opening
+    // a window or leaving a file.
+    void programAnswers_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("screen");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QString>("err");
+        const QString help = app::helpText();
+        const QString version = QStringLiteral("kurstest " KURSTEST_VERSION "\n");
+        const QString usage = app::usageLine() + u'\n';
+        QTest::newRow("--help") << words({"--help"}) << true << 0 << help << "";
+        QTest::newRow("--help with no screen") << words({"--help"}) << false << 0 << help << "";
+        QTest::newRow("--version") << words({"--version"}) << true << 0 << version << "";
+        QTest::newRow("--version with no screen")
+            << words({"--version"}) << false << 0 << version << "";
+        QTest::newRow("--version after Qt's -platform")
+            << words({"-platform", "offscreen", "--version"}) << false << 0 << version << "";
+        QTest::newRow("an unknown option") << words({"--bogus"}) << true << 2 << "" << usage;
+        QTest::newRow("an unknown option after Qt's -platform")
+            << words({"-platform", "offscreen", "--bogus"}) << false << 2 << "" << usage;
+        QTest::newRow("--journal without a file, no screen")
+            << words({"--journal"}) << false << 2 << "" << usage;
+        QTest::newRow("--journal without a file after Qt's -platform")
+            << words({"-platform", "offscreen", "--journal"}) << false << 2 << "" << usage;
+        QTest::newRow("a bare file name, no screen")
+            << words({"results.csv"}) << false << 2 << "" << usage;
+        QTest::newRow("--journal twice")
+            << words({"--journal", "a.csv", "--journal", "b.csv"}) << true << 2 << "" << usage;
+    }
+
+    void programAnswers()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, screen);
+        QFETCH(int, status);
+        QFETCH(QString, out);
+        QFETCH(QString, err);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QProcess program;
+        program.setProcessEnvironment(environment(screen));
+        program.setWorkingDirectory(folder.path());
+        program.start(QStringLiteral(KURSTEST_PROGRAM), arguments);
+        QVERIFY(program.waitForFinished(30000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(QString::fromUtf8(program.readAllStandardError()), err);
+        QCOMPARE(QString::fromUtf8(program.readAllStandardOutput()), out);
+        QCOMPARE(program.exitCode(), status);
+        QVERIFY(QDir(folder.path()).isEmpty());
+    }
+
+    void helpNamesEveryOption()
+    {
+        const QString help = app::helpText();
+        QVERIFY(help.startsWith(app::usageLine() + u'\n'));
+        for (const char *option : {"--journal FILE", "--help", "--version"})
+            QVERIFY2(help.contains(QLatin1String(option)), option);
+        for (const QString &line : help.split(u'\n'))
+            QVERIFY2(line.size() <= 79, qPrintable(line));
+    }
+
+    // With a journal the program opens its window and waits for students; the journal is
+    // not touched until an attempt ends.
+    void journalOpensTheWindow_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("--journal FILE") << words({"--journal", "results.csv"});
+        QTest::newRow("after Qt's -platform")
+            << words({"-platform", "offscreen", "--journal", "results.csv"});
+    }
+
+    void journalOpensTheWindow()
+    {
+        QFETCH(QStringList, arguments);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QProcess program;
+        program.setProcessEnvironment(environment(true));
+        program.setWorkingDirectory(folder.path());
+        program.start(QStringLiteral(KURSTEST_PROGRAM), arguments);
+        QVERIFY(program.waitForStarted());
+        QVERIFY2(!program.waitForFinished(2000), program.readAllStandardError().constData());
+        program.kill();
+        QVERIFY(program.waitForFinished(10000));
+        QCOMPARE(program.readAllStandardOutput(), QByteArray());
+        QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("results.csv"))));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCommandLine)
+#include "tst_commandline.moc"
