@@ -55,6 +55,16 @@ protected:
         return runAndCloseBox([this] { QTest::mouseClick(form->Button2, Qt::LeftButton); });
     }
 
+    // The answer option with the letter "А", "Б" or "В".
+    QRadioButton *optionFor(QChar letter) const
+    {
+        if (letter == u'А')
+            return form->RadioButton3;
+        if (letter == u'Б')
+            return form->RadioButton4;
+        return form->RadioButton5;
+    }
+
     // A student types the name, chooses the course and starts: true when the attempt is
     // under way, with no box shown.
     [[nodiscard]] bool startAttempt(const QString &name, bool firstCourse = true)

@@ -39,15 +39,6 @@ class TestAnswer : public QObject, private WindowFixture
     Q_OBJECT
 
 private:
-    QRadioButton *optionFor(QChar letter) const
-    {
-        if (letter == u'А')
-            return form->RadioButton3;
-        if (letter == u'Б')
-            return form->RadioButton4;
-        return form->RadioButton5;
-    }
-
     // Presses the answer button until the result box shows, first checking the option that
     // `choose` gives for the bank position of the block on screen (nothing for none).
     Attempt answerAll(const std::function<QRadioButton *(int bankPosition)> &choose)

@@ -138,10 +138,7 @@ private Q_SLOTS:
             const int position = form->Bank.Order[form->QuestionNumber];
             const QString key = QStringLiteral("ВББААВВБАВБВААБВАВАА");
             const QChar right = key.at(position - 1);
-            (right == u'А'   ? form->RadioButton3
-             : right == u'Б' ? form->RadioButton4
-                             : form->RadioButton5)
-                ->click();
+            optionFor(right)->click();
             QVERIFY(!pressAnswer());
         }
         runToLastSecond();

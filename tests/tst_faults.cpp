@@ -1,6 +1,7 @@
 #include "ChildProcess.h"
 #include "ModalBox.h"
 #include "Unit1/Unit1.h"
+#include "Unprivileged.h"
 #include "WindowFixture.h"
 #include "system/Timer.h"
 #include "widgets/Panel.h"
@@ -83,34 +84,16 @@ private:
         return true;
     }
 
-    // Root reads and writes whatever the file modes say, so as root those cases run this
-    // program again, for that one test function, under an unprivileged user.
-    void runUnprivileged(const char *function)
+    // As root, a case that needs file modes to bite runs again under an unprivileged user.
+    [[nodiscard]] bool ranUnprivileged()
     {
-        QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("TMPDIR"), QStringLiteral("/tmp"));
-        env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
-        child.setProcessEnvironment(env);
-        child.setWorkingDirectory(QStringLiteral("/tmp"));
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QStringLiteral("setpriv"),
-                    {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                     QStringLiteral("--clear-groups"), QStringLiteral("--"),
-                     QCoreApplication::applicationFilePath(), QLatin1String(function)});
-        if (!child.waitForStarted())
-            QSKIP("setpriv is missing: the unprivileged case cannot run as root");
-        if (!child.waitForFinished(60000))
-            child.kill();
-        const QByteArray output = child.readAll();
-        if (child.exitCode() == 126 || child.exitCode() == 127 ||
-            output.contains("Permission denied"))
-            QSKIP(qPrintable(QStringLiteral("the test program cannot run as an unprivileged user "
-                                            "from this folder: %1")
-                                 .arg(QString::fromLocal8Bit(output.trimmed()))));
-        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
-                 output.constData());
+        if (geteuid() != 0)
+            return false;
+        QString skipped;
+        const bool passed = runUnprivileged(skipped);
+        if (passed && !skipped.isEmpty())
+            QTest::qSkip(qPrintable(skipped), __FILE__, __LINE__);
+        return true;
     }
 
 private Q_SLOTS:
@@ -138,10 +121,8 @@ private Q_SLOTS:
 
     void bankUnreadable()
     {
-        if (geteuid() == 0) {
-            runUnprivileged("bankUnreadable");
+        if (ranUnprivileged())
             return;
-        }
         QVERIFY(folder->write(QStringLiteral("Quest.bse"), makeBank(2)));
         QVERIFY(QFile::setPermissions(QStringLiteral("Quest.bse"), QFileDevice::Permissions()));
         QVERIFY(stoppedStart(pressStart(), QStringLiteral("File access denied.")));
@@ -153,10 +134,8 @@ private Q_SLOTS:
 
     void folderNotWritable()
     {
-        if (geteuid() == 0) {
-            runUnprivileged("folderNotWritable");
+        if (ranUnprivileged())
             return;
-        }
         QVERIFY(folder->write(QStringLiteral("Quest.bse"), makeBank(2)));
         const QStringList before = folder->entries();
         QVERIFY(QFile::setPermissions(folder->path(QStringLiteral(".")),

@@ -46,15 +46,6 @@ class TestJournal : public QObject, private WindowFixture
 private:
     quint16 second = 0; // the seconds field the clock reports
 
-    QRadioButton *optionFor(QChar letter) const
-    {
-        if (letter == u'А')
-            return form->RadioButton3;
-        if (letter == u'Б')
-            return form->RadioButton4;
-        return form->RadioButton5;
-    }
-
     // The name goes in as a student pastes it, through the name field's rules.
     void pasteName(const QString &name)
     {
