@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 kurstest developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The baseline for start-up: a bare Qt window of the same size with one label, exiting
 // after its first paint.
 

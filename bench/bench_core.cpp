@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 kurstest developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The program's own work, each piece on its own: picture decoding (libjpeg against QImage),
 // bank loading and its growth with the bytes, the shuffle, the working copy, an answer
 // press, the result text and one countdown step.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 kurstest developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The real program up to its first complete paint, then exit.
 
 #include "FirstPaint.h"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 kurstest developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Memory of one start on a large bank: loading it, then shuffling, writing the working copy
 // and reading every block back, as an attempt does. Prints the peak resident and virtual
 // memory of each step and the heap still in use after it, against the same figures before

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 kurstest developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // 1,000 attempts in a row in one process on the sample banks, with answers and clock ticks
 // driven directly. Memory after the last attempt must stay within a small bound of memory
 // after the tenth. Usage: soak [attempts]

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 kurstest developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Start-up to first paint, kurstest against a bare Qt window, run alternately.
 
 Usage: bench/startup.py BUILD_DIR [RUNS]

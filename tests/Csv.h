@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 kurstest developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // A strict reader of CSV as RFC 4180 writes it, with CR LF line ends: what a spreadsheet or

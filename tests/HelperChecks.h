@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 kurstest developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // QVERIFY and QCOMPARE for helpers that return bool. A failed QVERIFY in a helper only

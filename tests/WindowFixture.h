@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 kurstest developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #pragma once
 
 // A fresh window in a fresh class folder for every test, and a check afterwards that no

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 kurstest developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Appends numbered records to a journal as fast as it can, as one of several programs that
 // share a journal would: journal_writer FILE TAG COUNT. Record k of writer TAG has the name
 // `TAG "k", №k` (quotes and a comma, so that a torn record cannot pass for a whole one),

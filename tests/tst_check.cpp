@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 kurstest developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "TestFolder.h"
 #include "check/BankCheck.h"
 #include "io/Win1251.h"

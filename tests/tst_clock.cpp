@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 kurstest developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "ModalBox.h"
 #include "Unit1/Unit1.h"
 #include "WindowFixture.h"

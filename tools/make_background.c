@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 kurstest developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 /*
  * Writes the window background of kurstest: a light grey, fine linen-like
  * grain made of one small tile repeated, so dark text and the white answer

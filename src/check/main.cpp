@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 kurstest developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // kurstest-check: proofs question banks before class and converts them for older classes.
 
 #include "BankCheck.h"

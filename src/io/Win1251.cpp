@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 kurstest developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "Win1251.h"
 
 #include <QStringDecoder>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 kurstest developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Any bytes as a bank: loading either refuses the bank with its words or stores at most 50
 // blocks; the order is a permutation; the working copy reads back as the blocks in order.
 // The input's last byte also picks a size limit for the bank: below the input's size, the
