@@ -147,16 +147,20 @@ private Q_SLOTS:
         }
         QCOMPARE(nameOf(form->Button1), QStringLiteral("OK, начать тест"));
         QCOMPARE(nameOf(form->Button2), QStringLiteral("OK, ответить"));
+        QCOMPARE(
+            QAccessible::queryAccessibleInterface(form->Button2)->text(QAccessible::Description),
+            QStringLiteral("Стрелки выбирают ответ А, Б или В, эта кнопка отправляет его"));
         QCOMPARE(nameOf(form->Button3), QStringLiteral("ОК, закрыть правила"));
         QCOMPARE(nameOf(form->Button4), QStringLiteral("OK, закрыть правила"));
         QCOMPARE(nameOf(form->RadioButton3), QStringLiteral("А"));
 
-        // A bank line without its letter still reads with it.
+        // Read aloud, "А) yes" would say the parenthesis; a bank line without its letter still
+        // reads with it.
         QVERIFY(folder->write(QStringLiteral("Quest.bse"), "Q\r\n\xC0) yes\r\nno\r\n\xC2) \r\n"));
         QVERIFY(startAttempt(QStringLiteral("Анна")));
-        QCOMPARE(nameOf(form->RadioButton3), QStringLiteral("А) yes"));
-        QCOMPARE(nameOf(form->RadioButton4), QStringLiteral("Б) no"));
-        QCOMPARE(nameOf(form->RadioButton5), QStringLiteral("В)"));
+        QCOMPARE(nameOf(form->RadioButton3), QStringLiteral("А, yes"));
+        QCOMPARE(nameOf(form->RadioButton4), QStringLiteral("Б, no"));
+        QCOMPARE(nameOf(form->RadioButton5), QStringLiteral("В"));
         QCOMPARE(roleOf(form->RadioButton3), QAccessible::RadioButton);
     }
 
@@ -213,6 +217,17 @@ private Q_SLOTS:
         QVERIFY(pressStart());
         QCOMPARE(role, QAccessible::AlertMessage);
         QCOMPARE(spoken, QStringLiteral("Пожалуйста, введите свое имя."));
+
+        // The result is spoken without the drawn arrow and dash, which a screen reader reads
+        // as "дефис больше" ("more than") and "дефис".
+        QVERIFY(startAttempt(QStringLiteral("Анна")));
+        spoken.clear();
+        QTimer::singleShot(0, [&] {
+            if (QWidget *box = QApplication::activeModalWidget())
+                spoken = nameOf(box->findChild<platform::Label *>());
+        });
+        QVERIFY(pressAnswer().has_value());
+        QCOMPARE(spoken, QStringLiteral("Анна, Вы набрали 0 баллов.\nВаша оценка 2."));
 
         role = QAccessible::NoRole;
         QTimer::singleShot(0, [&] { role = roleOf(QApplication::activeModalWidget()); });

@@ -184,6 +184,8 @@ void TForm1::createControls()
     RadioButton2->setAccessibleDescription(Label2->caption());
     Button1->setAccessibleName(Button1->text() + QStringLiteral(", начать тест"));
     Button2->setAccessibleName(Button2->text() + QStringLiteral(", ответить"));
+    Button2->setAccessibleDescription(
+        QStringLiteral("Стрелки выбирают ответ А, Б или В, эта кнопка отправляет его"));
     Button3->setAccessibleName(Button3->text() + QStringLiteral(", закрыть правила"));
     Button4->setAccessibleName(Button4->text() + QStringLiteral(", закрыть правила"));
 
@@ -357,7 +359,7 @@ void TForm1::endAttempt(platform::AttemptEnd how)
     }
     Label1->setCaption(QString());
     Panel1->show();
-    platform::showMessage(result, this);
+    platform::showMessage(result, this, scoring::spokenResult(Edit1->text(), CorrectCount));
     if (journalFailure)
         platform::showErrorBox(QStringLiteral("Cannot write the journal %1: %2")
                                    .arg(Journal.fileName(), *journalFailure),
@@ -450,8 +452,12 @@ void TForm1::readNextBlockIntoLabel3()
     for (int n = 0; n < 3; ++n) {
         const QString letter = options[n]->text();
         const QString line = lines.value(n + 1).trimmed();
-        options[n]->setAccessibleName(
-            line.startsWith(letter) ? line : (letter + QStringLiteral(") ") + line).trimmed());
+        // "А, 8" rather than "А) 8": read aloud, the parenthesis is spoken as a word.
+        QString text = line;
+        if (text.startsWith(letter + u')'))
+            text = text.mid(letter.size() + 1).trimmed();
+        options[n]->setAccessibleName(text.isEmpty() ? letter
+                                                     : letter + QStringLiteral(", ") + text);
     }
 }
 

@@ -32,9 +32,9 @@ QString applicationTitle()
     return defaultApplicationTitle(QCoreApplication::applicationFilePath());
 }
 
-void showMessage(const QString &text, QWidget *owner)
+void showMessage(const QString &text, QWidget *owner, const QString &spoken)
 {
-    MessageDialog dialog(text, owner);
+    MessageDialog dialog(text, owner, spoken);
     dialog.exec();
 }
 

@@ -22,7 +22,8 @@ QString applicationTitle();
 //
 // Both boxes belong to the window they are shown for, `owner`: they take its icon and no
 // task-bar entry of their own, and stay centred on the screen.
-void showMessage(const QString &text, QWidget *owner = nullptr);
+// `spoken`, if given, is what a screen reader says instead of the drawn text.
+void showMessage(const QString &text, QWidget *owner = nullptr, const QString &spoken = {});
 
 // The error box: an error that escaped a handler, with the stop icon and one "OK" button.
 void showErrorBox(const QString &message, QWidget *owner = nullptr);

@@ -31,7 +31,8 @@ QRect screenArea(const QWidget *owner)
 
 } // namespace
 
-MessageDialog::MessageDialog(const QString &text, QWidget *parent) : QDialog(parent)
+MessageDialog::MessageDialog(const QString &text, QWidget *parent, const QString &spoken)
+    : QDialog(parent)
 {
     setWindowTitle(applicationTitle());
     if (parent)
@@ -47,6 +48,7 @@ MessageDialog::MessageDialog(const QString &text, QWidget *parent) : QDialog(par
     label->setWordWrap(true);
     label->setPrefixes(false);
     label->setCaption(text);
+    label->setSpokenText(spoken);
     const QRect area = screenArea(parent);
     const qreal maxWidth = area.width() / 2.0;
     const int maxHeight = std::max(0, area.height() - frameAllowance - 2 * boxMargin - boxMargin -

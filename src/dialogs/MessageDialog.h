@@ -16,7 +16,8 @@ class MessageDialog final : public QDialog
     Q_OBJECT
     Q_CLASSINFO("accessibleRole", "alert")
 public:
-    explicit MessageDialog(const QString &text, QWidget *parent = nullptr);
+    explicit MessageDialog(const QString &text, QWidget *parent = nullptr,
+                           const QString &spoken = {});
 
 protected:
     void showEvent(QShowEvent *event) override;

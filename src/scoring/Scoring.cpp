@@ -54,4 +54,11 @@ QString composeResult(const QString &name, quint16 correctCount)
            QStringLiteral(" баллов\rВаша оценка - ") + grade(total);
 }
 
+QString spokenResult(const QString &name, quint16 correctCount)
+{
+    const int total = points(correctCount);
+    return name + QStringLiteral(", Вы набрали ") + QString::number(total) +
+           QStringLiteral(" баллов.\nВаша оценка ") + grade(total) + u'.';
+}
+
 } // namespace scoring

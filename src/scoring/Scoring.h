@@ -55,4 +55,8 @@ QString grade(int points);
 // name with letters outside that code page reads as it was typed.
 QString composeResult(const QString &name, quint16 correctCount);
 
+// The same result as a screen reader should say it: read aloud, the arrow and the dash of
+// the drawn text become "дефис больше" ("more than") and "дефис".
+QString spokenResult(const QString &name, quint16 correctCount);
+
 } // namespace scoring

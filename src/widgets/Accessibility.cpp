@@ -23,7 +23,7 @@ public:
     QString text(QAccessible::Text t) const override
     {
         if (t == QAccessible::Name)
-            return spokenLines(static_cast<const Label *>(widget())->displayText());
+            return static_cast<const Label *>(widget())->spokenText();
         return QAccessibleWidget::text(t);
     }
 };

@@ -3,6 +3,7 @@
 
 #include "Label.h"
 
+#include "Announcer.h"
 #include "LabelText.h"
 #include "SystemColors.h"
 
@@ -56,6 +57,17 @@ void Label::setTextColour(const QColor &color)
 {
     m_text = color;
     update();
+}
+
+void Label::setSpokenText(const QString &text)
+{
+    m_spoken = text;
+    setAccessibleName(spokenText());
+}
+
+QString Label::spokenText() const
+{
+    return m_spoken.isEmpty() ? spokenLines(displayText()) : m_spoken;
 }
 
 QString Label::displayText() const

@@ -32,6 +32,11 @@ public:
     // What the label draws, as a reader hears it.
     QString displayText() const;
 
+    // What a screen reader says for the label, where the drawn text would mislead when read
+    // aloud; empty: the drawn text, one sentence a line.
+    void setSpokenText(const QString &text);
+    QString spokenText() const;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
@@ -40,6 +45,7 @@ private:
     LabelOptions m_options;
     QColor m_background;
     QColor m_text;
+    QString m_spoken;
 };
 
 } // namespace platform
