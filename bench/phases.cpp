@@ -1,0 +1,155 @@
+// Start-up split into its phases, for the real window ("kurstest") or the bare one
+// ("bare"), taking the same steps as firstpaint and baseline and ending the same way.
+// Prints one line a phase, at its end: its name, the process's CPU time and the wall time
+// since main, resident memory (anonymous; file-backed and shared), peak resident memory,
+// and the heap in use. bench/phases.py runs both in turn and prints the medians.
+//
+// Usage: phases kurstest|bare [FOLDER]
+// With a folder, the process's memory map (/proc/self/smaps) at the end of each phase is
+// copied there, numbered in order, to see which mapping each phase made resident. Copying
+// the map takes time, so such a run's times mean nothing.
+
+#include "FirstPaint.h"
+#include "Unit1/Unit1.h"
+#include "io/Win1251.h"
+#include "widgets/Accessibility.h"
+#include "widgets/Fonts.h"
+#include "widgets/Jpeg.h"
+#include "widgets/Picture.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QSet>
+#include <QWidget>
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <malloc.h>
+#include <string>
+
+namespace {
+
+QElapsedTimer sinceMain;
+const char *mapsFolder = nullptr;
+
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+void mark(const std::string &phase)
+{
+    const double cpu = cpuMs();
+    const double wall = double(sinceMain.nsecsElapsed()) / 1e6;
+    long anon = 0, file = 0, shmem = 0, peak = 0;
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        std::sscanf(line.c_str(), "RssAnon: %ld", &anon);
+        std::sscanf(line.c_str(), "RssFile: %ld", &file);
+        std::sscanf(line.c_str(), "RssShmem: %ld", &shmem);
+        std::sscanf(line.c_str(), "VmHWM: %ld", &peak);
+    }
+    const struct mallinfo2 heap = mallinfo2();
+    std::printf("%s %.3f %.3f %ld %ld %ld %zu\n", phase.c_str(), cpu, wall, anon, file + shmem,
+                peak, (heap.uordblks + heap.hblkhd) / 1024);
+    if (mapsFolder) {
+        static int n = 0;
+        std::ifstream maps("/proc/self/smaps");
+        std::ofstream(std::string(mapsFolder) + "/" + std::to_string(n++) + "-" + phase)
+            << maps.rdbuf();
+    }
+}
+
+// A widget's first paint ends where the next widget's begins; the last one ends with the
+// event loop, which the quit after the first paint ends on its next turn.
+class PaintMarks final : public QObject
+{
+public:
+    PaintMarks() { qApp->installEventFilter(this); }
+
+    void finish()
+    {
+        if (!m_painting.empty())
+            mark("paint-" + m_painting);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !m_seen.contains(watched)) {
+            m_seen.insert(watched);
+            if (m_painting.empty())
+                mark("until-first-paint");
+            else
+                mark("paint-" + m_painting);
+            m_painting = watched->objectName().isEmpty() ? watched->metaObject()->className()
+                                                         : watched->objectName().toStdString();
+        }
+        return false;
+    }
+
+private:
+    QSet<QObject *> m_seen;
+    std::string m_painting;
+};
+
+int runBare(QApplication &app, PaintMarks &paints)
+{
+    QWidget window;
+    window.setFixedSize(689, 393);
+    QLabel label(QStringLiteral("ТЕСТ"), &window);
+    mark("controls");
+    window.show();
+    mark("show");
+    const int code = app.exec();
+    paints.finish();
+    return code;
+}
+
+int runKurstest(QApplication &app, PaintMarks &paints)
+{
+    if (!platform::win1251Available())
+        return 1;
+    mark("codec-check");
+    // The picture is decoded inside a paint: its decoding is a phase of its own, and the
+    // paint it happens in goes on afterwards.
+    platform::setPictureDecoder([](const QByteArray &data) {
+        mark("picture-read");
+        QImage image = platform::decodeJpeg(data);
+        mark("picture-decode");
+        return image;
+    });
+    platform::loadResources();
+    mark("resources");
+    platform::installAccessibility();
+    mark("accessibility");
+    TForm1 Form1;
+    mark("controls");
+    Form1.show();
+    mark("show");
+    const int code = app.exec();
+    paints.finish();
+    return code;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    sinceMain.start();
+    mark("to-main");
+    const bool bare = argc > 1 && std::strcmp(argv[1], "bare") == 0;
+    if (argc > 2)
+        mapsFolder = argv[2];
+    QApplication app(argc, argv);
+    mark("application");
+    QuitAfterFirstPaint quit;
+    PaintMarks paints;
+    return bare ? runBare(app, paints) : runKurstest(app, paints);
+}
