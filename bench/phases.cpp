@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 kurstest developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Start-up split into its phases, for the real window ("kurstest") or the bare one
 // ("bare"), taking the same steps as firstpaint and baseline and ending the same way.
 // Prints one line a phase, at its end: its name, the process's CPU time and the wall time

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 kurstest developers
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Start-up phase by phase, kurstest against the bare Qt window, run in turn.
 
 Usage: bench/phases.py BUILD_DIR [RUNS] [--maps]
