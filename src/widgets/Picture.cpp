@@ -7,9 +7,9 @@
 #include "SystemColors.h"
 #include "io/Errors.h"
 
-#include <QFile>
 #include <QHash>
 #include <QPainter>
+#include <QResource>
 
 namespace platform {
 
@@ -26,13 +26,13 @@ const QImage &cachedPicture(const QString &resourcePath)
     static QHash<QString, QImage> cache;
     auto it = cache.find(resourcePath);
     if (it == cache.end()) {
-        QFile file(resourcePath);
+        // Read where it lies in the program: resources are stored uncompressed.
+        const QByteArray data = QResource(resourcePath).uncompressedData();
         QImage image;
         // A picture that cannot be read leaves the window colour; a missing resource is a
         // build fault, which the tests catch.
-        if (file.open(QIODevice::ReadOnly)) {
+        if (!data.isEmpty()) {
             try {
-                const QByteArray data = file.readAll();
                 image = decoder() ? decoder()(data) : decodeJpeg(data);
             } catch (const Exception &) {
             }
