@@ -224,6 +224,36 @@ private Q_SLOTS:
         QCOMPARE(form->windowIcon().availableSizes().size(), 7);
     }
 
+    // Each size the desktop asks for is the PNG of that size as Qt reads it; a size between
+    // two is the next larger one scaled down, and none is scaled up.
+    void iconShowsThePictureOfEachSize_data()
+    {
+        QTest::addColumn<int>("asked");
+        QTest::addColumn<int>("picture");
+        for (int side : {16, 24, 32, 48, 64, 128, 256})
+            QTest::addRow("%d", side) << side << side;
+        QTest::newRow("8 from 16") << 8 << 16;
+        QTest::newRow("20 from 24") << 20 << 24;
+        QTest::newRow("100 from 128") << 100 << 128;
+        QTest::newRow("512 from 256, not enlarged") << 512 << 256;
+    }
+
+    void iconShowsThePictureOfEachSize()
+    {
+        QFETCH(int, asked);
+        QFETCH(int, picture);
+        const QImage source(QStringLiteral(":/assets/icons/kurstest-%1.png").arg(picture));
+        QCOMPARE(source.size(), QSize(picture, picture));
+        const int side = std::min(asked, picture);
+        // As any icon built from pictures shows them: as a pixmap, scaled smoothly.
+        QPixmap expected = QPixmap::fromImage(source);
+        if (side != picture)
+            expected = expected.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QIcon icon = form->windowIcon();
+        QCOMPARE(icon.actualSize(QSize(asked, asked)), QSize(side, side));
+        QCOMPARE(icon.pixmap(QSize(asked, asked)).toImage(), expected.toImage());
+    }
+
     void startsTheChosenCourse_data()
     {
         QTest::addColumn<bool>("firstCourse");

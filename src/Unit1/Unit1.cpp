@@ -16,6 +16,7 @@
 #include "widgets/FocusRules.h"
 #include "widgets/Fonts.h"
 #include "widgets/HeldKeys.h"
+#include "widgets/Icon.h"
 #include "widgets/Label.h"
 #include "widgets/Panel.h"
 #include "widgets/Picture.h"

@@ -47,14 +47,6 @@ QFont comicSansMs(int pixelHeight)
     return withPixelHeight(comicFamily(), pixelHeight);
 }
 
-QIcon applicationIcon()
-{
-    QIcon icon;
-    for (int size : {16, 24, 32, 48, 64, 128, 256})
-        icon.addFile(QStringLiteral(":/assets/icons/kurstest-%1.png").arg(size), QSize(size, size));
-    return icon;
-}
-
 void loadResources()
 {
     static const bool done = [] {

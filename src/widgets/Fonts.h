@@ -4,7 +4,6 @@
 #pragma once
 
 #include <QFont>
-#include <QIcon>
 
 namespace platform {
 
@@ -13,9 +12,6 @@ namespace platform {
 // the same metrics and Cyrillic letters.
 QFont msSansSerif(int pixelHeight);
 QFont comicSansMs(int pixelHeight);
-
-// The program's icon in every size a desktop asks for.
-QIcon applicationIcon();
 
 // Registers the compiled-in resources (picture, icon, font); safe to call again.
 void loadResources();
