@@ -156,6 +156,8 @@ private Q_SLOTS:
         QFETCH(bool, forward);
         QFETCH(QStringList, walk);
         QCOMPARE(focused(), QStringLiteral("Edit1"));
+        if (setup.contains(QStringLiteral("Panel")))
+            form->createRulesPanels(); // as a start makes them
         for (const QString &name : setup.split(u' ', Qt::SkipEmptyParts)) {
             if (auto *option = qobject_cast<QRadioButton *>(control(name)))
                 option->setChecked(true);

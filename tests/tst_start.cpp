@@ -11,6 +11,8 @@
 #include "widgets/Panel.h"
 #include "widgets/Picture.h"
 
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -46,6 +48,15 @@ private Q_SLOTS:
             ++decodes;
             return platform::decodeJpeg(data);
         });
+        // Before any start in this process: the window on screen has not registered the
+        // rules' typeface, which only the rules panels use.
+        TForm1 window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.grab();
+        QVERIFY(!QFontDatabase::families().contains(QStringLiteral("Comic Relief")));
+        window.createRulesPanels();
+        QVERIFY(QFontDatabase::families().contains(QStringLiteral("Comic Relief")));
     }
 
     void cleanupTestCase() { platform::setPictureDecoder({}); }
@@ -59,8 +70,13 @@ private Q_SLOTS:
         QCOMPARE(form->windowTitle(), QStringLiteral("ТЕСТ"));
         QCOMPARE(form->size(), QSize(689, 393));
         QVERIFY(form->Panel1->isVisible());
-        QVERIFY(!form->Panel2->isVisible());
-        QVERIFY(!form->Panel3->isVisible());
+        // The rules panels are hidden until a start, and made then.
+        for (QObject *rules :
+             std::initializer_list<QObject *>{form->Panel2, form->Button3, form->Label4,
+                                              form->Panel3, form->Button4, form->Label5})
+            QCOMPARE(rules, nullptr);
+        QVERIFY(!form->findChild<platform::Panel *>(QStringLiteral("Panel2")));
+        QVERIFY(!form->findChild<platform::Panel *>(QStringLiteral("Panel3")));
         QVERIFY(form->RadioButton1->isChecked());
         for (QRadioButton *option :
              {form->RadioButton2, form->RadioButton3, form->RadioButton4, form->RadioButton5})
@@ -75,8 +91,6 @@ private Q_SLOTS:
         QCOMPARE(form->RadioButton5->text(), QStringLiteral("\u0412"));
         QCOMPARE(form->Button1->text(), QStringLiteral("OK"));
         QCOMPARE(form->Button2->text(), QStringLiteral("OK"));
-        QCOMPARE(form->Button3->text(), QStringLiteral("\u041E\u041A"));
-        QCOMPARE(form->Button4->text(), QStringLiteral("OK"));
         QCOMPARE(form->Label3->caption(), QString());
         QCOMPARE(form->Edit1->text(), QString());
         QVERIFY(!form->Timer1->enabled());
@@ -86,9 +100,64 @@ private Q_SLOTS:
         QCOMPARE(form->Clock.SecondsLeft, 59);
         QCOMPARE(form->Label3->font().pixelSize(), 16);
         QCOMPARE(form->Label1->font().pixelSize(), 19);
-        QCOMPARE(form->Label4->font().pixelSize(), 12);
-        QCOMPARE(form->Label4->font().family(), QStringLiteral("Comic Relief"));
         QCOMPARE(form->Button1->font().pixelSize(), 11);
+    }
+
+    // A start makes both rules panels, hidden, as the window defines them, and shows the
+    // chosen course's; the next start makes none again.
+    void firstStartMakesTheRulesPanels_data()
+    {
+        QTest::addColumn<bool>("firstCourse");
+        QTest::newRow("first course") << true;
+        QTest::newRow("second course") << false;
+    }
+
+    void firstStartMakesTheRulesPanels()
+    {
+        QFETCH(bool, firstCourse);
+        QVERIFY(folder->write(
+            firstCourse ? QStringLiteral("Quest.bse") : QStringLiteral("Quest2.bse"), makeBank(2)));
+        QVERIFY(startAttempt(QStringLiteral("Анна"), firstCourse));
+        QCOMPARE(form->Panel2->isVisible(), firstCourse);
+        QCOMPARE(form->Panel3->isVisible(), !firstCourse);
+
+        struct Expected
+        {
+            QWidget *control;
+            const char *name;
+            QWidget *parent;
+            QRect geometry;
+        };
+        const Expected controls[] = {
+            {form->Panel2, "Panel2", form.get(), {184, 64, 321, 185}},
+            {form->Label4, "Label4", form->Panel2, {16, 16, 289, 129}},
+            {form->Button3, "Button3", form->Panel2, {120, 144, 75, 25}},
+            {form->Panel3, "Panel3", form.get(), {184, 64, 321, 185}},
+            {form->Label5, "Label5", form->Panel3, {16, 16, 289, 121}},
+            {form->Button4, "Button4", form->Panel3, {120, 144, 75, 25}},
+        };
+        for (const Expected &c : controls) {
+            QVERIFY2(c.control, c.name);
+            QCOMPARE(c.control->objectName(), QLatin1String(c.name));
+            QCOMPARE(c.control->parentWidget(), c.parent);
+            QCOMPARE(c.control->geometry(), c.geometry);
+        }
+        QCOMPARE(form->Button3->text(), QStringLiteral("\u041E\u041A"));
+        QCOMPARE(form->Button4->text(), QStringLiteral("OK"));
+        QCOMPARE(form->Label4->caption(), TForm1::rulesText(scoring::Course::First));
+        QCOMPARE(form->Label5->caption(), TForm1::rulesText(scoring::Course::Second));
+        for (platform::Label *rules : {form->Label4, form->Label5}) {
+            QCOMPARE(rules->font().pixelSize(), 12);
+            // Drawn in the bundled typeface, registered by now, not in a stand-in.
+            QCOMPARE(QFontInfo(rules->font()).family(), QStringLiteral("Comic Relief"));
+        }
+
+        // Closing the rules and starting again reuses the panels.
+        QTest::mouseClick(firstCourse ? form->Button3 : form->Button4, Qt::LeftButton);
+        const QList<platform::Panel *> panels = form->findChildren<platform::Panel *>();
+        form->Panel1->show();
+        QVERIFY(startAttempt(QStringLiteral("Анна"), firstCourse));
+        QCOMPARE(form->findChildren<platform::Panel *>(), panels);
     }
 
     // Which control a click at a point of the window lands on, with both rules panels up.
@@ -111,6 +180,11 @@ private Q_SLOTS:
     {
         QFETCH(QPoint, point);
         QFETCH(QString, control);
+        // The rules panels come with the first start; the name panel then returns, as when
+        // the time is up.
+        QVERIFY(folder->write(QStringLiteral("Quest.bse"), makeBank(2)));
+        QVERIFY(startAttempt(QStringLiteral("x")));
+        form->Panel1->show();
         form->Panel2->show();
         form->Panel3->show();
         const QMap<QString, QWidget *> controls = {
@@ -194,8 +268,9 @@ private Q_SLOTS:
         QVERIFY(!box->isErrorBox);
         QCOMPARE(box->text, QStringLiteral("Пожалуйста, введите свое имя"));
         QVERIFY(form->Panel1->isVisible());
-        QVERIFY(!form->Panel2->isVisible());
-        QVERIFY(!form->Panel3->isVisible());
+        // Neither rules panel shows (made or not).
+        QVERIFY(!form->Panel2 || !form->Panel2->isVisible());
+        QVERIFY(!form->Panel3 || !form->Panel3->isVisible());
         QCOMPARE(form->QuestionNumber, 0);
         QCOMPARE(form->CorrectCount, 0);
         QCOMPARE(form->Clock.SecondsLeft, 59);

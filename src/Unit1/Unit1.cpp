@@ -136,10 +136,10 @@ void TForm1::createControls()
 
     const QFont font13 = platform::msSansSerif(13);
     const QFont font16 = platform::msSansSerif(16);
-    const QFont comic12 = platform::comicSansMs(12);
     const QColor face = platform::clBtnFace();
 
-    // Created in this order, which is also the order in which they stack.
+    // Created in this order, which is also the order in which they stack. The rules
+    // panels, hidden until a start, come last, when a start first shows one.
     Image1 = place(new platform::Picture(QStringLiteral(":/assets/background.jpg"), this), 0, 0,
                    clientWidth, clientHeight);
     Label3 =
@@ -165,16 +165,6 @@ void TForm1::createControls()
     RadioButton3 = makeOption(this, {256, 296, 41, 17}, font16, QStringLiteral("А"));
     RadioButton4 = makeOption(this, {328, 296, 41, 17}, font16, QStringLiteral("Б"));
     RadioButton5 = makeOption(this, {400, 296, 41, 17}, font16, QStringLiteral("В"));
-    Panel2 = place(new Panel(this), 184, 64, 321, 185);
-    Panel2->hide();
-    Label4 = makeLabel(Panel2, {16, 16, 289, 129}, comic12, face, Label::Align::Left, true,
-                       rulesText(scoring::Course::First));
-    Button3 = makeButton(Panel2, {120, 144, 75, 25}, QStringLiteral("ОК")); // Cyrillic О and К
-    Panel3 = place(new Panel(this), 184, 64, 321, 185);
-    Panel3->hide();
-    Label5 = makeLabel(Panel3, {16, 16, 289, 121}, comic12, face, Label::Align::Left, true,
-                       rulesText(scoring::Course::Second));
-    Button4 = makeButton(Panel3, {120, 144, 75, 25}, QStringLiteral("OK"));
     Timer1 = new platform::Timer(1000, this);
     m_announcer = new platform::Announcer(this);
 
@@ -187,8 +177,6 @@ void TForm1::createControls()
     Button2->setAccessibleName(Button2->text() + QStringLiteral(", ответить"));
     Button2->setAccessibleDescription(
         QStringLiteral("Стрелки выбирают ответ А, Б или В, эта кнопка отправляет его"));
-    Button3->setAccessibleName(Button3->text() + QStringLiteral(", закрыть правила"));
-    Button4->setAccessibleName(Button4->text() + QStringLiteral(", закрыть правила"));
 
     // Options form a group with the options of the same parent only: the course pair on
     // the name panel, the answers on the window. (Qt's own grouping would reach into the
@@ -216,29 +204,55 @@ void TForm1::createControls()
         {RadioButton3, "RadioButton3"},
         {RadioButton4, "RadioButton4"},
         {RadioButton5, "RadioButton5"},
-        {Panel2, "Panel2"},
-        {Button3, "Button3"},
-        {Label4, "Label4"},
-        {Panel3, "Panel3"},
-        {Button4, "Button4"},
-        {Label5, "Label5"},
     };
     setObjectName(QStringLiteral("Form1"));
     for (const auto &[control, name] : names)
         control->setObjectName(QLatin1String(name));
 
-    m_focusRules = new platform::FocusRules(this, {Panel1, Edit1, RadioButton1, RadioButton2,
-                                                   Button1, Button2, RadioButton3, RadioButton4,
-                                                   RadioButton5, Panel2, Button3, Panel3, Button4});
+    // The rules panels join the tab order at its end when they are made.
+    m_focusRules =
+        new platform::FocusRules(this, {Panel1, Edit1, RadioButton1, RadioButton2, Button1, Button2,
+                                        RadioButton3, RadioButton4, RadioButton5});
 
     bind(Button1, &TForm1::Button1Click);
     bind(Button2, &TForm1::Button2Click);
-    bind(Button3, &TForm1::Button3Click);
-    bind(Button4, &TForm1::Button4Click);
     connect(Timer1, &platform::Timer::timeout, this,
             [this] { platform::runHandler([this] { Timer1Timer(); }, this); });
 
     Edit1->setFocus();
+}
+
+void TForm1::createRulesPanels()
+{
+    if (Panel2)
+        return;
+    const QFont comic12 = platform::comicSansMs(12); // registers the font the first time
+    const QColor face = platform::clBtnFace();
+    Panel2 = place(new Panel(this), 184, 64, 321, 185);
+    Panel2->hide();
+    Label4 = makeLabel(Panel2, {16, 16, 289, 129}, comic12, face, Label::Align::Left, true,
+                       rulesText(scoring::Course::First));
+    Button3 = makeButton(Panel2, {120, 144, 75, 25}, QStringLiteral("ОК")); // Cyrillic О and К
+    Panel3 = place(new Panel(this), 184, 64, 321, 185);
+    Panel3->hide();
+    Label5 = makeLabel(Panel3, {16, 16, 289, 121}, comic12, face, Label::Align::Left, true,
+                       rulesText(scoring::Course::Second));
+    Button4 = makeButton(Panel3, {120, 144, 75, 25}, QStringLiteral("OK"));
+    Button3->setAccessibleName(Button3->text() + QStringLiteral(", закрыть правила"));
+    Button4->setAccessibleName(Button4->text() + QStringLiteral(", закрыть правила"));
+    // Above every other control, the second course's over the first's, as if made with them.
+    Panel2->raise();
+    Panel3->raise();
+
+    const std::pair<QObject *, const char *> names[] = {
+        {Panel2, "Panel2"}, {Button3, "Button3"}, {Label4, "Label4"},
+        {Panel3, "Panel3"}, {Button4, "Button4"}, {Label5, "Label5"},
+    };
+    for (const auto &[control, name] : names)
+        control->setObjectName(QLatin1String(name));
+    m_focusRules->append({Panel2, Button3, Panel3, Button4});
+    bind(Button3, &TForm1::Button3Click);
+    bind(Button4, &TForm1::Button4Click);
 }
 
 void TForm1::bind(QPushButton *button, void (TForm1::*handler)())
@@ -296,6 +310,7 @@ void TForm1::Button1Click()
     const scoring::CourseFacts &course = scoring::courseFacts(checkedCourse());
     // The minute being started is counted in the seconds.
     Clock.MinutesLeft = static_cast<quint16>(course.minutes - 1);
+    createRulesPanels();
     (RadioButton1->isChecked() ? Panel2 : Panel3)->show();
     // The rules are read out at once; the focus stays where it is.
     m_announcer->announce(
@@ -369,12 +384,16 @@ void TForm1::endAttempt(platform::AttemptEnd how)
 
 void TForm1::Button3Click()
 {
+    if (!Panel2) // made on the first start
+        return;
     m_focusRules->hidePanel(Panel2);
     announceBlock();
 }
 
 void TForm1::Button4Click()
 {
+    if (!Panel3) // made on the first start
+        return;
     m_focusRules->hidePanel(Panel3);
     announceBlock();
 }

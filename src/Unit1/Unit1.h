@@ -34,7 +34,8 @@ public:
     explicit TForm1(QWidget *parent = nullptr);
     ~TForm1() override;
 
-    // Controls, in declaration order.
+    // Controls, in declaration order. Panel2 to Label5, the rules panels, are hidden until
+    // a start shows one, and are made then: until the first start they are null.
     platform::Picture *Image1 = nullptr;
     platform::Timer *Timer1 = nullptr;
     platform::Panel *Panel1 = nullptr;
@@ -82,6 +83,9 @@ public:
 
     // The countdown step of Timer1Timer, without the event pump that ends it.
     void countDown();
+
+    // Makes both rules panels, as the first start does; later calls do nothing.
+    void createRulesPanels();
 
 protected:
     bool focusNextPrevChild(bool next) override;

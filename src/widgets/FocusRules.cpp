@@ -22,6 +22,13 @@ FocusRules::FocusRules(QWidget *window, QList<QWidget *> controls)
     m_window->installEventFilter(this);
 }
 
+void FocusRules::append(const QList<QWidget *> &controls)
+{
+    for (QWidget *control : controls)
+        control->installEventFilter(this);
+    m_controls.append(controls);
+}
+
 bool FocusRules::isTabStop(const QWidget *control) const
 {
     if (!control->isVisible() || !control->isEnabled())

@@ -28,6 +28,9 @@ public:
     // its children, then the panel's next sibling).
     FocusRules(QWidget *window, QList<QWidget *> controls);
 
+    // Controls made later, which come after all the others in tab order.
+    void append(const QList<QWidget *> &controls);
+
     // For the window's focusNextPrevChild: moves the focus to the next or previous tab stop.
     bool tab(bool forward);
 

@@ -4,6 +4,7 @@
 #include "Fonts.h"
 
 #include <QFontDatabase>
+#include <QResource>
 #include <QStringList>
 
 static void initAssets()
@@ -18,8 +19,9 @@ namespace {
 QString comicFamily()
 {
     static const QString family = [] {
-        const int id =
-            QFontDatabase::addApplicationFont(QStringLiteral(":/assets/ComicRelief-Regular.ttf"));
+        // Read where it lies in the program, and only when the rules are first shown.
+        const int id = QFontDatabase::addApplicationFontFromData(
+            QResource(QStringLiteral(":/assets/ComicRelief-Regular.ttf")).uncompressedData());
         const QStringList families = QFontDatabase::applicationFontFamilies(id);
         return families.isEmpty() ? QStringLiteral("Comic Relief") : families.first();
     }();
@@ -51,7 +53,6 @@ void loadResources()
 {
     static const bool done = [] {
         initAssets();
-        comicFamily();
         return true;
     }();
     (void)done;
