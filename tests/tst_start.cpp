@@ -11,6 +11,7 @@
 #include "widgets/Panel.h"
 #include "widgets/Picture.h"
 
+#include <QBuffer>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QLineEdit>
@@ -240,8 +241,49 @@ private Q_SLOTS:
         const QImage shown = form->grab().toImage();
         for (const QPoint &p : {QPoint(0, 0), QPoint(5, 30), QPoint(688, 392), QPoint(30, 290)})
             QCOMPARE(shown.pixelColor(p), picture.pixelColor(p));
+        // Every pixel no control covers: above the band, and left of the answers below it.
+        for (const QRect &free : {QRect(0, 0, 689, 40), QRect(0, 273, 250, 120)})
+            for (int y = free.top(); y <= free.bottom(); ++y)
+                for (int x = free.left(); x <= free.right(); ++x)
+                    QCOMPARE(shown.pixel(x, y), picture.pixel(x, y));
         // The band is white and opaque over it.
         QCOMPARE(shown.pixelColor(5, 45), form->palette().color(QPalette::Light));
+    }
+
+    // libjpeg decodes as Qt's own reader does; a grey picture to one byte a pixel.
+    void decodesAsQtsReader_data()
+    {
+        QTest::addColumn<QByteArray>("jpeg");
+        QTest::addColumn<bool>("grey");
+        QFile file(QStringLiteral(":/assets/background.jpg"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QTest::newRow("the background") << file.readAll() << true;
+        QImage colours(97, 61, QImage::Format_RGB32);
+        for (int y = 0; y < colours.height(); ++y)
+            for (int x = 0; x < colours.width(); ++x)
+                colours.setPixel(x, y, qRgb(x * 2, y * 4, (x * y) % 256));
+        const auto saved = [](const QImage &image) {
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "JPEG", 90);
+            return bytes;
+        };
+        QTest::newRow("colour") << saved(colours) << false;
+        QTest::newRow("grey, written by Qt")
+            << saved(colours.convertToFormat(QImage::Format_Grayscale8)) << true;
+    }
+
+    void decodesAsQtsReader()
+    {
+        QFETCH(QByteArray, jpeg);
+        QFETCH(bool, grey);
+        const QImage ours = platform::decodeJpeg(jpeg);
+        const QImage qts = QImage::fromData(jpeg, "JPEG");
+        QVERIFY(!qts.isNull());
+        QCOMPARE(ours.format(), grey ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
+        QCOMPARE(ours.convertToFormat(QImage::Format_RGB32),
+                 qts.convertToFormat(QImage::Format_RGB32));
     }
 
     // However often windows repaint, the picture is decoded once in a run.

@@ -6,9 +6,10 @@
  * grain made of one small tile repeated, so dark text and the white answer
  * areas drawn over it stay easy to read.
  *
- * Output: 689x449 baseline JPEG, YCbCr with 4:2:2 subsampling (luma at full
- * resolution, chroma halved horizontally only).  The tile comes from a fixed
- * pseudo-random seed, so every run gives the same picture.
+ * Output: 689x449 baseline JPEG, greyscale (one component): the picture has
+ * no colour, and a grey JPEG decodes to a third of the memory in about two
+ * thirds of the time.  The tile comes from a fixed pseudo-random seed, so
+ * every run gives the same picture.
  *
  * Build: cc -O2 make_background.c -ljpeg    Use: ./a.out background.jpg
  */
@@ -115,28 +116,18 @@ int main(int argc, char **argv)
 
     cinfo.image_width = WIDTH;
     cinfo.image_height = HEIGHT;
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo); /* YCbCr, baseline Huffman, not progressive */
+    cinfo.input_components = 1;
+    cinfo.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&cinfo); /* baseline Huffman, not progressive */
     jpeg_set_quality(&cinfo, 90, TRUE);
-
-    /* 4:2:2: defaults are 4:2:0, so halve chroma horizontally only. */
-    cinfo.comp_info[0].h_samp_factor = 2;
-    cinfo.comp_info[0].v_samp_factor = 1;
-    for (int c = 1; c < 3; c++) {
-        cinfo.comp_info[c].h_samp_factor = 1;
-        cinfo.comp_info[c].v_samp_factor = 1;
-    }
 
     jpeg_start_compress(&cinfo, TRUE);
 
-    static unsigned char row[WIDTH * 3];
+    static unsigned char row[WIDTH];
     while (cinfo.next_scanline < cinfo.image_height) {
         int y = cinfo.next_scanline;
-        for (int x = 0; x < WIDTH; x++) {
-            unsigned char v = tile[y % TILE][x % TILE];
-            row[3 * x] = row[3 * x + 1] = row[3 * x + 2] = v;
-        }
+        for (int x = 0; x < WIDTH; x++)
+            row[x] = tile[y % TILE][x % TILE];
         JSAMPROW rows[1] = { row };
         jpeg_write_scanlines(&cinfo, rows, 1);
     }

@@ -46,10 +46,13 @@ bool decodeInto(const QByteArray &data, QImage *image, char *failure)
     jpeg_mem_src(&info, reinterpret_cast<const unsigned char *>(data.constData()),
                  static_cast<unsigned long>(data.size()));
     jpeg_read_header(&info, TRUE);
-    info.out_color_space = JCS_RGB;
+    // A grey picture stays one byte a pixel: the pixels colour output would give, a third
+    // of the memory, and no colour planes to decode.
+    const bool grey = info.jpeg_color_space == JCS_GRAYSCALE;
+    info.out_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_start_decompress(&info);
     *image = QImage(static_cast<int>(info.output_width), static_cast<int>(info.output_height),
-                    QImage::Format_RGB888);
+                    grey ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
     if (image->isNull())
         std::longjmp(errors.jump, 1);
     while (info.output_scanline < info.output_height) {

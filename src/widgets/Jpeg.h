@@ -8,8 +8,9 @@
 
 namespace platform {
 
-// Decodes a JPEG image at full scale into a 24-bit image with libjpeg. Raises
-// platform::Exception with libjpeg's own words when the data is not a readable JPEG.
+// Decodes a JPEG image at full scale with libjpeg: a greyscale JPEG into an 8-bit grey
+// image, any other into a 24-bit one. Raises platform::Exception with libjpeg's own words
+// when the data is not a readable JPEG.
 QImage decodeJpeg(const QByteArray &data);
 
 } // namespace platform
