@@ -4,7 +4,7 @@
 // Start-up split into its phases, for the real window ("kurstest") or the bare one
 // ("bare"), taking the same steps as firstpaint and baseline and ending the same way.
 // Prints one line a phase, at its end: its name, the process's CPU time and the wall time
-// since main, resident memory (anonymous; file-backed and shared), peak resident memory,
+// since it was started (or since main), resident memory (anonymous; file-backed and shared), peak resident memory,
 // and the heap in use. bench/phases.py runs both in turn and prints the medians.
 //
 // Usage: phases kurstest|bare [FOLDER]
@@ -21,12 +21,12 @@
 #include "widgets/Picture.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QSet>
 #include <QWidget>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -35,8 +35,18 @@
 
 namespace {
 
-QElapsedTimer sinceMain;
 const char *mapsFolder = nullptr;
+
+// Wall time from the moment the launcher started the process, when it says when that was
+// (CLOCK_MONOTONIC nanoseconds in PHASES_LAUNCHED_NS), else from main.
+qint64 launchedNs = -1;
+
+qint64 monotonicNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
 
 double cpuMs()
 {
@@ -48,7 +58,7 @@ double cpuMs()
 void mark(const std::string &phase)
 {
     const double cpu = cpuMs();
-    const double wall = double(sinceMain.nsecsElapsed()) / 1e6;
+    const double wall = double(monotonicNs() - launchedNs) / 1e6;
     long anon = 0, file = 0, shmem = 0, peak = 0;
     std::ifstream status("/proc/self/status");
     std::string line;
@@ -145,7 +155,8 @@ int runKurstest(QApplication &app, PaintMarks &paints)
 
 int main(int argc, char *argv[])
 {
-    sinceMain.start();
+    const char *launched = std::getenv("PHASES_LAUNCHED_NS");
+    launchedNs = launched ? std::strtoll(launched, nullptr, 10) : monotonicNs();
     mark("to-main");
     const bool bare = argc > 1 && std::strcmp(argv[1], "bare") == 0;
     if (argc > 2)

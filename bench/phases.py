@@ -7,7 +7,9 @@ Usage: bench/phases.py BUILD_DIR [RUNS] [--maps]
 
 Runs BUILD_DIR/bench/phases for each program in turn and prints, for each phase, the
 medians of the CPU time and wall time it took, and of the resident memory (anonymous and
-file-backed), peak resident memory and heap in use at its end. Headless
+file-backed), peak resident memory and heap in use at its end. The first phase runs from
+the start of the process to main; the last, "exit", from the end of the first paint until
+the process is reaped, with the peak that the kernel counted for the whole run. Headless
 (QT_QPA_PLATFORM=offscreen) unless QT_QPA_PLATFORM is set.
 
 With --maps, each program also runs once more with its memory map kept at the end of each
@@ -20,19 +22,33 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import time
 
 PROGRAMS = ("kurstest", "bare")
 
 
 def run(program, name, cwd, env, maps=None):
+    """The phases of one run; the last, "exit", lasts from the end of the first paint until
+    the process was reaped, its CPU time from the kernel's account of the whole process."""
     cmd = [program, name] + ([maps] if maps else [])
-    out = subprocess.run(cmd, cwd=cwd, env=env, check=True, capture_output=True, text=True,
-                         timeout=60).stdout
-    phases = []
-    for line in out.splitlines():
-        phase, cpu, wall, anon, file, peak, heap = line.split()
-        phases.append((phase, float(cpu), float(wall), int(anon), int(file), int(peak),
-                       int(heap)))
+    with tempfile.TemporaryFile(mode="w+") as out:
+        env = dict(env, PHASES_LAUNCHED_NS=str(time.monotonic_ns()))
+        proc = subprocess.Popen(cmd, cwd=cwd, env=env, stdout=out, stderr=subprocess.DEVNULL)
+        _, status, usage = os.wait4(proc.pid, 0)
+        reaped = time.monotonic_ns()
+        launched = int(env["PHASES_LAUNCHED_NS"])
+        if status != 0:
+            sys.exit("%s %s failed with status %d" % (program, name, status))
+        out.seek(0)
+        phases = []
+        for line in out.read().splitlines():
+            phase, cpu, wall, anon, file, peak, heap = line.split()
+            phases.append((phase, float(cpu), float(wall), int(anon), int(file), int(peak),
+                           int(heap)))
+    last = phases[-1]
+    cpu = 1000 * (usage.ru_utime + usage.ru_stime)
+    phases.append(("exit", cpu, (reaped - launched) / 1e6, last[3], last[4],
+                   usage.ru_maxrss, last[6]))
     return phases
 
 
@@ -40,17 +56,13 @@ def table(runs):
     names = [p[0] for p in runs[0]]
     print("%-26s %8s %8s %9s %9s %9s %9s" %
           ("phase", "cpu ms", "wall ms", "anon KiB", "file KiB", "peak KiB", "heap KiB"))
-    before = (0.0, 0.0)
     for i, name in enumerate(names):
-        rows = [r[i] for r in runs if len(r) > i and r[i][0] == name]
-        med = [statistics.median(row[k] for row in rows) for k in range(1, 7)]
+        mine = [r for r in runs if len(r) > i and r[i][0] == name]
         # Each phase's own time: its end less the end of the one before, run by run.
-        own = [statistics.median(
-            row[k] - (r[i - 1][k] if i else (before[k - 1] if k < 3 else 0))
-            for r in runs if len(r) > i and r[i][0] == name
-            for row in [r[i]]) for k in (1, 2)]
-        print("%-26s %8.2f %8.2f %9d %9d %9d %9d" %
-              (name, own[0], own[1], med[2], med[3], med[4], med[5]))
+        own = [statistics.median(r[i][k] - (r[i - 1][k] if i else 0) for r in mine)
+               for k in (1, 2)]
+        at_end = [statistics.median(r[i][k] for r in mine) for k in (3, 4, 5, 6)]
+        print("%-26s %8.2f %8.2f %9d %9d %9d %9d" % tuple([name] + own + at_end))
     totals = [statistics.median(r[-1][k] for r in runs) for k in (1, 2, 5)]
     print("%-26s %8.2f %8.2f %29d" % ("total", totals[0], totals[1], totals[2]))
 

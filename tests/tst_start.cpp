@@ -250,6 +250,36 @@ private Q_SLOTS:
         QCOMPARE(shown.pixelColor(5, 45), form->palette().color(QPalette::Light));
     }
 
+    // Every pixel the picture covers is the picture's, and the window colour is around it
+    // where the widget is larger, whatever the widget's size.
+    void pictureFillsItsWidget_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("the window's") << QSize(689, 393);
+        QTest::newRow("larger than the picture") << QSize(700, 460);
+        QTest::newRow("smaller") << QSize(300, 50);
+        QTest::newRow("one row") << QSize(689, 1);
+    }
+
+    void pictureFillsItsWidget()
+    {
+        QFETCH(QSize, size);
+        QFile file(QStringLiteral(":/assets/background.jpg"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QImage source = platform::decodeJpeg(file.readAll());
+        platform::Picture picture(QStringLiteral(":/assets/background.jpg"));
+        picture.resize(size);
+        const QImage shown = picture.grab().toImage();
+        QCOMPARE(shown.size(), size);
+        const QRgb face = picture.palette().color(QPalette::Button).rgb();
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x) {
+                const QRgb expected = source.rect().contains(x, y) ? source.pixel(x, y) : face;
+                if (shown.pixel(x, y) != expected)
+                    QFAIL(qPrintable(QStringLiteral("pixel %1,%2").arg(x).arg(y)));
+            }
+    }
+
     // libjpeg decodes as Qt's own reader does; a grey picture to one byte a pixel.
     void decodesAsQtsReader_data()
     {

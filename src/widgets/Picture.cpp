@@ -8,12 +8,17 @@
 #include "io/Errors.h"
 
 #include <QHash>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QResource>
+
+#include <algorithm>
 
 namespace platform {
 
 namespace {
+
+constexpr int bandPixels = 32 * 1024;
 
 std::function<QImage(const QByteArray &)> &decoder()
 {
@@ -56,11 +61,25 @@ void setPictureDecoder(std::function<QImage(const QByteArray &)> replacement)
     decoder() = std::move(replacement);
 }
 
-void Picture::paintEvent(QPaintEvent *)
+void Picture::paintEvent(QPaintEvent *event)
 {
+    const QImage &picture = cachedPicture(m_resourcePath);
     QPainter painter(this);
-    painter.fillRect(rect(), clBtnFace());
-    painter.drawImage(QPoint(0, 0), cachedPicture(m_resourcePath));
+    // The window colour shows only where the picture does not reach.
+    for (const QRect &uncovered : event->region().subtracted(picture.rect()))
+        painter.fillRect(uncovered, clBtnFace());
+    // Drawn rectangle by rectangle of what needs painting (opaque controls above are left
+    // out of it), in bands of at most bandPixels: Qt hands a larger or irregularly clipped
+    // conversion of pixels to a pool of threads, and for a picture of this size starting
+    // them costs more than the drawing itself.
+    for (const QRect &part : event->region() & picture.rect()) {
+        const int rows = std::max(1, bandPixels / part.width());
+        for (int top = part.top(); top <= part.bottom(); top += rows) {
+            const QRect band(part.left(), top, part.width(),
+                             std::min(rows, part.bottom() + 1 - top));
+            painter.drawImage(band.topLeft(), picture, band);
+        }
+    }
 }
 
 } // namespace platform
