@@ -1,24 +1,27 @@
 // SPDX-FileCopyrightText: 2026 kurstest developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// Start-up split into its phases, for the real window ("kurstest") or the bare one
-// ("bare"), taking the same steps as firstpaint and baseline and ending the same way.
+// Start-up split into its phases, for the real window (phases) or the bare one
+// (phases_bare, built from this file with PHASES_BARE and linked to Qt alone, as baseline
+// is), taking the same steps as firstpaint and baseline and ending the same way.
 // Prints one line a phase, at its end: its name, the process's CPU time and the wall time
-// since it was started (or since main), resident memory (anonymous; file-backed and shared), peak resident memory,
-// and the heap in use. bench/phases.py runs both in turn and prints the medians.
+// since it was started (or since main), resident memory (anonymous; file-backed and shared), peak
+// resident memory, and the heap in use. bench/phases.py runs both in turn and prints the medians.
 //
-// Usage: phases kurstest|bare [FOLDER]
+// Usage: phases [FOLDER], phases_bare [FOLDER]
 // With a folder, the process's memory map (/proc/self/smaps) at the end of each phase is
 // copied there, numbered in order, to see which mapping each phase made resident. Copying
 // the map takes time, so such a run's times mean nothing.
 
 #include "FirstPaint.h"
+#ifndef PHASES_BARE
 #include "Unit1/Unit1.h"
 #include "io/Win1251.h"
 #include "widgets/Accessibility.h"
 #include "widgets/Fonts.h"
 #include "widgets/Jpeg.h"
 #include "widgets/Picture.h"
+#endif
 
 #include <QApplication>
 #include <QLabel>
@@ -27,7 +30,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <malloc.h>
@@ -112,7 +114,8 @@ private:
     std::string m_painting;
 };
 
-int runBare(QApplication &app, PaintMarks &paints)
+#ifdef PHASES_BARE
+int run(QApplication &app, PaintMarks &paints)
 {
     QWidget window;
     window.setFixedSize(689, 393);
@@ -125,7 +128,8 @@ int runBare(QApplication &app, PaintMarks &paints)
     return code;
 }
 
-int runKurstest(QApplication &app, PaintMarks &paints)
+#else
+int run(QApplication &app, PaintMarks &paints)
 {
     if (!platform::win1251Available())
         return 1;
@@ -151,6 +155,8 @@ int runKurstest(QApplication &app, PaintMarks &paints)
     return code;
 }
 
+#endif
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -158,12 +164,11 @@ int main(int argc, char *argv[])
     const char *launched = std::getenv("PHASES_LAUNCHED_NS");
     launchedNs = launched ? std::strtoll(launched, nullptr, 10) : monotonicNs();
     mark("to-main");
-    const bool bare = argc > 1 && std::strcmp(argv[1], "bare") == 0;
-    if (argc > 2)
-        mapsFolder = argv[2];
+    if (argc > 1)
+        mapsFolder = argv[1];
     QApplication app(argc, argv);
     mark("application");
     QuitAfterFirstPaint quit;
     PaintMarks paints;
-    return bare ? runBare(app, paints) : runKurstest(app, paints);
+    return run(app, paints);
 }

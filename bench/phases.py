@@ -5,7 +5,7 @@
 
 Usage: bench/phases.py BUILD_DIR [RUNS] [--maps]
 
-Runs BUILD_DIR/bench/phases for each program in turn and prints, for each phase, the
+Runs BUILD_DIR/bench/phases and BUILD_DIR/bench/phases_bare in turn and prints, for each phase, the
 medians of the CPU time and wall time it took, and of the resident memory (anonymous and
 file-backed), peak resident memory and heap in use at its end. The first phase runs from
 the start of the process to main; the last, "exit", from the end of the first paint until
@@ -24,13 +24,13 @@ import sys
 import tempfile
 import time
 
-PROGRAMS = ("kurstest", "bare")
+PROGRAMS = {"kurstest": "phases", "bare": "phases_bare"}
 
 
-def run(program, name, cwd, env, maps=None):
+def run(program, cwd, env, maps=None):
     """The phases of one run; the last, "exit", lasts from the end of the first paint until
     the process was reaped, its CPU time from the kernel's account of the whole process."""
-    cmd = [program, name] + ([maps] if maps else [])
+    cmd = [program] + ([maps] if maps else [])
     with tempfile.TemporaryFile(mode="w+") as out:
         env = dict(env, PHASES_LAUNCHED_NS=str(time.monotonic_ns()))
         proc = subprocess.Popen(cmd, cwd=cwd, env=env, stdout=out, stderr=subprocess.DEVNULL)
@@ -38,7 +38,7 @@ def run(program, name, cwd, env, maps=None):
         reaped = time.monotonic_ns()
         launched = int(env["PHASES_LAUNCHED_NS"])
         if status != 0:
-            sys.exit("%s %s failed with status %d" % (program, name, status))
+            sys.exit("%s failed with status %d" % (program, status))
         out.seek(0)
         phases = []
         for line in out.read().splitlines():
@@ -88,11 +88,11 @@ def growth(after, before):
             for k in set(after) | set(before) if after.get(k, 0) != before.get(k, 0)}
 
 
-def maps_report(program, cwd, env):
+def maps_report(programs, cwd, env):
     last = {}
-    for name in PROGRAMS:
+    for name, program in programs.items():
         with tempfile.TemporaryDirectory() as folder:
-            run(program, name, cwd, env, folder)
+            run(program, cwd, env, folder)
             files = sorted(os.listdir(folder), key=lambda f: int(f.split("-", 1)[0]))
             print("\n%s: mappings made resident in each phase (KiB, 16 or more)" % name)
             previous = {}
@@ -121,22 +121,23 @@ def main():
     count = int(args[1]) if len(args) > 1 else 30
     env = dict(os.environ)
     env.setdefault("QT_QPA_PLATFORM", "offscreen")
-    program = os.path.join(build, "bench", "phases")
+    programs = {name: os.path.join(build, "bench", binary)
+                for name, binary in PROGRAMS.items()}
     results = {name: [] for name in PROGRAMS}
     with tempfile.TemporaryDirectory() as cwd:
         for _ in range(3):  # warm the file cache
-            for name in PROGRAMS:
-                run(program, name, cwd, env)
+            for program in programs.values():
+                run(program, cwd, env)
         for _ in range(count):
-            for name in PROGRAMS:
-                results[name].append(run(program, name, cwd, env))
+            for name, program in programs.items():
+                results[name].append(run(program, cwd, env))
         print("platform: %s, %d runs each, in turn; medians. Times are each phase's own; "
               "memory is at its end." % (env["QT_QPA_PLATFORM"], count))
         for name in PROGRAMS:
             print("\n%s" % name)
             table(results[name])
         if "--maps" in sys.argv:
-            maps_report(program, cwd, env)
+            maps_report(programs, cwd, env)
 
 
 if __name__ == "__main__":
