@@ -4,7 +4,8 @@
 """Start-up to first paint, kurstest against a bare Qt window, run alternately.
 
 Usage: bench/startup.py BUILD_DIR [RUNS]
-Prints the median wall time and the median peak resident memory of each, and the ratios.
+Prints the median wall time and the median peak resident memory of each, their ratios,
+and the median of the ratios taken run by run (each start against the one right after it).
 Runs headless (QT_QPA_PLATFORM=offscreen) unless QT_QPA_PLATFORM is set.
 """
 import os
@@ -59,6 +60,12 @@ def main():
     print("ratio kurstest/baseline: time %.2f, memory %.2f" %
           (statistics.median(times["kurstest"]) / statistics.median(times["baseline"]),
            statistics.median(memory["kurstest"]) / statistics.median(memory["baseline"])))
+    # Run by run: each start of kurstest against the baseline started right after it, which
+    # holds when the machine's speed drifts during the measurement.
+    pairs = list(zip(times["kurstest"], times["baseline"]))
+    print("median of the ratios run by run: time %.2f, memory %.2f" %
+          (statistics.median(a / b for a, b in pairs),
+           statistics.median(a / b for a, b in zip(memory["kurstest"], memory["baseline"]))))
 
 
 if __name__ == "__main__":
