@@ -150,14 +150,15 @@ private Q_SLOTS:
         QCOMPARE(
             QAccessible::queryAccessibleInterface(form->Button2)->text(QAccessible::Description),
             QStringLiteral("Стрелки выбирают ответ А, Б или В, эта кнопка отправляет его"));
-        QCOMPARE(nameOf(form->Button3), QStringLiteral("ОК, закрыть правила"));
-        QCOMPARE(nameOf(form->Button4), QStringLiteral("OK, закрыть правила"));
         QCOMPARE(nameOf(form->RadioButton3), QStringLiteral("А"));
 
         // Read aloud, "А) yes" would say the parenthesis; a bank line without its letter still
         // reads with it.
         QVERIFY(folder->write(QStringLiteral("Quest.bse"), "Q\r\n\xC0) yes\r\nno\r\n\xC2) \r\n"));
         QVERIFY(startAttempt(QStringLiteral("Анна")));
+        // The rules panels are made on the first start.
+        QCOMPARE(nameOf(form->Button3), QStringLiteral("ОК, закрыть правила"));
+        QCOMPARE(nameOf(form->Button4), QStringLiteral("OK, закрыть правила"));
         QCOMPARE(nameOf(form->RadioButton3), QStringLiteral("А, yes"));
         QCOMPARE(nameOf(form->RadioButton4), QStringLiteral("Б, no"));
         QCOMPARE(nameOf(form->RadioButton5), QStringLiteral("В"));
