@@ -240,7 +240,7 @@ void TForm1::createRulesPanels()
     Button4 = makeButton(Panel3, {120, 144, 75, 25}, QStringLiteral("OK"));
     Button3->setAccessibleName(Button3->text() + QStringLiteral(", закрыть правила"));
     Button4->setAccessibleName(Button4->text() + QStringLiteral(", закрыть правила"));
-    // Above every other control, the second course's over the first's, as if made with them.
+    // Above every other control, the second course's panel over the first's.
     Panel2->raise();
     Panel3->raise();
 
