@@ -59,7 +59,9 @@ int ioCodeForErrno(int err)
     case EROFS:
         return 5;
     case ENOSPC:
+#ifdef EDQUOT // not in every C library: MinGW's has no quotas
     case EDQUOT:
+#endif
     case EFBIG:
         return ioDiskFull;
     default:

@@ -3,6 +3,8 @@
 
 #include "Fonts.h"
 
+#include "SystemFonts.h"
+
 #include <QFontDatabase>
 #include <QStringList>
 
@@ -26,9 +28,11 @@ QString comicFamily()
     return family;
 }
 
-QFont withPixelHeight(const QString &family, int pixelHeight)
+QFont withPixelHeight(const QStringList &families, int pixelHeight)
 {
-    QFont font(family);
+    QFont font(families.first());
+    if (families.size() > 1)
+        font.setFamilies(families);
     font.setPixelSize(pixelHeight);
     font.setStyleHint(QFont::SansSerif);
     font.setKerning(false);
@@ -39,12 +43,12 @@ QFont withPixelHeight(const QString &family, int pixelHeight)
 
 QFont msSansSerif(int pixelHeight)
 {
-    return withPixelHeight(QStringLiteral("Liberation Sans"), pixelHeight);
+    return withPixelHeight(msSansSerifFamilies(), pixelHeight);
 }
 
 QFont comicSansMs(int pixelHeight)
 {
-    return withPixelHeight(comicFamily(), pixelHeight);
+    return withPixelHeight({comicFamily()}, pixelHeight);
 }
 
 QIcon applicationIcon()
