@@ -87,6 +87,51 @@ private Q_SLOTS:
         QFAIL("raiseOsError returned");
     }
 
+    // Windows reports GetLastError() codes; the words must be those of the same failures here.
+    void windowsErrorsMapToCodes_data()
+    {
+        QTest::addColumn<qulonglong>("err");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("ERROR_FILE_NOT_FOUND") << 2ULL << 2 << "File not found";
+        QTest::newRow("ERROR_PATH_NOT_FOUND") << 3ULL << 3 << "Invalid filename";
+        QTest::newRow("ERROR_TOO_MANY_OPEN_FILES") << 4ULL << 4 << "Too many open files";
+        QTest::newRow("ERROR_ACCESS_DENIED") << 5ULL << 5 << "File access denied";
+        QTest::newRow("ERROR_WRITE_PROTECT") << 19ULL << 5 << "File access denied";
+        QTest::newRow("ERROR_INVALID_NAME") << 123ULL << 3 << "Invalid filename";
+        QTest::newRow("ERROR_BAD_PATHNAME") << 161ULL << 3 << "Invalid filename";
+        QTest::newRow("ERROR_FILENAME_EXCED_RANGE") << 206ULL << 3 << "Invalid filename";
+        QTest::newRow("ERROR_DIRECTORY") << 267ULL << 3 << "Invalid filename";
+        QTest::newRow("ERROR_HANDLE_DISK_FULL") << 39ULL << 101 << "Disk full";
+        QTest::newRow("ERROR_DISK_FULL") << 112ULL << 101 << "Disk full";
+        QTest::newRow("ERROR_FILE_TOO_LARGE") << 223ULL << 101 << "Disk full";
+        QTest::newRow("ERROR_SHARING_VIOLATION keeps its number") << 32ULL << 32 << "I/O error 32";
+        QTest::newRow("ERROR_LOCK_VIOLATION keeps its number") << 33ULL << 33 << "I/O error 33";
+        QTest::newRow("ERROR_INVALID_HANDLE keeps its number") << 6ULL << 6 << "I/O error 6";
+        // Windows numbers that equal codes with words of their own must not borrow them.
+        QTest::newRow("ERROR_TOO_MANY_SEMAPHORES is no end of file")
+            << 100ULL << 100 << "I/O error 100";
+        QTest::newRow("ERROR_EXCL_SEM_ALREADY_OWNED is no full disk")
+            << 101ULL << 101 << "I/O error 101";
+        QTest::newRow("ERROR_SEM_USER_LIMIT is no numeric input")
+            << 106ULL << 106 << "I/O error 106";
+    }
+
+    void windowsErrorsMapToCodes()
+    {
+        QFETCH(qulonglong, err);
+        QFETCH(int, code);
+        QFETCH(QString, message);
+        try {
+            raiseWindowsError(static_cast<unsigned long>(err));
+        } catch (const EInOutError &error) {
+            QCOMPARE(error.errorCode(), code);
+            QCOMPARE(error.message(), message);
+            return;
+        }
+        QFAIL("raiseWindowsError returned");
+    }
+
     void fullStopRule_data()
     {
         QTest::addColumn<QString>("message");

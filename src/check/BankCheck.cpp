@@ -16,7 +16,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
-#include <QStringEncoder>
 
 #include <algorithm>
 #include <cmath>
@@ -464,8 +463,7 @@ QList<Finding> convertToCp1251(const QString &fileName, const Report &report, co
         for (const QByteArray *line : {&q.Line1, &q.Line2, &q.Line3, &q.Line4}) {
             ++number;
             const QString text = QString::fromUtf8(*line);
-            QStringEncoder encoder("windows-1251");
-            const QByteArray bytes = encoder.encode(text);
+            const QByteArray bytes = platform::toWin1251(text);
             if (platform::fromWin1251(bytes) != text) {
                 const QString back = platform::fromWin1251(bytes);
                 qsizetype at = 0;

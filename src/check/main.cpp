@@ -43,8 +43,8 @@ QString helpText()
 int main(int argc, char *argv[])
 {
     // Fonts are measured to see what fits the question band; no window is ever shown, so no
-    // display is needed.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // display is needed: the platform is one that draws nowhere (see src/CMakeLists.txt).
+    qputenv("QT_QPA_PLATFORM", KURSTEST_CHECK_PLATFORM);
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kurstest-check"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KURSTEST_VERSION));

@@ -59,7 +59,9 @@ int ioCodeForErrno(int err)
     case EROFS:
         return 5;
     case ENOSPC:
+#ifdef EDQUOT // not in every C library: MinGW's has no quotas
     case EDQUOT:
+#endif
     case EFBIG:
         return ioDiskFull;
     default:
@@ -67,14 +69,54 @@ int ioCodeForErrno(int err)
     }
 }
 
-void raiseOsError(int err)
+namespace {
+
+// An unmapped number keeps its own value; it is always shown as a number, even where it
+// happens to equal a code with words (EIO is 5, which is not "access denied"; Windows' 100
+// is a semaphore error, not the end of a file).
+[[noreturn]] void raiseMapped(int code, long long err)
 {
-    const int code = ioCodeForErrno(err);
     if (code >= 0)
         throw EInOutError(code);
-    // An unmapped number keeps its own value; it is always shown as a number, even
-    // where it happens to equal a code with words (EIO is 5, which is not "access denied").
-    throw EInOutError(err, QStringLiteral("I/O error %1").arg(err));
+    throw EInOutError(static_cast<int>(err), QStringLiteral("I/O error %1").arg(err));
+}
+
+} // namespace
+
+void raiseOsError(int err)
+{
+    raiseMapped(ioCodeForErrno(err), err);
+}
+
+// The numbers are those of winerror.h, which only Windows has; this mapping is plain
+// arithmetic and is tested everywhere.
+int ioCodeForWindowsError(unsigned long err)
+{
+    switch (err) {
+    case 2: // ERROR_FILE_NOT_FOUND
+    case 3: // ERROR_PATH_NOT_FOUND
+    case 4: // ERROR_TOO_MANY_OPEN_FILES
+    case 5: // ERROR_ACCESS_DENIED
+        return static_cast<int>(err);
+    case 123: // ERROR_INVALID_NAME
+    case 161: // ERROR_BAD_PATHNAME
+    case 206: // ERROR_FILENAME_EXCED_RANGE
+    case 267: // ERROR_DIRECTORY
+        return 3;
+    case 19: // ERROR_WRITE_PROTECT
+        return 5;
+    case 39:  // ERROR_HANDLE_DISK_FULL
+    case 112: // ERROR_DISK_FULL
+    case 223: // ERROR_FILE_TOO_LARGE
+        return ioDiskFull;
+    default:
+        return -1;
+    }
+}
+
+void raiseWindowsError(unsigned long err)
+{
+    raiseMapped(ioCodeForWindowsError(err), static_cast<long long>(err));
 }
 
 void raiseIoError(int code)

@@ -49,6 +49,11 @@ QString ioErrorMessage(int code);
 [[noreturn]] void raiseOsError(int err);
 int ioCodeForErrno(int err);
 
+// The same for a Windows error code (GetLastError()). Windows' codes 2 to 5 are the codes of
+// the message table themselves; a few others that mean the same as one of them are folded in.
+[[noreturn]] void raiseWindowsError(unsigned long err);
+int ioCodeForWindowsError(unsigned long err);
+
 [[noreturn]] void raiseIoError(int code);
 
 // The error box shows the message with a full stop, unless it already ends in one

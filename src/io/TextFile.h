@@ -21,7 +21,8 @@ namespace platform {
 // target's folder, and close() names it and renames it over the target, so a failure, even
 // a killed process, leaves the old file as it was, and a planted link named like the target
 // is replaced, not followed. Where the file system has no unnamed files the new file gets a
-// hidden name from the start.
+// hidden name from the start; on Windows it always has one, and is marked for deletion
+// until close() keeps it, so that a killed program still leaves nothing behind.
 class TextFile
 {
 public:
@@ -70,16 +71,20 @@ private:
     void requireOutput() const;
     void flush();
     void writeOut(const char *data, qsizetype size);
+    // One read or write of the operating system: what it moved (0 at the end of a read;
+    // a write moves at least one byte), or an I/O error.
+    qint64 readRaw(char *data, qint64 size);
+    qint64 writeRaw(const char *data, qint64 size);
     void finishOutput();
     void replaceTarget();
     void discardOutput() noexcept;
-    void startReading(int fd, qint64 size);
+    void startReading(qintptr handle, qint64 size);
     QString tempName() const;
 
     QString m_name;
     bool m_assigned = false;
     Mode m_mode = Mode::Closed;
-    int m_fd = -1;
+    qintptr m_fd = -1; // the open file's descriptor, or its HANDLE on Windows; -1 for none
     QByteArray m_buffer;
     qsizetype m_pos = 0;
     bool m_atEnd = false;

@@ -3,6 +3,8 @@
 
 #include "Fonts.h"
 
+#include "SystemFonts.h"
+
 #include <QFontDatabase>
 #include <QResource>
 #include <QStringList>
@@ -28,9 +30,11 @@ QString comicFamily()
     return family;
 }
 
-QFont withPixelHeight(const QString &family, int pixelHeight)
+QFont withPixelHeight(const QStringList &families, int pixelHeight)
 {
-    QFont font(family);
+    QFont font(families.first());
+    if (families.size() > 1)
+        font.setFamilies(families);
     font.setPixelSize(pixelHeight);
     font.setStyleHint(QFont::SansSerif);
     font.setKerning(false);
@@ -41,12 +45,12 @@ QFont withPixelHeight(const QString &family, int pixelHeight)
 
 QFont msSansSerif(int pixelHeight)
 {
-    return withPixelHeight(QStringLiteral("Liberation Sans"), pixelHeight);
+    return withPixelHeight(msSansSerifFamilies(), pixelHeight);
 }
 
 QFont comicSansMs(int pixelHeight)
 {
-    return withPixelHeight(comicFamily(), pixelHeight);
+    return withPixelHeight({comicFamily()}, pixelHeight);
 }
 
 void loadResources()

@@ -1,0 +1,14 @@
+// SPDX-FileCopyrightText: 2026 kurstest developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+#include <QStringList>
+
+namespace platform {
+
+// The families that draw "MS Sans Serif" on this system, the first one that is installed
+// winning.
+QStringList msSansSerifFamilies();
+
+} // namespace platform

@@ -1,0 +1,14 @@
+// SPDX-FileCopyrightText: 2026 kurstest developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "SystemFonts.h"
+
+namespace platform {
+
+// Debian's fonts-liberation, which the package depends on.
+QStringList msSansSerifFamilies()
+{
+    return {QStringLiteral("Liberation Sans")};
+}
+
+} // namespace platform

@@ -1,0 +1,15 @@
+// SPDX-FileCopyrightText: 2026 kurstest developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "SystemFonts.h"
+
+namespace platform {
+
+// Windows has had the outline version of MS Sans Serif since Windows 2000; Wine has not, but
+// finds Liberation Sans among the fonts of the Linux it runs on.
+QStringList msSansSerifFamilies()
+{
+    return {QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Liberation Sans")};
+}
+
+} // namespace platform

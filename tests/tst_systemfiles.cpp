@@ -1,0 +1,269 @@
+// SPDX-FileCopyrightText: 2026 kurstest developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// What the file layer does through each operating system's own calls: the text file, the
+// journal and Windows-1251. Written with Qt alone, so that it runs the same on Linux and,
+// built for Windows, under Windows or Wine, where the other file-layer suites cannot go.
+
+#include "TestFolder.h"
+#include "io/Errors.h"
+#include "io/Journal.h"
+#include "io/TextFile.h"
+#include "io/Win1251.h"
+
+#include <QTest>
+
+#include <functional>
+
+using platform::EInOutError;
+using platform::TextFile;
+
+class TestSystemFiles : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QList<QByteArray> readAll(TextFile &file)
+    {
+        QList<QByteArray> lines;
+        while (!file.eof()) {
+            QByteArray line;
+            file.read(line);
+            file.readln();
+            lines.append(line);
+        }
+        return lines;
+    }
+
+    static void writeAll(TextFile &file, const QList<QByteArray> &lines)
+    {
+        for (const QByteArray &line : lines) {
+            file.write(line);
+            file.writeln();
+        }
+    }
+
+    // The error an operation raised: its code and message, or code 0 when none.
+    static std::pair<int, QString> failureOf(const std::function<void()> &operation)
+    {
+        try {
+            operation();
+        } catch (const EInOutError &error) {
+            return {error.errorCode(), error.message()};
+        }
+        return {0, QString()};
+    }
+
+private Q_SLOTS:
+    void writeAndReadBack_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("lines");
+        QTest::newRow("no lines") << QList<QByteArray>();
+        QTest::newRow("one empty line") << QList<QByteArray>{QByteArray()};
+        QTest::newRow("Windows-1251 bytes") << QList<QByteArray>{
+            "\xC2\xEE\xEF\xF0\xEE\xF1 1", "\xC0) \xE4\xE0", "\xC1) \xED\xE5\xF2"};
+        // Longer than one buffer of reads and of writes.
+        QTest::newRow("a line of 200,000 bytes")
+            << QList<QByteArray>{QByteArray(200000, 'x'), "after"};
+        QList<QByteArray> many;
+        for (int i = 0; i < 5000; ++i)
+            many.append("line " + QByteArray::number(i));
+        QTest::newRow("5,000 lines") << many;
+    }
+
+    // The file holds exactly the lines with CR LF, and nothing else is left in the folder.
+    void writeAndReadBack()
+    {
+        QFETCH(QList<QByteArray>, lines);
+        TestFolder folder;
+        QVERIFY(folder.isValid());
+        const QString name = folder.path(QStringLiteral("Quest.tmp"));
+        TextFile out;
+        out.assign(name);
+        out.rewrite();
+        writeAll(out, lines);
+        out.close();
+
+        QByteArray expected;
+        for (const QByteArray &line : lines)
+            expected += line + "\r\n";
+        QCOMPARE(folder.read(QStringLiteral("Quest.tmp")), expected);
+        QCOMPARE(folder.entries(), QStringList{QStringLiteral("Quest.tmp")});
+
+        TextFile in;
+        in.assign(name);
+        in.reset();
+        QCOMPARE(in.sizeAtOpen(), qint64(expected.size()));
+        QCOMPARE(readAll(in), lines);
+        in.close();
+    }
+
+    // Until close() the target keeps its old contents; thrown away, the new ones leave no
+    // trace.
+    void replacingIsAllOrNothing_data()
+    {
+        QTest::addColumn<bool>("keep");
+        QTest::newRow("closed: new contents") << true;
+        QTest::newRow("abandoned: old contents") << false;
+    }
+
+    void replacingIsAllOrNothing()
+    {
+        QFETCH(bool, keep);
+        TestFolder folder;
+        QVERIFY(folder.isValid());
+        const QByteArray old = "Old line\r\n";
+        QVERIFY(folder.write(QStringLiteral("Quest.tmp"), old));
+        TextFile out;
+        out.assign(folder.path(QStringLiteral("Quest.tmp")));
+        out.rewrite();
+        writeAll(out, {QByteArray(100000, 'n')});
+        QCOMPARE(folder.read(QStringLiteral("Quest.tmp")), old);
+        if (keep)
+            out.close();
+        else
+            out.abandon();
+        QCOMPARE(folder.read(QStringLiteral("Quest.tmp")),
+                 keep ? QByteArray(100000, 'n') + "\r\n" : old);
+        QCOMPARE(folder.entries(), QStringList{QStringLiteral("Quest.tmp")});
+    }
+
+    // The reader gets what was written, through the file still open, and may replace it
+    // again at the next start.
+    void closeAndResetReadsWhatWasWritten()
+    {
+        TestFolder folder;
+        QVERIFY(folder.isValid());
+        const QString name = folder.path(QStringLiteral("Quest.tmp"));
+        for (int round = 1; round <= 2; ++round) {
+            TextFile out;
+            TextFile in;
+            out.assign(name);
+            out.rewrite();
+            const QList<QByteArray> lines = {"round " + QByteArray::number(round), "end"};
+            writeAll(out, lines);
+            out.closeAndReset(in);
+            QVERIFY(!out.isOpen());
+            QVERIFY(in.isOpenForReading());
+            QCOMPARE(readAll(in), lines);
+            in.close();
+        }
+        QCOMPARE(folder.entries(), QStringList{QStringLiteral("Quest.tmp")});
+    }
+
+    void openFailuresReadAsWords_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("forWriting");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("missing bank") << "Quest.bse" << false << 2 << "File not found";
+        QTest::newRow("folder read") << "folder" << false << 5 << "File access denied";
+        QTest::newRow("folder replaced") << "folder" << true << 5 << "File access denied";
+    }
+
+    void openFailuresReadAsWords()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, forWriting);
+        QFETCH(int, code);
+        QFETCH(QString, message);
+        TestFolder folder;
+        QVERIFY(folder.isValid());
+        QVERIFY(QDir(folder.path(QString())).mkdir(QStringLiteral("folder")));
+        TextFile file;
+        file.assign(folder.path(name));
+        const auto failure = failureOf([&] {
+            if (forWriting) {
+                file.rewrite();
+                file.close();
+            } else {
+                file.reset();
+            }
+        });
+        QCOMPARE(failure.first, code);
+        QCOMPARE(failure.second, message);
+        QVERIFY(!file.isOpen());
+        // Nothing made on the way is left behind.
+        QCOMPARE(folder.entries(), QStringList{QStringLiteral("folder")});
+        QVERIFY(QDir(folder.path(QStringLiteral("folder"))).isEmpty());
+    }
+
+    // The first record brings the header; later ones go after it, whole, in order.
+    void journalAppendsRecords()
+    {
+        TestFolder folder;
+        QVERIFY(folder.isValid());
+        const QString name = folder.path(QStringLiteral("results.csv"));
+        const QList<QByteArray> records = {"first,record\r\n", "second,record\r\n"};
+        for (const QByteArray &record : records)
+            QCOMPARE(platform::appendJournalRecord(name, record), std::nullopt);
+        QCOMPARE(folder.read(QStringLiteral("results.csv")),
+                 QByteArray(platform::journalHeader) + records.join());
+    }
+
+    void journalRefusesAFolder()
+    {
+        TestFolder folder;
+        QVERIFY(folder.isValid());
+        QVERIFY(QDir(folder.path(QString())).mkdir(QStringLiteral("results.csv")));
+        const auto failure =
+            platform::appendJournalRecord(folder.path(QStringLiteral("results.csv")), "x\r\n");
+        QVERIFY(failure.has_value());
+        QVERIFY2(!failure->isEmpty() && !failure->endsWith(u'.'), qPrintable(*failure));
+    }
+
+    // Every defined byte is one character and comes back as itself; the Russian letters are
+    // where Windows-1251 puts them.
+    void win1251RoundTrip()
+    {
+        QVERIFY(platform::win1251Available());
+        for (int byte = 0; byte < 256; ++byte) {
+            if (byte == 0x98) // the one byte Windows-1251 leaves undefined
+                continue;
+            const QByteArray bytes(1, static_cast<char>(byte));
+            const QString text = platform::fromWin1251(bytes);
+            QCOMPARE(text.size(), 1);
+            QCOMPARE(platform::toWin1251(text), bytes);
+            if (byte < 0x80)
+                QCOMPARE(text.at(0).unicode(), char16_t(byte));
+            if (byte >= 0xC0)
+                QCOMPARE(text.at(0).unicode(), char16_t(u'\u0410' + (byte - 0xC0)));
+        }
+        QCOMPARE(platform::fromWin1251("\xA8\xB8"), QStringView(u"\u0401\u0451"));
+    }
+
+    void win1251MarksWhatItLacks_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("Chinese") << QStringLiteral("\u4E2D");
+        QTest::newRow("Greek") << QStringLiteral("\u03A9");
+        QTest::newRow("emoji, a surrogate pair") << QStringLiteral("\U0001F600");
+    }
+
+    void win1251MarksWhatItLacks()
+    {
+        QFETCH(QString, text);
+        const QString line = QStringLiteral("\u0416") + text + u'.';
+        const QByteArray bytes = platform::toWin1251(line);
+        QVERIFY(bytes.startsWith("\xC6"));
+        QVERIFY(bytes.endsWith('.'));
+        QVERIFY(platform::fromWin1251(bytes) != line);
+    }
+
+    // A bank saved by a Linux editor: LF alone ends a line too.
+    void linesEndingInLineFeedAlone()
+    {
+        TestFolder folder;
+        QVERIFY(folder.write(QStringLiteral("Quest.bse"), "first\n\xCF\xF0\xE8\r\nlast\n"));
+        TextFile in;
+        in.assign(folder.path(QStringLiteral("Quest.bse")));
+        in.reset();
+        QCOMPARE(readAll(in), (QList<QByteArray>{"first", "\xCF\xF0\xE8", "last"}));
+        in.close();
+        QCOMPARE(failureOf([&] { in.close(); }).first, platform::ioFileNotOpen);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSystemFiles)
+#include "tst_systemfiles.moc"
