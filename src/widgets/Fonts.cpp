@@ -50,7 +50,7 @@ QFont msSansSerif(int pixelHeight)
 
 QFont comicSansMs(int pixelHeight)
 {
-    return withPixelHeight({comicFamily()}, pixelHeight);
+    return withPixelHeight(comicSansMsFamilies() << comicFamily(), pixelHeight);
 }
 
 void loadResources()

@@ -11,4 +11,7 @@ namespace platform {
 // winning.
 QStringList msSansSerifFamilies();
 
+// The installed families that draw "Comic Sans MS" before the bundled Comic Relief, if any.
+QStringList comicSansMsFamilies();
+
 } // namespace platform

@@ -11,4 +11,10 @@ QStringList msSansSerifFamilies()
     return {QStringLiteral("Liberation Sans")};
 }
 
+// Not part of a Debian system: the bundled Comic Relief draws it.
+QStringList comicSansMsFamilies()
+{
+    return {};
+}
+
 } // namespace platform

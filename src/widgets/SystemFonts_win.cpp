@@ -12,4 +12,10 @@ QStringList msSansSerifFamilies()
     return {QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Liberation Sans")};
 }
 
+// Windows has had it since Windows 98; Wine has not, and gets the bundled Comic Relief.
+QStringList comicSansMsFamilies()
+{
+    return {QStringLiteral("Comic Sans MS")};
+}
+
 } // namespace platform
