@@ -48,6 +48,14 @@ QByteArray withLine(const QByteArray &bank, int number, const QByteArray &line)
     return lines.join('\n');
 }
 
+// The bank with `line` put in after its physical line `after`, with a line end of its own.
+QByteArray withLineAfter(const QByteArray &bank, int after, const QByteArray &line)
+{
+    QList<QByteArray> lines = bank.split('\n');
+    lines.insert(after, line + "\r");
+    return lines.join('\n');
+}
+
 QString summary20(const char *encoding = "Windows-1251")
 {
     return QStringLiteral("Quest.bse: %1, 20 blocks, at most 40 points (grade 5)")
@@ -109,6 +117,55 @@ private Q_SLOTS:
                                              "program asks it as a blank question")),
                            QStringLiteral("Quest.bse: Windows-1251, 21 blocks, at most 40 "
                                           "points (grade 5)")};
+        // An empty line inside the bank is named at its own line; the option and line-count
+        // findings that only follow from the shift it causes are not.
+        const QString inside = QStringLiteral("empty line inside the bank: every later block "
+                                              "is shifted by one line");
+        const QString summary21 =
+            QStringLiteral("Quest.bse: Windows-1251, 21 blocks, at most 40 points (grade 5)");
+        QTest::newRow("empty line after line 40")
+            << withLineAfter(good, 40, "") << QStringList{at(41, "error", inside), summary21};
+        QTest::newRow("empty line after the first block")
+            << withLineAfter(good, 4, "") << QStringList{at(5, "error", inside), summary21};
+        QTest::newRow("empty line inside a block")
+            << withLineAfter(good, 42, "") << QStringList{at(43, "error", inside), summary21};
+        QTest::newRow("empty first line after the UTF-8 mark")
+            << QByteArray("\xEF\xBB\xBF\r\n") + goodBank(20, true)
+            << QStringList{at(1, "error", inside),
+                           QStringLiteral("Quest.bse: UTF-8, 21 blocks, at most 40 points "
+                                          "(grade 5)")};
+        QTest::newRow("two empty lines apart")
+            << withLineAfter(withLineAfter(good, 40, ""), 4, "")
+            << QStringList{at(5, "error", inside), at(42, "error", inside), summary21};
+        QTest::newRow("two empty lines together")
+            << withLineAfter(withLineAfter(good, 40, ""), 40, "")
+            << QStringList{at(41, "error", inside), at(42, "error", inside), summary21};
+        QTest::newRow("spaces, tabs and a no-break space alone make an empty line")
+            << withLineAfter(good, 40, " \t\xA0 ")
+            << QStringList{at(41, "error", inside), summary21};
+        QTest::newRow("four empty lines where a block starts are one empty block")
+            << withLineAfter(good, 40, "\r\n\r\n\r\n")
+            << QStringList{at(41, "error",
+                              QStringLiteral("empty block: the program asks it as a "
+                                             "blank question")),
+                           summary21};
+        QTest::newRow("empty lines after the last block are not inside it")
+            << good + "\r\n\r\n"
+            << QStringList{at(81, "error",
+                              QStringLiteral("empty line after the last block: the "
+                                             "program asks it as a blank question")),
+                           summary21};
+        QTest::newRow("findings on lines of their own stay after an empty line")
+            << withLineAfter(withLine(withLine(good, 2, "A) \xE4\xE0"), 60, "\xC0) x "), 40, "")
+            << QStringList{at(2, "warning",
+                              QStringLiteral("option starts with a Latin \"A)\", not "
+                                             "the Cyrillic \"А)\"")),
+                           at(41, "error", inside),
+                           at(61, "warning", QStringLiteral("trailing spaces")), summary21};
+        QTest::newRow("band height of a shifted block is left until the empty line is gone")
+            << withLineAfter(withLine(good, 57, QByteArray("word ").repeated(400).trimmed()), 40,
+                             "")
+            << QStringList{at(41, "error", inside), summary21};
         QTest::newRow("last block cut short")
             << good.left(good.lastIndexOf("\xC2)"))
             << QStringList{
@@ -259,6 +316,10 @@ private Q_SLOTS:
                                   << QStringLiteral("Quest.bse:81: error: empty line after the "
                                                     "last block: the program asks it as a blank "
                                                     "question");
+        QTest::newRow("an empty line inside the bank")
+            << withLineAfter(goodBank(20), 40, "") << bank << 2
+            << QStringLiteral("Quest.bse:41: error: empty line inside the bank: every later "
+                              "block is shifted by one line");
         QTest::newRow("an error in the second file")
             << goodBank(20) << QStringList{QStringLiteral("Quest.bse"), QStringLiteral("none.bse")}
             << 2 << summary20();
@@ -303,18 +364,35 @@ private Q_SLOTS:
                                          "refuses it\nQuest.bse: not read\n"));
     }
 
+    void messagesInRussian_data()
+    {
+        QTest::addColumn<QByteArray>("bank");
+        QTest::addColumn<QString>("out");
+        const QString summary21 =
+            QStringLiteral("Quest.bse: Windows-1251, блоков: 21, не больше 40 баллов (оценка 5)\n");
+        QTest::newRow("empty line after the last block")
+            << goodBank(20) + "\r\n"
+            << QStringLiteral("Quest.bse:81: ошибка: пустая строка после последнего блока: "
+                              "программа задаст её как пустой вопрос\n") +
+                   summary21;
+        QTest::newRow("empty line inside the bank")
+            << withLineAfter(goodBank(20), 40, "")
+            << QStringLiteral("Quest.bse:41: ошибка: пустая строка внутри банка: все следующие "
+                              "блоки сдвинуты на одну строку\n") +
+                   summary21;
+    }
+
     void messagesInRussian()
     {
+        QFETCH(QByteArray, bank);
+        QFETCH(QString, out);
         TestFolder folder;
         QVERIFY(folder.isValid());
-        QVERIFY(folder.write(QStringLiteral("Quest.bse"), goodBank(20) + "\r\n"));
+        QVERIFY(folder.write(QStringLiteral("Quest.bse"), bank));
         const Run run = runCheck({QStringLiteral("Quest.bse")}, folder.path(QStringLiteral(".")),
                                  QStringLiteral("ru_RU.UTF-8"));
         QCOMPARE(run.status, 2);
-        QCOMPARE(run.out, QStringLiteral("Quest.bse:81: ошибка: пустая строка после последнего "
-                                         "блока: программа задаст её как пустой вопрос\n"
-                                         "Quest.bse: Windows-1251, блоков: 21, не больше 40 баллов "
-                                         "(оценка 5)\n"));
+        QCOMPARE(run.out, out);
     }
 
     // A clean UTF-8 bank becomes the Windows-1251, CR LF bank an older class reads.

@@ -227,7 +227,42 @@ bool isBlank(const bank::TQuestion &q)
     return q.Line1.isEmpty() && q.Line2.isEmpty() && q.Line3.isEmpty() && q.Line4.isEmpty();
 }
 
-void checkBlockEnds(const bank::QuestionBank &bank, qsizetype linesRead, QList<Finding> &findings)
+// Spaces, tabs and no-break spaces alone show as an empty line in the question band, and in
+// a teacher's editor too.
+bool looksEmpty(const QByteArray &line, platform::TextEncoding encoding)
+{
+    const QString text = platform::decodeText(line, encoding);
+    return std::all_of(text.cbegin(), text.cend(),
+                       [](QChar c) { return c == u' ' || c == u'\t' || c == QChar::Nbsp; });
+}
+
+// Empty lines with text somewhere after them: each moves every line after it one place
+// down, out of its place in its block. Those after the last text are the last block's
+// business, and four empty lines the reader takes as one block are named as an empty block.
+QList<int> emptyLinesInside(const bank::QuestionBank &bank)
+{
+    QList<int> inside;
+    QList<int> pending;
+    for (int k = 1; k <= bank.QuestionCount; ++k) {
+        const bank::TQuestion &q = bank.Questions[k];
+        if (isBlank(q))
+            continue;
+        int number = 4 * (k - 1);
+        for (const QByteArray *line : {&q.Line1, &q.Line2, &q.Line3, &q.Line4}) {
+            ++number;
+            if (looksEmpty(*line, bank.Encoding)) {
+                pending.append(number);
+            } else {
+                inside.append(pending);
+                pending.clear();
+            }
+        }
+    }
+    return inside;
+}
+
+void checkBlockEnds(const bank::QuestionBank &bank, qsizetype linesRead, bool shifted,
+                    QList<Finding> &findings)
 {
     const int blocks = bank.QuestionCount;
     for (int k = 1; k <= blocks; ++k) {
@@ -240,7 +275,8 @@ void checkBlockEnds(const bank::QuestionBank &bank, qsizetype linesRead, QList<F
                                          : BankCheck::tr("empty block: the program asks it as a "
                                                          "blank question")));
     }
-    if (blocks == 0)
+    // A shifted bank's last block is short because of the shift, not of a missing line.
+    if (blocks == 0 || shifted)
         return;
     const qsizetype inLast = linesRead - 4 * (blocks - 1);
     if (inLast < 4 && !isBlank(bank.Questions[blocks]))
@@ -262,9 +298,13 @@ QChar latinLookAlike(QChar cyrillic)
     }
 }
 
+// `emptyLines` are those named inside the bank. From the first of them on, lines are not in
+// the blocks the teacher meant, so what depends on their place waits until they are gone.
 void checkBlock(const bank::TQuestion &q, int first, platform::TextEncoding encoding,
-                QList<Finding> &findings)
+                const QList<int> &emptyLines, QList<Finding> &findings)
 {
+    const int shiftedFrom = emptyLines.isEmpty() ? 0 : emptyLines.first();
+    const auto shifted = [&](int number) { return shiftedFrom > 0 && number >= shiftedFrom; };
     const QByteArray *bytes[] = {&q.Line1, &q.Line2, &q.Line3, &q.Line4};
     QStringList lines;
     for (const QByteArray *line : bytes)
@@ -277,7 +317,10 @@ void checkBlock(const bank::TQuestion &q, int first, platform::TextEncoding enco
     for (int n = 0; n < 4; ++n) {
         const QString &line = lines[n];
         const int number = first + n;
-        if (n > 0) {
+        // Already named as empty: its spaces are no finding of their own.
+        if (emptyLines.contains(number))
+            continue;
+        if (n > 0 && !shifted(number)) {
             const QChar letter = letters.at(n - 1);
             const QString wanted = QString(letter) + u')';
             if (!line.startsWith(wanted)) {
@@ -310,7 +353,7 @@ void checkBlock(const bank::TQuestion &q, int first, platform::TextEncoding enco
         platform::layoutLabelText(caption, font, width, {.wordWrap = true, .prefixes = false});
     const int visible =
         static_cast<int>(std::floor(QuestionBand::Geometry.height() / metrics.height()));
-    if (layout.lineCount > visible)
+    if (layout.lineCount > visible && !shifted(first + 3))
         findings.append(warning(first, BankCheck::tr("the block takes %1 rows in the question "
                                                      "band, which shows %2: the last rows are "
                                                      "hidden")
@@ -381,7 +424,11 @@ Report checkBank(const QString &fileName)
     const qsizetype linesRead = checkBytes(lines, bytes, report.findings);
     const bool readable =
         checkEncoding(bytes, lines.first(linesRead), report.encoding, report.findings);
-    checkBlockEnds(bank, linesRead, report.findings);
+    const QList<int> emptyLines = emptyLinesInside(bank);
+    for (int line : emptyLines)
+        report.findings.append(error(line, BankCheck::tr("empty line inside the bank: every "
+                                                         "later block is shifted by one line")));
+    checkBlockEnds(bank, linesRead, !emptyLines.isEmpty(), report.findings);
 
     if (report.blocks == 0)
         report.findings.append(error(0, BankCheck::tr("no question blocks")));
@@ -398,7 +445,8 @@ Report checkBank(const QString &fileName)
     }
     for (int k = 1; readable && k <= report.blocks; ++k)
         if (!isBlank(bank.Questions[k]))
-            checkBlock(bank.Questions[k], 4 * (k - 1) + 1, report.encoding, report.findings);
+            checkBlock(bank.Questions[k], 4 * (k - 1) + 1, report.encoding, emptyLines,
+                       report.findings);
 
     std::stable_sort(report.findings.begin(), report.findings.end(),
                      [](const Finding &a, const Finding &b) { return a.line < b.line; });

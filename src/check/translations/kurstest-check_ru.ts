@@ -147,6 +147,10 @@
         <source>%1: %2, 1 block, at most %3 points (grade %4)</source>
         <translation>%1: %2, 1 блок, не больше %3 баллов (оценка %4)</translation>
     </message>
+    <message>
+        <source>empty line inside the bank: every later block is shifted by one line</source>
+        <translation>пустая строка внутри банка: все следующие блоки сдвинуты на одну строку</translation>
+    </message>
 </context>
 <context>
     <name>Usage</name>
