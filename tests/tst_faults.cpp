@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <QElapsedTimer>
@@ -21,6 +22,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -491,6 +493,74 @@ private Q_SLOTS:
                               QStringLiteral("Quest2.bse")}));
         // The copy renamed last is the one in place.
         QVERIFY(folder->read(QStringLiteral("Quest.tmp")).startsWith(afterRename ? "R" : "Q"));
+    }
+
+    // A start killed after naming its new copy, before that replaced Quest.tmp, leaves it
+    // behind; the next start removes it, so the folder holds what it held before. A copy
+    // that a running start holds (locked, as each start holds its own) or a link named like
+    // a copy stays.
+    void nextStartRemovesOnlyLeftovers_data()
+    {
+        QTest::addColumn<QString>("left");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("the copy of a start killed before its rename") << "killed" << true;
+        QTest::newRow("a copy that a running start holds") << "held" << false;
+        QTest::newRow("a link named like a copy") << "link" << false;
+    }
+
+    void nextStartRemovesOnlyLeftovers()
+    {
+        QFETCH(QString, left);
+        QFETCH(bool, removed);
+        const QByteArray bank = makeBank(5);
+        QVERIFY(folder->write(QStringLiteral("Quest.bse"), bank));
+        const QStringList before = folder->entries();
+        const QString name = QStringLiteral(".Quest.tmp.k3x9");
+        int holder = -1;
+        if (left == QLatin1String("killed")) {
+            bool killed = false;
+            const auto status = child::trace(
+                [this] {
+                    QTest::mouseClick(form->Button1, Qt::LeftButton);
+                    return 0;
+                },
+                [&](const child::Syscall &call) {
+                    killed = call.entering && isRename(call.number);
+                    return killed ? child::Action::Kill : child::Action::Go;
+                });
+            SKIP_UNLESS_TRACED(status);
+            QVERIFY(killed);
+            QVERIFY(child::killedBySigkill(status));
+        } else if (left == QLatin1String("held")) {
+            QVERIFY(folder->write(name, "theirs\r\n"));
+            holder =
+                ::open(QFile::encodeName(folder->path(name)).constData(), O_RDONLY | O_CLOEXEC);
+            QVERIFY(holder >= 0);
+            QCOMPARE(::flock(holder, LOCK_EX | LOCK_NB), 0);
+        } else {
+            QVERIFY(QFile::link(folder->path(QStringLiteral("Quest.bse")), name));
+        }
+        const QStringList leftBehind = folder->entries();
+        QCOMPARE(leftBehind.size(), before.size() + 1);
+        QCOMPARE(
+            leftBehind.filter(QRegularExpression(QStringLiteral("^\\.Quest\\.tmp\\.[0-9a-z]+$")))
+                .size(),
+            1);
+        const auto box = pressStart();
+        if (holder >= 0)
+            ::close(holder);
+        QVERIFY(!box.has_value());
+        QCOMPARE(folder->entries(), removed ? before : leftBehind);
+        QByteArray copy;
+        for (int i = 1; i <= form->Bank.QuestionCount; ++i)
+            for (int n = 1; n <= 4; ++n)
+                copy += "Q" + QByteArray::number(form->Bank.Order[i]) + " line" +
+                        QByteArray::number(n) + "\r\n";
+        QCOMPARE(form->Bank.QuestionCount, 5);
+        QCOMPARE(folder->read(QStringLiteral("Quest.tmp")), copy);
+        QCOMPARE(folder->read(QStringLiteral("Quest.bse")), bank);
+        if (left == QLatin1String("held"))
+            QCOMPARE(folder->read(name), QByteArray("theirs\r\n"));
     }
 
     void bankRemovedBetweenAttempts()

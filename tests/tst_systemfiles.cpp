@@ -151,6 +151,50 @@ private Q_SLOTS:
         QCOMPARE(folder.entries(), QStringList{QStringLiteral("Quest.tmp")});
     }
 
+    // A rewrite first removes what a writer of the same file killed before its rename left,
+    // and only that: a name tempName() never makes, or a folder, stays.
+    void rewriteRemovesOnlyLeftovers_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("isFolder");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("a leftover") << ".Quest.tmp.k3x9" << false << true;
+        QTest::newRow("a leftover with the largest number")
+            << ".Quest.tmp.1z141z3" << false << true;
+        QTest::newRow("a number past 32 bits") << ".Quest.tmp.1z141z4" << false << false;
+        QTest::newRow("capital letters") << ".Quest.tmp.K3X9" << false << false;
+        QTest::newRow("more after the number") << ".Quest.tmp.k3x9.bak" << false << false;
+        QTest::newRow("another file's leftover") << ".Quest.bse.k3x9" << false << false;
+        QTest::newRow("a folder") << ".Quest.tmp.k3x9" << true << false;
+    }
+
+    void rewriteRemovesOnlyLeftovers()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, isFolder);
+        QFETCH(bool, removed);
+        TestFolder folder;
+        QVERIFY(folder.isValid());
+        QVERIFY(folder.write(QStringLiteral("Quest.tmp"), "old\r\n"));
+        const QStringList before = folder.entries();
+        if (isFolder)
+            QVERIFY(QDir(folder.path(QString())).mkdir(name));
+        else
+            QVERIFY(folder.write(name, "left\r\n"));
+        const QStringList planted = folder.entries();
+        QCOMPARE(planted.size(), before.size() + 1);
+        TextFile out;
+        out.assign(folder.path(QStringLiteral("Quest.tmp")));
+        out.rewrite();
+        QCOMPARE(folder.entries().contains(name), !removed);
+        writeAll(out, {"new"});
+        out.close();
+        QCOMPARE(folder.read(QStringLiteral("Quest.tmp")), QByteArray("new\r\n"));
+        QCOMPARE(folder.entries(), removed ? before : planted);
+        if (!removed && !isFolder)
+            QCOMPARE(folder.read(name), QByteArray("left\r\n"));
+    }
+
     void openFailuresReadAsWords_data()
     {
         QTest::addColumn<QString>("name");

@@ -543,8 +543,8 @@ private Q_SLOTS:
     }
 
     // Where the file system has no unnamed files, the new contents go to a hidden file
-    // beside the target, which close() renames. The child makes the kernel answer as such a
-    // file system does.
+    // beside the target, which close() renames, and which another writer's start must not
+    // take for a leftover. The child makes the kernel answer as such a file system does.
     void writesThroughAHiddenFileWithoutUnnamedFiles()
     {
 #if defined(__x86_64__)
@@ -581,6 +581,13 @@ private Q_SLOTS:
             if (during.size() != 2 || !during.contains(QStringLiteral("copy")) ||
                 !during.filter(QStringLiteral(".copy.")).size())
                 return 12;
+            // A second writer of the same file, starting meanwhile, leaves this one alone.
+            TextFile other;
+            other.assign(QStringLiteral("copy"));
+            other.rewrite();
+            other.abandon();
+            if (folder.entries() != during)
+                return 13;
             file.close();
             return 0;
         });
@@ -590,6 +597,7 @@ private Q_SLOTS:
         QVERIFY2(!child::exitedWith(status, 10), "the kernel takes no system call filter");
         QVERIFY2(!child::exitedWith(status, 11), "the filter did not refuse unnamed files");
         QVERIFY2(!child::exitedWith(status, 12), "no hidden file while writing");
+        QVERIFY2(!child::exitedWith(status, 13), "a second writer removed the hidden file");
         QVERIFY(child::exitedWith(status, 0));
         QCOMPARE(folder.read(QStringLiteral("copy")), QByteArray("new\r\n"));
         QCOMPARE(folder.entries(), QStringList{QStringLiteral("copy")});

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace platform {
 
@@ -22,6 +23,21 @@ namespace {
 
 constexpr qsizetype bufferSize = 64 * 1024;
 constexpr char ctrlZ = 26;
+
+// The hidden names beside a target: ".Quest.tmp." and a random 32-bit number in base 36.
+QString tempPrefix(const QFileInfo &target)
+{
+    return u'.' + target.fileName() + u'.';
+}
+
+bool isTempSuffix(const QString &suffix)
+{
+    bool ok = false;
+    const qulonglong value = suffix.toULongLong(&ok, 36);
+    // Written back as tempName() writes it, so that no other spelling passes.
+    return ok && value <= std::numeric_limits<quint32>::max() &&
+           QString::number(value, 36) == suffix;
+}
 
 } // namespace
 
@@ -56,8 +72,24 @@ void TextFile::startReading(qintptr handle, qint64 size)
 QString TextFile::tempName() const
 {
     const QFileInfo target(m_name);
-    return target.dir().filePath(QStringLiteral(".%1.%2").arg(
-        target.fileName(), QString::number(QRandomGenerator::global()->generate(), 36)));
+    return target.dir().filePath(tempPrefix(target) +
+                                 QString::number(QRandomGenerator::global()->generate(), 36));
+}
+
+// The entries beside the target that tempName() could have made for it: the only ones a
+// start may take for a killed program's leftovers.
+QStringList TextFile::tempNamesInFolder() const
+{
+    const QFileInfo target(m_name);
+    const QString prefix = tempPrefix(target);
+    const QDir folder = target.dir();
+    QStringList names;
+    const QStringList entries = folder.entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+    for (const QString &entry : entries)
+        if (entry.startsWith(prefix) && isTempSuffix(entry.mid(prefix.size())))
+            names.append(folder.filePath(entry));
+    return names;
 }
 
 void TextFile::requireInput() const

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 namespace platform {
 
@@ -22,7 +23,9 @@ namespace platform {
 // a killed process, leaves the old file as it was, and a planted link named like the target
 // is replaced, not followed. Where the file system has no unnamed files the new file gets a
 // hidden name from the start; on Windows it always has one, and is marked for deletion
-// until close() keeps it, so that a killed program still leaves nothing behind.
+// until close() keeps it, so that a killed program still leaves nothing behind. A program
+// killed while the hidden name exists leaves that file: the next rewrite() of the same
+// target removes it, and only it, as no running program holds it any longer.
 class TextFile
 {
 public:
@@ -80,6 +83,8 @@ private:
     void discardOutput() noexcept;
     void startReading(qintptr handle, qint64 size);
     QString tempName() const;
+    QStringList tempNamesInFolder() const;
+    void removeStaleTemps();
 
     QString m_name;
     bool m_assigned = false;

@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,6 +33,28 @@ int retryOpen(const char *path, int flags, mode_t mode = 0)
         fd = ::open(path, flags, mode);
     } while (fd < 0 && errno == EINTR);
     return fd;
+}
+
+bool sameFile(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Whether `path` still names the file open as `fd`.
+bool stillNamed(const char *path, int fd)
+{
+    struct stat named;
+    struct stat opened;
+    return ::lstat(path, &named) == 0 && ::fstat(fd, &opened) == 0 && sameFile(named, opened);
+}
+
+// A new file is locked for as long as it has a hidden name, so that a start can tell it from
+// a killed program's leftover. The lock belongs to the open file, not to the process, so two
+// windows of one process keep apart too. False only when another program holds it: where
+// the file system has no locks, no start can take it either.
+bool lockTemp(int fd)
+{
+    return ::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
 }
 
 } // namespace
@@ -96,13 +119,16 @@ void TextFile::rewrite()
         raiseIoError(ioFileNotAssigned);
     if (m_mode != Mode::Closed)
         close();
+    removeStaleTemps();
     // An unnamed file in the target's folder: if the program dies before close(), the file
     // system drops it and nothing is left behind. It is open for reading too, so that
     // closeAndReset() can hand it on.
     const QByteArray folder = encodedPath(QFileInfo(m_name).dir().path());
     int fd = retryOpen(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
     QByteArray tempPath;
-    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+    if (fd >= 0) {
+        lockTemp(fd); // nobody else can hold a file that has no name yet
+    } else if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) {
         // No unnamed files on this file system (EISDIR from kernels that predate them):
         // a hidden file that close() renames.
         for (int attempt = 0; fd < 0 && attempt < 16; ++attempt) {
@@ -110,6 +136,13 @@ void TextFile::rewrite()
             fd = retryOpen(tempPath.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (fd < 0 && errno != EEXIST)
                 break;
+            // Named a moment before it is locked: should another start take it for a
+            // leftover just then, it is left to that start and a new name is tried.
+            if (fd >= 0 && !(lockTemp(fd) && stillNamed(tempPath.constData(), fd))) {
+                ::close(fd);
+                fd = -1;
+                errno = EEXIST;
+            }
         }
     }
     if (fd < 0)
@@ -204,6 +237,31 @@ void TextFile::replaceTarget()
     m_tempPath.clear();
     m_buffer = QByteArray();
     m_mode = Mode::Closed;
+}
+
+// Removes the hidden files that killed programs left beside the target. One that a running
+// program holds locked is being written and stays; a link, a folder or a device under such a
+// name is none of ours. Tidying only: whatever fails leaves the file where it was.
+void TextFile::removeStaleTemps()
+{
+    for (const QString &name : tempNamesInFolder()) {
+        const QByteArray path = encodedPath(name);
+        struct stat named;
+        if (::lstat(path.constData(), &named) != 0 || !S_ISREG(named.st_mode))
+            continue;
+        // Read access is enough for the lock, so a leftover of another user goes too.
+        const int fd =
+            retryOpen(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+        if (fd < 0)
+            continue;
+        // Its owner may have renamed it, and the name may be another's, by the time the lock
+        // holds: only the very file found is removed, and only while it has this name.
+        struct stat opened;
+        if (::fstat(fd, &opened) == 0 && sameFile(named, opened) &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && stillNamed(path.constData(), fd))
+            ::unlink(path.constData());
+        ::close(fd);
+    }
 }
 
 // Throws away what was written so far: the target keeps its old contents and no

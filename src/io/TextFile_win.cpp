@@ -99,13 +99,15 @@ void TextFile::rewrite()
         raiseIoError(ioFileNotAssigned);
     if (m_mode != Mode::Closed)
         close();
+    removeStaleTemps();
     HANDLE handle = INVALID_HANDLE_VALUE;
     QString tempPath;
     DWORD err = ERROR_FILE_EXISTS;
     for (int attempt = 0; handle == INVALID_HANDLE_VALUE && attempt < 16; ++attempt) {
         tempPath = tempName();
         // Read access too, so that closeAndReset() can hand the handle on; delete access to
-        // mark it and to move it over the target.
+        // mark it and to move it over the target. Write access is never shared: that tells
+        // another start, from the moment the file exists, that it is no leftover.
         handle = CreateFileW(nativePath(tempPath).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
                              FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -198,6 +200,28 @@ void TextFile::replaceTarget()
     m_tempPath.clear();
     m_buffer = QByteArray();
     m_mode = Mode::Closed;
+}
+
+// Removes the hidden files that killed programs left beside the target. A running program
+// holds its own open without sharing write access, so it cannot be opened for writing here;
+// a link or a folder under such a name is none of ours. Tidying only: whatever fails leaves
+// the file where it was.
+void TextFile::removeStaleTemps()
+{
+    constexpr DWORD noPlainFile = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+    for (const QString &name : tempNamesInFolder()) {
+        const HANDLE handle = CreateFileW(
+            nativePath(name).c_str(), GENERIC_WRITE | DELETE | FILE_READ_ATTRIBUTES,
+            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (handle == INVALID_HANDLE_VALUE)
+            continue;
+        BY_HANDLE_FILE_INFORMATION info;
+        if (GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &info) &&
+            (info.dwFileAttributes & noPlainFile) == 0)
+            markForDeletion(handle, true);
+        CloseHandle(handle);
+    }
 }
 
 // Throws away what was written so far: the target keeps its old contents and no
