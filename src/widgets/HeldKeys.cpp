@@ -3,19 +3,33 @@
 
 #include "HeldKeys.h"
 
+#include "NativeKeys.h"
+
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+
+#include <algorithm>
 
 namespace platform {
 
 namespace {
 
+// Presses judged but not yet delivered: Qt queues a burst of system events before it hands
+// the first to a window.
+constexpr size_t keptVerdicts = 256;
+
+quint64 scanCodeId(quint32 scanCode)
+{
+    return (quint64(1) << 32) | scanCode;
+}
+
 // The physical key where the platform tells it, else the key code.
 quint64 keyId(const QKeyEvent *key)
 {
     if (key->nativeScanCode() != 0)
-        return (quint64(1) << 32) | key->nativeScanCode();
+        return scanCodeId(key->nativeScanCode());
     return quint64(quint32(key->key()));
 }
 
@@ -48,9 +62,37 @@ void HeldKeys::install()
     static HeldKeys *const guard = [] {
         auto *filter = new HeldKeys(qApp);
         qApp->installEventFilter(filter);
+        qApp->installNativeEventFilter(filter);
         return filter;
     }();
     (void)guard;
+}
+
+bool HeldKeys::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
+{
+    if (const std::optional<NativeKey> key = readNativeKey(eventType, message))
+        follow(*key);
+    return false;
+}
+
+// A press is a repeat when the system marks it so, when it comes at the very time of that
+// key's release (an X server's repeat), or when the key has not come up since it last went
+// down.
+void HeldKeys::follow(const NativeKey &key)
+{
+    const quint64 id = scanCodeId(key.scanCode);
+    SystemKey &state = m_system[id];
+    if (!key.press) {
+        state.down = false;
+        state.releasedAt = key.time;
+        return;
+    }
+    const bool repeated =
+        key.markedRepeat || state.down || (key.time != 0 && state.releasedAt == key.time);
+    state.down = true;
+    m_verdicts.push_back({id, key.time, repeated});
+    if (m_verdicts.size() > keptVerdicts)
+        m_verdicts.pop_front();
 }
 
 bool HeldKeys::eventFilter(QObject *watched, QEvent *event)
@@ -60,6 +102,7 @@ bool HeldKeys::eventFilter(QObject *watched, QEvent *event)
         // A key released while another program had the keyboard was never seen released.
         m_down.clear();
         m_releasedAt.clear();
+        m_system.clear();
         return false;
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
@@ -85,10 +128,18 @@ bool HeldKeys::eventFilter(QObject *watched, QEvent *event)
         }
         return false;
     }
-    const auto released = m_releasedAt.constFind(id);
-    const bool pairedWithRelease =
-        time != 0 && released != m_releasedAt.cend() && released.value() == time;
-    const bool repeated = key->isAutoRepeat() || m_down.contains(id) || pairedWithRelease;
+    bool repeated;
+    const auto judged =
+        std::find_if(m_verdicts.crbegin(), m_verdicts.crend(),
+                     [&](const Verdict &v) { return v.id == id && v.time == time; });
+    if (judged != m_verdicts.crend()) {
+        repeated = judged->repeated || key->isAutoRepeat();
+    } else {
+        const auto released = m_releasedAt.constFind(id);
+        const bool pairedWithRelease =
+            time != 0 && released != m_releasedAt.cend() && released.value() == time;
+        repeated = key->isAutoRepeat() || m_down.contains(id) || pairedWithRelease;
+    }
     m_down.insert(id);
     return repeated && !repeatAllowed(QApplication::focusWidget(), key);
 }
