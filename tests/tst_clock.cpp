@@ -154,6 +154,7 @@ private Q_SLOTS:
         QVERIFY(!form->Bank.QuestFile.isOpen());
         QVERIFY(form->Panel1->isVisible());
         QCOMPARE(form->Label1->caption(), QString());
+        QCOMPARE(form->focusWidget(), form->Edit1); // where the next student starts
 
         // Afterwards the answer button behaves as after any end.
         const auto press = pressAnswer();

@@ -6,6 +6,7 @@
 #include "WindowFixture.h"
 #include "widgets/Panel.h"
 
+#include <QAbstractEventDispatcher>
 #include <QClipboard>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -16,7 +17,10 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <chrono>
 #include <memory>
+
+#include <xcb/xcb.h>
 
 class TestKeyboard : public QObject, private WindowFixture
 {
@@ -112,6 +116,44 @@ private:
         QTest::newRow("release and press at one time, unmarked") << Repeat::UnmarkedPair;
         QTest::newRow("press without release, unmarked") << Repeat::UnmarkedPress;
         QTest::newRow("marked press sent to the widget") << Repeat::MarkedAtWidget;
+    }
+
+    // A key as an X server reports it: first to the native event filters, which see every
+    // event of the connection, then, unless Qt drops it, to the window that has the focus.
+    void x11Key(QWidget *target, QEvent::Type type, Qt::Key key, bool reachesWindow = true)
+    {
+        xcb_key_press_event_t event{};
+        event.response_type = type == QEvent::KeyPress ? XCB_KEY_PRESS : XCB_KEY_RELEASE;
+        event.detail = static_cast<xcb_keycode_t>((key & 0xff) + 8);
+        event.time = static_cast<xcb_timestamp_t>(time);
+        QAbstractEventDispatcher::instance()->filterNativeEvent("xcb_generic_event_t", &event,
+                                                                nullptr);
+        if (reachesWindow)
+            sendToWindow(target, type, key, false, {});
+    }
+
+    // The left mouse button on a widget at a given time of the window system.
+    static void mouseAt(QWidget *target, QEvent::Type type, quint64 at)
+    {
+        const QPointF pos = QRectF(target->rect()).center();
+        const Qt::MouseButtons held =
+            type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, pos, target->mapToGlobal(pos), Qt::LeftButton, held,
+                          Qt::NoModifier);
+        event.setTimestamp(at);
+        QApplication::sendEvent(target, &event);
+    }
+
+    // An attempt at the first of `blocks` questions, the rules closed, the answer button
+    // focused.
+    [[nodiscard]] bool atFirstQuestion(int blocks)
+    {
+        HELPER_VERIFY(folder->write(QStringLiteral("Quest.bse"), makeBank(blocks)));
+        HELPER_VERIFY(startAttempt(QStringLiteral("Анна")));
+        form->Button3Click();
+        form->Button2->setFocus();
+        HELPER_COMPARE(focused(), QStringLiteral("Button2"));
+        return true;
     }
 
 private Q_SLOTS:
@@ -379,6 +421,185 @@ private Q_SLOTS:
         repeatPress(form->Edit1, Qt::Key_A, Repeat::UnmarkedPress, QStringLiteral("a"));
         keyUp(form->Edit1, Qt::Key_A, QStringLiteral("a"));
         QCOMPARE(form->Edit1->text(), QStringLiteral("aaaa"));
+    }
+
+    // A press answers the question the student sees: a second press hard on the one that
+    // brought the question, or a click begun on the question before, answers nothing. Each
+    // step is an input at a time in ms: c a click, d a double click, e an Enter, s a Space,
+    // p and r the mouse button going down and up.
+    void onePressAnswersOneQuestion_data()
+    {
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<int>("answered");
+        QTest::newRow("double click") << "d0" << 1;
+        QTest::newRow("second click after 200 ms") << "c0 c200" << 1;
+        QTest::newRow("three clicks in a row") << "c0 c150 c300" << 1;
+        QTest::newRow("second click after 500 ms") << "c0 c500" << 2;
+        QTest::newRow("Enter twice in 150 ms") << "e0 e150" << 1;
+        QTest::newRow("Enter twice in 500 ms") << "e0 e500" << 2;
+        QTest::newRow("Space twice in 200 ms") << "s0 s200" << 1;
+        QTest::newRow("click, then Enter at once") << "c0 e100" << 1;
+        QTest::newRow("button held while Enter answers") << "p0 e100 r900" << 1;
+        QTest::newRow("button held past the double click interval") << "p0 r900 c1400" << 2;
+    }
+
+    void onePressAnswersOneQuestion()
+    {
+        QFETCH(QString, steps);
+        QFETCH(int, answered);
+        QVERIFY(atFirstQuestion(20));
+        QWidget *button = form->Button2;
+        const quint64 base = 100000;
+        for (const QString &step : steps.split(u' ')) {
+            const quint64 at = base + step.mid(1).toULongLong();
+            switch (step.at(0).unicode()) {
+            case 'c':
+                mouseAt(button, QEvent::MouseButtonPress, at);
+                mouseAt(button, QEvent::MouseButtonRelease, at + 60);
+                break;
+            case 'd': // as the platform delivers it: the second press, then the double click
+                mouseAt(button, QEvent::MouseButtonPress, at);
+                mouseAt(button, QEvent::MouseButtonRelease, at + 60);
+                mouseAt(button, QEvent::MouseButtonPress, at + 120);
+                mouseAt(button, QEvent::MouseButtonDblClick, at + 120);
+                mouseAt(button, QEvent::MouseButtonRelease, at + 180);
+                break;
+            case 'p':
+                mouseAt(button, QEvent::MouseButtonPress, at);
+                break;
+            case 'r':
+                mouseAt(button, QEvent::MouseButtonRelease, at);
+                break;
+            case 'e':
+            case 's': {
+                const Qt::Key key = step.at(0) == u'e' ? Qt::Key_Return : Qt::Key_Space;
+                time = at;
+                sendToWindow(button, QEvent::KeyPress, key, false, {});
+                time = at + 50;
+                sendToWindow(button, QEvent::KeyRelease, key, false, {});
+                break;
+            }
+            }
+        }
+        QCOMPARE(form->QuestionNumber - 1, answered);
+        QCOMPARE(form->AnsweredCount, answered);
+    }
+
+    // A busy program handles a click a second late and shows the next question only then:
+    // a second click made before that, though well past the double-click interval, was
+    // made on the old question. The times here are the program's own clock, which the
+    // window system's follows.
+    void pressMadeBeforeTheQuestionShowed_data()
+    {
+        QTest::addColumn<int>("secondClickAgo"); // ms before the events are handled
+        QTest::addColumn<int>("answered");
+        QTest::newRow("made before the question showed") << 500 << 1;
+        QTest::newRow("made after it showed") << -50 << 2;
+    }
+
+    void pressMadeBeforeTheQuestionShowed()
+    {
+        QFETCH(int, secondClickAgo);
+        QFETCH(int, answered);
+        QVERIFY(atFirstQuestion(20));
+        QWidget *button = form->Button2;
+        using namespace std::chrono;
+        const auto now = static_cast<quint64>(
+            duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+        // A right click handled at once shows how the two clocks stand.
+        for (auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, QPointF(5, 5), button->mapToGlobal(QPointF(5, 5)),
+                              Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+            event.setTimestamp(now);
+            QApplication::sendEvent(button, &event);
+        }
+        mouseAt(button, QEvent::MouseButtonPress, now - 1000);
+        mouseAt(button, QEvent::MouseButtonRelease, now - 940);
+        const quint64 second = now - secondClickAgo;
+        mouseAt(button, QEvent::MouseButtonPress, second);
+        mouseAt(button, QEvent::MouseButtonRelease, second + 60);
+        QCOMPARE(form->AnsweredCount, answered);
+    }
+
+    // A key tapped to give the last answer comes up while the result box blocks the window:
+    // Qt drops that release, and the next press must still close the box. A key held down
+    // keeps repeating into the box, which ignores it until the key comes up and goes down.
+    void resultBoxTakesTheNextRealPress_data()
+    {
+        QTest::addColumn<int>("repeats"); // 0: a tap; else how the held key repeats
+        QTest::newRow("tap, its release dropped") << 0;
+        QTest::newRow("held, presses with no release between") << 1;
+        QTest::newRow("held, release and press at one time") << 2;
+    }
+
+    void resultBoxTakesTheNextRealPress()
+    {
+        QFETCH(int, repeats);
+        QVERIFY(atFirstQuestion(1));
+        bool openThroughRepeats = true;
+        bool closedByNextPress = false;
+        QTimer::singleShot(0, [&] {
+            QWidget *box = QApplication::activeModalWidget();
+            if (!box)
+                return;
+            QWidget *target = box->focusWidget() ? box->focusWidget() : box;
+            if (repeats == 0) {
+                time += 40;
+                x11Key(form.get(), QEvent::KeyRelease, Qt::Key_Return, false);
+            } else {
+                for (int n = 0; n < 5; ++n) {
+                    time += 33;
+                    if (repeats == 2)
+                        x11Key(target, QEvent::KeyRelease, Qt::Key_Return);
+                    x11Key(target, QEvent::KeyPress, Qt::Key_Return);
+                }
+                openThroughRepeats = box->isVisible();
+                time += 33;
+                x11Key(target, QEvent::KeyRelease, Qt::Key_Return);
+            }
+            time += 120;
+            x11Key(target, QEvent::KeyPress, Qt::Key_Return);
+            closedByNextPress = !box->isVisible();
+            time += 100;
+            x11Key(form.get(), QEvent::KeyRelease, Qt::Key_Return, !closedByNextPress);
+            if (!closedByNextPress)
+                box->close();
+        });
+        time += 100;
+        x11Key(form->Button2, QEvent::KeyPress, Qt::Key_Return);
+        QVERIFY(openThroughRepeats);
+        QVERIFY(closedByNextPress);
+        QCOMPARE(form->AnsweredCount, 1);
+    }
+
+    // After the result the name field has the focus, with the last name selected for the
+    // next student to type over: a stray Enter presses nothing. The answer button itself
+    // still answers "I/O error 104." when pressed.
+    void resultLeavesTheFocusInTheName()
+    {
+        QVERIFY(atFirstQuestion(1));
+        const auto result = runAndCloseBox([&] {
+            keyDown(form->Button2, Qt::Key_Return);
+            keyUp(form->Button2, Qt::Key_Return);
+        });
+        QVERIFY(result && !result->isErrorBox);
+        // The window system gives the window the keyboard back.
+        QApplication::setActiveWindow(form.get());
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QCOMPARE(focused(), QStringLiteral("Edit1"));
+        QCOMPARE(form->Edit1->selectedText(), QStringLiteral("Анна"));
+        QVERIFY(!runAndCloseBox([&] {
+            keyDown(form->Edit1, Qt::Key_Return);
+            keyUp(form->Edit1, Qt::Key_Return);
+        }));
+        QCOMPARE(form->AnsweredCount, 1);
+        form->Button2->setFocus();
+        const auto press = runAndCloseBox([&] {
+            keyDown(form->Button2, Qt::Key_Return);
+            keyUp(form->Button2, Qt::Key_Return);
+        });
+        QVERIFY(press && press->isErrorBox);
+        QCOMPARE(press->text, QStringLiteral("I/O error 104."));
     }
 
     // Whatever is pasted or typed, the name stays one line of at most 100 characters that

@@ -20,6 +20,7 @@
 #include "widgets/Label.h"
 #include "widgets/Panel.h"
 #include "widgets/Picture.h"
+#include "widgets/PressGuard.h"
 #include "widgets/ScreenFit.h"
 #include "widgets/SingleLine.h"
 #include "widgets/SystemColors.h"
@@ -216,6 +217,8 @@ void TForm1::createControls()
 
     bind(Button1, &TForm1::Button1Click);
     bind(Button2, &TForm1::Button2Click);
+    // After the focus rules, so that it sees Enter before they click.
+    m_answerPresses = new platform::PressGuard(Button2);
     connect(Timer1, &platform::Timer::timeout, this,
             [this] { platform::runHandler([this] { Timer1Timer(); }, this); });
 
@@ -323,6 +326,7 @@ void TForm1::Button1Click()
     m_focusRules->hidePanel(Panel1);
     Timer1->setEnabled(true);
     readNextBlockIntoLabel3();
+    m_answerPresses->shown(false);
 }
 
 void TForm1::Button2Click()
@@ -345,6 +349,7 @@ void TForm1::Button2Click()
         ++QuestionNumber;
         Label3->setCaption(QString());
         readNextBlockIntoLabel3();
+        m_answerPresses->shown(true);
         announceBlock();
     } else {
         endAttempt(platform::AttemptEnd::Answers);
@@ -353,7 +358,9 @@ void TForm1::Button2Click()
 
 // The student's result, and the name panel back for the next student. The journal gets the
 // result before the box shows, so that neither a box left open nor a crash loses it; a
-// journal that cannot be written is reported after the student has seen the result.
+// journal that cannot be written is reported after the student has seen the result. Then
+// the name field has the focus, where the next student starts, and a stray Enter does
+// nothing.
 void TForm1::endAttempt(platform::AttemptEnd how)
 {
     Bank.QuestFile.close();
@@ -380,6 +387,8 @@ void TForm1::endAttempt(platform::AttemptEnd how)
         platform::showErrorBox(QStringLiteral("Cannot write the journal %1: %2")
                                    .arg(Journal.fileName(), *journalFailure),
                                this);
+    Edit1->setFocus(Qt::OtherFocusReason);
+    Edit1->selectAll(); // the next name replaces the last
 }
 
 void TForm1::Button3Click()

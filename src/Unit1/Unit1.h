@@ -20,6 +20,7 @@ class FocusRules;
 class Label;
 class Panel;
 class Picture;
+class PressGuard;
 class Timer;
 } // namespace platform
 
@@ -105,5 +106,6 @@ private:
 
     platform::FocusRules *m_focusRules = nullptr;
     platform::Announcer *m_announcer = nullptr;
-    QPoint m_placedAt; // where the window's frame was put
+    platform::PressGuard *m_answerPresses = nullptr; // one answer a press
+    QPoint m_placedAt;                               // where the window's frame was put
 };
