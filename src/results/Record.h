@@ -1,0 +1,82 @@
+// SPDX-FileCopyrightText: 2026 kurstest developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+#include <QByteArray>
+#include <QChar>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace results {
+
+// How an attempt ended: by the last answer, because the time was up, or because the window
+// was closed before either.
+enum class End { Answers, Time, Closed };
+
+// One answered block. Whether it was right is never kept: records sit where students can
+// read them, and the answers would give the key away.
+struct Answer
+{
+    int position = 0;            // the block's position in the bank file, from 1
+    std::optional<QChar> option; // u'А', u'Б', u'В' (Cyrillic) or none
+    double seconds = 0;          // time spent on the block, written with one decimal
+};
+
+// The bank file the attempt was asked from, so that a teacher can tell which one it was.
+struct BankInfo
+{
+    QString file;
+    QString sha256; // 64 lowercase hex digits
+    int blocks = 0;
+};
+
+// What is kept of one ended attempt.
+struct Record
+{
+    QString id; // 32 lowercase hex digits, random (newRecordId())
+    QString name;
+    int course = 1;           // 1 or 2
+    QDateTime started, ended; // local time with its UTC offset, whole seconds
+    End end = End::Answers;
+    int points = 0;
+    QString grade;     // "5", "4", "3" or "2"
+    int answered = 0;  // answers judged
+    int questions = 0; // blocks in the working copy
+    BankInfo bank;
+    QList<Answer> answers;  // in the order asked
+    int leftCount = 0;      // how many times the window lost the focus during the attempt
+    double leftSeconds = 0; // for how long in all, one decimal
+    QString host;           // the machine's name, which tells the teacher where it was taken
+    QString program;        // e.g. "kurstest 0.1.0"
+};
+
+// The format that toJson writes and the newest that parseRecord reads.
+inline constexpr int recordFormat = 1;
+
+// Files larger than this are refused unread: a record is a few kilobytes.
+inline constexpr qsizetype maxRecordBytes = 1024 * 1024;
+
+// 128 bits from the system's cryptographically strong source, so that records from
+// several machines never share an id.
+QString newRecordId();
+
+// One UTF-8 JSON object on one line, ending in "\n". Times are written as the journal
+// writes them, seconds rounded to one decimal.
+QByteArray toJson(const Record &record);
+
+// A record read back, or the reason it could not be, in English, naming the field.
+struct Parsed
+{
+    std::optional<Record> record;
+    QString error; // empty when record holds a value
+};
+
+// Reads format 1 and refuses newer ones; fields it does not know are ignored, so that a
+// later format that only adds fields stays readable.
+Parsed parseRecord(const QByteArray &bytes);
+
+} // namespace results
