@@ -2,17 +2,32 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // Appends numbered records to a journal as fast as it can, as one of several programs that
-// share a journal would: journal_writer FILE TAG COUNT. Record k of writer TAG has the name
-// `TAG "k", №k` (quotes and a comma, so that a torn record cannot pass for a whole one),
-// course 1 or 2, k answered and k % 41 points.
+// share a journal would: journal_writer FILE TAG COUNT [--twice]. Record k of writer TAG
+// has the name `TAG "k", №k` (quotes and a comma, so that a torn record cannot pass for a
+// whole one), course 1 or 2, k answered, k % 41 points, and the id recordId(TAG, k).
+// With --twice every record is sent a second time right after, as a delivery is retried
+// when its answer was lost.
 
 #include "io/Journal.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QTimeZone>
 
 #include <cstdio>
+
+namespace {
+
+// 32 hex digits of its own for every record of every writer.
+QString recordId(const QString &tag, int k)
+{
+    return QString::fromLatin1(QCryptographicHash::hash((tag + u'/' + QString::number(k)).toUtf8(),
+                                                        QCryptographicHash::Md5)
+                                   .toHex());
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -20,12 +35,16 @@ int main(int argc, char *argv[])
     const QStringList args = QCoreApplication::arguments();
     bool counted = false;
     const int count = args.value(3).toInt(&counted);
-    if (args.size() != 4 || !counted) {
-        std::fputs("Usage: journal_writer FILE TAG COUNT\n", stderr);
+    const bool twice = args.size() == 5 && args[4] == QLatin1String("--twice");
+    if ((args.size() != 4 && !twice) || !counted) {
+        std::fputs("Usage: journal_writer FILE TAG COUNT [--twice]\n", stderr);
         return 2;
     }
     const platform::JournalFile journal(args[1]);
     const QString &tag = args[2];
+    // Writers that append back to back leave a waiting one few moments with the lock free;
+    // the test is of what goes in, so none of them gives up as soon as a student's would.
+    constexpr std::chrono::seconds lockWait(60);
     for (int k = 1; k <= count; ++k) {
         const platform::JournalRecord record{
             .time = QDateTime(QDate(2026, 12, 15), QTime(9, 30, 5), QTimeZone(3 * 3600)),
@@ -36,10 +55,13 @@ int main(int argc, char *argv[])
             .answered = k,
             .questions = count,
             .ended = k % 3 == 0 ? platform::AttemptEnd::Time : platform::AttemptEnd::Answers,
+            .id = recordId(tag, k),
         };
-        if (const std::optional<QString> failure = journal.append(record)) {
-            std::fprintf(stderr, "record %d: %s\n", k, qPrintable(*failure));
-            return 1;
+        for (int sent = 0; sent < (twice ? 2 : 1); ++sent) {
+            if (const std::optional<QString> failure = journal.append(record, lockWait)) {
+                std::fprintf(stderr, "record %d: %s\n", k, qPrintable(*failure));
+                return 1;
+            }
         }
     }
     return 0;

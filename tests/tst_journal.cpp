@@ -27,7 +27,9 @@ namespace {
 const QString firstCourseKey = QStringLiteral("ВББААВВБАВБВААБВАВАА");
 const QString secondCourseKey = QStringLiteral("БАББАБАБВААВБАББАВБВ");
 
-const QByteArray header = "time,name,course,points,grade,answered,questions,ended\r\n";
+// A new journal: the byte-order mark, then the names of the columns.
+const QByteArray header =
+    "\xEF\xBB\xBFtime,name,course,points,grade,answered,questions,ended,id\r\n";
 const QString endedAt = QStringLiteral("2026-12-15T09:30:05+03:00");
 const QString journalName = QStringLiteral("results.csv");
 
@@ -125,9 +127,10 @@ private:
         return lastTick();
     }
 
+    // The window gives its records no id yet: the last field is empty.
     QByteArray line(const QString &nameField, const QString &figures) const
     {
-        return (endedAt + u',' + nameField + u',' + figures + QStringLiteral("\r\n")).toUtf8();
+        return (endedAt + u',' + nameField + u',' + figures + QStringLiteral(",\r\n")).toUtf8();
     }
 
     // The attempt has ended as any attempt does: the name panel back, no working copy open.
@@ -281,7 +284,7 @@ private Q_SLOTS:
         QCOMPARE(boxes[0].text, resultText(QStringLiteral("Орлова"), 4, QStringLiteral("2")));
         QCOMPARE(folder->read(journalName),
                  header + QByteArray("2026-12-15T09:59:59+00:00,") +
-                     QStringLiteral("Орлова,1,4,2,3,20,time\r\n").toUtf8());
+                     QStringLiteral("Орлова,1,4,2,3,20,time,\r\n").toUtf8());
         QVERIFY(endedNormally());
     }
 
@@ -301,7 +304,7 @@ private Q_SLOTS:
     // One header for all attempts of a run, and for a journal that already has lines.
     void headerOnceAcrossAttempts()
     {
-        const QByteArray earlier = header + "2026-12-14T10:00:00+03:00,A,2,0,2,1,20,time\r\n";
+        const QByteArray earlier = header + "2026-12-14T10:00:00+03:00,A,2,0,2,1,20,time,\r\n";
         QVERIFY(folder->write(journalName, earlier));
         form->Journal = platform::JournalFile(journalName);
         QVERIFY(start(QStringLiteral("Первый"), true, makeBank(2)));
@@ -316,7 +319,8 @@ private Q_SLOTS:
                  earlier + line(QStringLiteral("Первый"), QStringLiteral("1,4,2,2,2,answers")) +
                      line(QStringLiteral("Второй"), QStringLiteral("2,0,2,1,3,time")) +
                      line(QStringLiteral("Третий"), QStringLiteral("1,0,2,1,1,answers")));
-        const std::optional<QList<QStringList>> rows = parseCsv(folder->read(journalName));
+        const std::optional<QList<QStringList>> rows =
+            parseCsv(folder->read(journalName).sliced(3)); // after the byte-order mark
         QVERIFY(rows.has_value());
         QCOMPARE(rows->size(), 5);
     }

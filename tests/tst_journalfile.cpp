@@ -1,38 +1,52 @@
 // SPDX-FileCopyrightText: 2026 kurstest developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "ChildProcess.h"
 #include "Csv.h"
 #include "HelperChecks.h"
 #include "TestFolder.h"
 #include "Unprivileged.h"
 #include "io/Journal.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSet>
 #include <QTest>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <csignal>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 using platform::AttemptEnd;
 using platform::JournalRecord;
 
 namespace {
 
-const QByteArray header = "time,name,course,points,grade,answered,questions,ended\r\n";
+const QByteArray mark = "\xEF\xBB\xBF";
+const QByteArray header = "time,name,course,points,grade,answered,questions,ended,id\r\n";
+// What a journal of the previous version starts with: eight columns, no byte-order mark.
+const QByteArray headerWithoutId = "time,name,course,points,grade,answered,questions,ended\r\n";
+const QString sampleId = QStringLiteral("5f3c09a1d2b84e67a0c1e2f3a4b5c6d7");
 
 QDateTime at(int offsetSeconds)
 {
     return QDateTime(QDate(2026, 12, 15), QTime(9, 30, 5), QTimeZone(offsetSeconds));
 }
 
-JournalRecord sampleRecord(const QString &name = QStringLiteral("Орлова"))
+JournalRecord sampleRecord(const QString &name = QStringLiteral("Орлова"),
+                           const QString &id = sampleId)
 {
     return {.time = at(3 * 3600),
             .name = name,
@@ -41,7 +55,8 @@ JournalRecord sampleRecord(const QString &name = QStringLiteral("Орлова"))
             .grade = QStringLiteral("5"),
             .answered = 20,
             .questions = 20,
-            .ended = AttemptEnd::Answers};
+            .ended = AttemptEnd::Answers,
+            .id = id};
 }
 
 // What append gave: the reason it failed, or "<written>".
@@ -52,10 +67,100 @@ QString outcome(const std::optional<QString> &failure)
 
 const QString written = QStringLiteral("<written>");
 
+// The sample record in a journal of this version, and in one of the previous version.
 QByteArray sampleLine()
+{
+    return (QStringLiteral("2026-12-15T09:30:05+03:00,Орлова,1,40,5,20,20,answers,") + sampleId +
+            QStringLiteral("\r\n"))
+        .toUtf8();
+}
+
+QByteArray sampleLineWithoutId()
 {
     return QStringLiteral("2026-12-15T09:30:05+03:00,Орлова,1,40,5,20,20,answers\r\n").toUtf8();
 }
+
+// A record of another attempt, with an id of its own.
+const QByteArray earlierLine =
+    "2026-12-14T10:00:00+03:00,A,2,0,2,1,20,time,C0FFEE00C0FFEE00C0FFEE00C0FFEE00\r\n";
+
+QByteArray fixture(const char *name)
+{
+    QFile file(QStringLiteral(KURSTEST_TEST_DATA "/") + QString::fromLatin1(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The id journal_writer gives record k of writer `tag`.
+QString writerRecordId(const QString &tag, int k)
+{
+    return QString::fromLatin1(QCryptographicHash::hash((tag + u'/' + QString::number(k)).toUtf8(),
+                                                        QCryptographicHash::Md5)
+                                   .toHex());
+}
+
+// Another program that holds the journal locked: it takes the lock, says so, and lets it
+// go after `holdMs`, or as soon as release() is called, or when the test dies.
+class LockHolder
+{
+public:
+    LockHolder() = default;
+    LockHolder(const LockHolder &) = delete;
+    LockHolder &operator=(const LockHolder &) = delete;
+    ~LockHolder()
+    {
+        if (m_release >= 0)
+            ::close(m_release);
+        if (m_pid > 0)
+            child::wait(m_pid, 10);
+    }
+
+    [[nodiscard]] bool start(const QString &path, int holdMs)
+    {
+        int ready[2];
+        int release[2];
+        HELPER_COMPARE(::pipe2(ready, O_CLOEXEC), 0);
+        HELPER_COMPARE(::pipe2(release, O_CLOEXEC), 0);
+        const QByteArray name = QFile::encodeName(path);
+        m_pid = child::start([&] {
+            ::close(ready[0]);
+            ::close(release[1]);
+            const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+            if (fd < 0 || ::flock(fd, LOCK_EX) != 0)
+                return 1;
+            const char byte = 1;
+            if (::write(ready[1], &byte, 1) != 1)
+                return 1;
+            pollfd released{release[0], POLLIN, 0};
+            ::poll(&released, 1, holdMs);
+            return 0; // the lock ends with the process
+        });
+        ::close(ready[1]);
+        ::close(release[0]);
+        m_release = release[1];
+        HELPER_VERIFY(m_pid > 0);
+        pollfd locked{ready[0], POLLIN, 0};
+        char byte = 0;
+        const bool said = ::poll(&locked, 1, 10000) == 1 && ::read(ready[0], &byte, 1) == 1;
+        ::close(ready[0]);
+        HELPER_VERIFY2(said, "the other program did not take the lock");
+        return true;
+    }
+
+    // Lets the lock go and waits for the program to end.
+    [[nodiscard]] bool release()
+    {
+        ::close(m_release);
+        m_release = -1;
+        const std::optional<int> status = child::wait(m_pid, 10);
+        m_pid = -1;
+        HELPER_VERIFY(child::exitedWith(status, 0));
+        return true;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_release = -1;
+};
 
 } // namespace
 
@@ -74,8 +179,8 @@ private:
     [[nodiscard]] bool readJournal(const QString &name, QList<QStringList> &records)
     {
         const QByteArray bytes = folder->read(name);
-        HELPER_VERIFY2(bytes.startsWith(header), bytes.left(200).constData());
-        const std::optional<QList<QStringList>> rows = parseCsv(bytes);
+        HELPER_VERIFY2(bytes.startsWith(mark + header), bytes.left(200).constData());
+        const std::optional<QList<QStringList>> rows = parseCsv(bytes.mid(mark.size()));
         HELPER_VERIFY2(rows.has_value(), bytes.right(400).constData());
         records = rows->mid(1);
         return true;
@@ -173,13 +278,14 @@ private Q_SLOTS:
         QFETCH(QString, field);
         QFETCH(QString, readBack);
         const QByteArray line = platform::formatJournalRecord(sampleRecord(name));
-        QCOMPARE(line, (QStringLiteral("2026-12-15T09:30:05+03:00,") + field +
-                        QStringLiteral(",1,40,5,20,20,answers\r\n"))
-                           .toUtf8());
+        QCOMPARE(line,
+                 (QStringLiteral("2026-12-15T09:30:05+03:00,") + field +
+                  QStringLiteral(",1,40,5,20,20,answers,") + sampleId + QStringLiteral("\r\n"))
+                     .toUtf8());
         const std::optional<QList<QStringList>> rows = parseCsv(line);
         QVERIFY(rows.has_value());
         QCOMPARE(rows->size(), 1);
-        QCOMPARE(rows->first().size(), 8);
+        QCOMPARE(rows->first().size(), 9);
         QCOMPARE(rows->first().at(1), readBack);
     }
 
@@ -191,13 +297,24 @@ private Q_SLOTS:
         QTest::addColumn<int>("answered");
         QTest::addColumn<int>("questions");
         QTest::addColumn<AttemptEnd>("ended");
+        QTest::addColumn<QString>("id");
         QTest::addColumn<QString>("tail");
+        const QString id = QStringLiteral("0123456789abcdef0123456789ABCDEF");
         QTest::newRow("first course, all answered")
-            << 1 << 40 << "5" << 20 << 20 << AttemptEnd::Answers << "1,40,5,20,20,answers";
+            << 1 << 40 << "5" << 20 << 20 << AttemptEnd::Answers << id
+            << QStringLiteral("1,40,5,20,20,answers,") + id;
         QTest::newRow("second course, time up after two")
-            << 2 << 4 << "2" << 2 << 25 << AttemptEnd::Time << "2,4,2,2,25,time";
+            << 2 << 4 << "2" << 2 << 25 << AttemptEnd::Time << id
+            << QStringLiteral("2,4,2,2,25,time,") + id;
         QTest::newRow("empty bank: nothing asked")
-            << 1 << 0 << "2" << 0 << 0 << AttemptEnd::Answers << "1,0,2,0,0,answers";
+            << 1 << 0 << "2" << 0 << 0 << AttemptEnd::Answers << id
+            << QStringLiteral("1,0,2,0,0,answers,") + id;
+        QTest::newRow("window closed mid-attempt")
+            << 2 << 6 << "2" << 3 << 20 << AttemptEnd::Closed << id
+            << QStringLiteral("2,6,2,3,20,closed,") + id;
+        QTest::newRow("no id: an empty last field")
+            << 1 << 40 << "5" << 20 << 20 << AttemptEnd::Answers << QString()
+            << "1,40,5,20,20,answers,";
     }
 
     void figures()
@@ -208,8 +325,9 @@ private Q_SLOTS:
         QFETCH(int, answered);
         QFETCH(int, questions);
         QFETCH(AttemptEnd, ended);
+        QFETCH(QString, id);
         QFETCH(QString, tail);
-        JournalRecord record = sampleRecord(QStringLiteral("N"));
+        JournalRecord record = sampleRecord(QStringLiteral("N"), id);
         record.course = course;
         record.points = points;
         record.grade = grade;
@@ -249,34 +367,202 @@ private Q_SLOTS:
                  time.toMSecsSinceEpoch());
     }
 
-    // The header goes in when the file is new or empty, and only then; what is there stays.
-    void headerOnlyOnAnEmptyFile_data()
+    // A new or empty file gets the byte-order mark and this version's header; a file with
+    // lines keeps them, and its columns: the record goes in under the names of its first
+    // line, or in the first eight columns when that line names none.
+    void columnsOfTheFile_data()
     {
         QTest::addColumn<bool>("exists");
         QTest::addColumn<QByteArray>("before");
-        QTest::addColumn<QByteArray>("expected");
-        QTest::newRow("new file") << false << QByteArray() << header + sampleLine();
-        QTest::newRow("empty file") << true << QByteArray() << header + sampleLine();
-        QTest::newRow("earlier records kept")
-            << true << header + "2026-12-14T10:00:00+03:00,A,2,0,2,1,20,time\r\n"
-            << header + "2026-12-14T10:00:00+03:00,A,2,0,2,1,20,time\r\n" + sampleLine();
-        QTest::newRow("a file without the header is not rewritten")
-            << true << QByteArray("kept as it was\r\n")
-            << QByteArray("kept as it was\r\n") + sampleLine();
+        QTest::addColumn<QByteArray>("added");
+        const QByteArray earlier = earlierLine;
+        QTest::newRow("new file") << false << QByteArray() << mark + header + sampleLine();
+        QTest::newRow("empty file") << true << QByteArray() << mark + header + sampleLine();
+        QTest::newRow("only a byte-order mark, as an editor leaves an empty file")
+            << true << mark << header + sampleLine();
+        QTest::newRow("this version's journal") << true << mark + header + earlier << sampleLine();
+        QTest::newRow("previous version's journal: eight columns, no mark")
+            << true << fixture("journal_without_ids.csv") << sampleLineWithoutId();
+        QTest::newRow("eight columns after a mark")
+            << true << mark + headerWithoutId << sampleLineWithoutId();
+        QTest::newRow("reordered, with columns of the teacher's own")
+            << true << QByteArray("name,room,id,time,mark\r\nA,12,,2026-12-14,5\r\n")
+            << (QStringLiteral("Орлова,,") + sampleId +
+                QStringLiteral(",2026-12-15T09:30:05+03:00,\r\n"))
+                   .toUtf8();
+        QTest::newRow("quoted names and LF line ends, as a spreadsheet may save")
+            << true << QByteArray("\"time\",\"name\",\"grade\"\nx,y,3\n")
+            << QStringLiteral("2026-12-15T09:30:05+03:00,Орлова,5\r\n").toUtf8();
+        QTest::newRow("spaces around the names")
+            << true << QByteArray("time , name,points\r\n")
+            << QStringLiteral("2026-12-15T09:30:05+03:00,Орлова,40\r\n").toUtf8();
+        QTest::newRow("a header alone, without its line end")
+            << true << QByteArray("name,time")
+            << QStringLiteral("\r\nОрлова,2026-12-15T09:30:05+03:00\r\n").toUtf8();
+        QTest::newRow("a last line without its line end")
+            << true << mark + header + earlier.chopped(2) << "\r\n" + sampleLine();
+        QTest::newRow("a last line ending in a lone CR")
+            << true << mark + header + earlier.chopped(1) << "\n" + sampleLine();
+        QTest::newRow("no header: the first line is a record")
+            << true << QByteArray("kept as it was\r\n") << sampleLineWithoutId();
+        QTest::newRow("a first line without \"name\"")
+            << true << QByteArray("time,points,id\r\n") << sampleLineWithoutId();
+        QTest::newRow("a first line longer than a header can be")
+            << true << "time,name,id," + QByteArray(5000, 'x') + "\r\n"
+            << sampleLineWithoutId();
     }
 
-    void headerOnlyOnAnEmptyFile()
+    void columnsOfTheFile()
     {
         QFETCH(bool, exists);
         QFETCH(QByteArray, before);
-        QFETCH(QByteArray, expected);
+        QFETCH(QByteArray, added);
         if (exists)
             QVERIFY(folder->write(QStringLiteral("results.csv"), before));
         const platform::JournalFile journal(QStringLiteral("results.csv"));
         QVERIFY(journal.isOn());
         QCOMPARE(outcome(journal.append(sampleRecord())), written);
-        QCOMPARE(folder->read(QStringLiteral("results.csv")), expected);
+        QCOMPARE(folder->read(QStringLiteral("results.csv")), before + added);
         QCOMPARE(folder->entries(), QStringList{QStringLiteral("results.csv")});
+    }
+
+    // A record is delivered again when its first delivery was not known to have gone in: a
+    // journal with an id column takes each id once, and says the record is written.
+    void eachIdOnce_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QString>("firstName");
+        QTest::addColumn<QString>("firstId");
+        QTest::addColumn<QString>("secondId");
+        QTest::addColumn<QStringList>("names"); // the names of the records, in order
+        const QString other = QStringLiteral("00000000000000000000000000000001");
+        const QStringList once = {QStringLiteral("Первый")};
+        const QStringList both = {QStringLiteral("Первый"), QStringLiteral("Второй")};
+        QTest::newRow("same id twice: one line")
+            << QByteArray() << "Первый" << sampleId << sampleId << once;
+        QTest::newRow("same id in capitals")
+            << QByteArray() << "Первый" << sampleId << sampleId.toUpper() << once;
+        QTest::newRow("same id after a quoted name that runs over lines")
+            << QByteArray() << "Первый, \"Ф\"\r\nx" << sampleId << sampleId
+            << QStringList{QStringLiteral("Первый, \"Ф\"\r\nx")};
+        QTest::newRow("same id, id column first")
+            << QByteArray("id,time,name\r\n") << "Первый" << sampleId << sampleId << once;
+        QTest::newRow("two ids: two lines")
+            << QByteArray() << "Первый" << sampleId << other << both;
+        QTest::newRow("no ids: every record goes in")
+            << QByteArray() << "Первый" << QString() << QString() << both;
+        QTest::newRow("the id in a name is no delivery")
+            << QByteArray() << sampleId << QString() << sampleId
+            << QStringList{sampleId, QStringLiteral("Второй")};
+        QTest::newRow("a journal without ids cannot tell")
+            << headerWithoutId << "Первый" << sampleId << sampleId << both;
+    }
+
+    void eachIdOnce()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QString, firstName);
+        QFETCH(QString, firstId);
+        QFETCH(QString, secondId);
+        QFETCH(QStringList, names);
+        if (!before.isEmpty())
+            QVERIFY(folder->write(QStringLiteral("results.csv"), before));
+        const platform::JournalFile journal(QStringLiteral("results.csv"));
+        QCOMPARE(outcome(journal.append(sampleRecord(firstName, firstId))), written);
+        QCOMPARE(outcome(journal.append(sampleRecord(QStringLiteral("Второй"), secondId))),
+                 written);
+        QByteArray bytes = folder->read(QStringLiteral("results.csv"));
+        if (bytes.startsWith(mark))
+            bytes.remove(0, mark.size());
+        const std::optional<QList<QStringList>> rows = parseCsv(bytes);
+        QVERIFY(rows.has_value());
+        const qsizetype nameColumn = rows->first().indexOf(QStringLiteral("name"));
+        QVERIFY(nameColumn >= 0);
+        QStringList found;
+        for (const QStringList &row : rows->mid(1))
+            found.append(row.value(nameColumn));
+        QCOMPARE(found, names);
+    }
+
+    // An id is 32 hex digits or nothing; anything else is refused before the file is touched.
+    void badIdRefused_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::newRow("31 digits") << sampleId.chopped(1);
+        QTest::newRow("33 digits") << sampleId + u'0';
+        QTest::newRow("not hex") << QStringLiteral("g") + sampleId.mid(1);
+        QTest::newRow("a comma") << QStringLiteral(",") + sampleId.mid(1);
+        QTest::newRow("spaces around") << u' ' + sampleId + u' ';
+        QTest::newRow("Cyrillic look-alike") << QStringLiteral("а") + sampleId.mid(1);
+    }
+
+    void badIdRefused()
+    {
+        QFETCH(QString, id);
+        const platform::JournalFile journal(QStringLiteral("results.csv"));
+        const QString reason =
+            QStringLiteral("the record id \"%1\" is not 32 hexadecimal digits").arg(id);
+        QCOMPARE(outcome(journal.append(sampleRecord(QStringLiteral("N"), id))), reason);
+        QVERIFY(folder->entries().isEmpty());
+        const QByteArray before = mark + header + sampleLine();
+        QVERIFY(folder->write(QStringLiteral("results.csv"), before));
+        QCOMPARE(outcome(journal.append(sampleRecord(QStringLiteral("N"), id))), reason);
+        QCOMPARE(folder->read(QStringLiteral("results.csv")), before);
+    }
+
+    // Another program holds the journal locked: the append waits for it at most as long as
+    // it was told, and gives up with the file as it was; once the lock is free it goes in.
+    void lockedByAnotherProgram_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<int>("holdMs"); // how long the other program keeps the lock
+        QTest::addColumn<int>("lockWaitMs");
+        QTest::addColumn<bool>("goesIn");
+        QTest::addColumn<int>("leastMs"); // how long the append takes, at least
+        QTest::addColumn<int>("mostMs");  // and at most
+        const QByteArray journal = mark + header + earlierLine;
+        QTest::newRow("held past the wait: refused after it")
+            << journal << 3000 << 300 << false << 300 << 1000;
+        QTest::newRow("held past the wait, a new journal left empty")
+            << QByteArray() << 3000 << 300 << false << 300 << 1000;
+        QTest::newRow("no wait at all: refused at once")
+            << journal << 3000 << 0 << false << 0 << 200;
+        QTest::newRow("let go within the wait: goes in")
+            << journal << 200 << 2000 << true << 100 << 1900;
+    }
+
+    void lockedByAnotherProgram()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(int, holdMs);
+        QFETCH(int, lockWaitMs);
+        QFETCH(bool, goesIn);
+        QFETCH(int, leastMs);
+        QFETCH(int, mostMs);
+        const QString path = folder->path(QStringLiteral("results.csv"));
+        if (!before.isEmpty())
+            QVERIFY(folder->write(QStringLiteral("results.csv"), before));
+        LockHolder holder;
+        QVERIFY(holder.start(path, holdMs));
+        const QByteArray added = before.isEmpty() ? mark + header + sampleLine() : sampleLine();
+
+        QElapsedTimer timer;
+        timer.start();
+        const std::optional<QString> failure = platform::appendJournalRecord(
+            path, sampleRecord(), std::chrono::milliseconds(lockWaitMs));
+        const qint64 took = timer.elapsed();
+        QCOMPARE(outcome(failure),
+                 goesIn ? written : QStringLiteral("the journal is locked by another program"));
+        QVERIFY2(took >= leastMs && took <= mostMs, qPrintable(QString::number(took)));
+        QCOMPARE(folder->read(QStringLiteral("results.csv")), goesIn ? before + added : before);
+        QCOMPARE(folder->entries(), QStringList{QStringLiteral("results.csv")});
+
+        // Delivered again once the lock is free: it goes in, and only once.
+        QVERIFY(holder.release());
+        QCOMPARE(outcome(platform::appendJournalRecord(path, sampleRecord(),
+                                                       std::chrono::milliseconds(0))),
+                 written);
+        QCOMPARE(folder->read(QStringLiteral("results.csv")), before + added);
     }
 
     // A relative name is found in the folder that was current when it was named.
@@ -287,7 +573,7 @@ private Q_SLOTS:
         TestFolder elsewhere;
         QVERIFY(elsewhere.isValid());
         QCOMPARE(outcome(journal.append(sampleRecord())), written);
-        QCOMPARE(folder->read(QStringLiteral("results.csv")), header + sampleLine());
+        QCOMPARE(folder->read(QStringLiteral("results.csv")), mark + header + sampleLine());
         QVERIFY(elsewhere.entries().isEmpty());
     }
 
@@ -344,15 +630,27 @@ private Q_SLOTS:
             QCOMPARE(folder->read(QStringLiteral("results.csv")), QByteArray("a file\r\n"));
     }
 
-    // Files that the user may not write: as root these run again as an unprivileged user.
-    void notWritable_data()
+    // Files that the user may not write, or not read: as root these run again as an
+    // unprivileged user. A journal that may be added to but not read shows no columns, and
+    // gets the eight that every journal has had.
+    void permissions_data()
     {
-        QTest::addColumn<bool>("folderLocked");
-        QTest::newRow("a read-only journal") << false;
-        QTest::newRow("a new journal in a read-only folder") << true;
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<QByteArray>("added");
+        const QByteArray journal = mark + header + earlierLine;
+        QTest::newRow("a read-only journal")
+            << "read-only" << journal << "Permission denied" << QByteArray();
+        QTest::newRow("a new journal in a read-only folder")
+            << "folder" << QByteArray() << "Permission denied" << QByteArray();
+        QTest::newRow("a journal that may be written, not read")
+            << "write-only" << journal << written << sampleLineWithoutId();
+        QTest::newRow("an empty journal that may be written, not read")
+            << "write-only" << QByteArray() << written << mark + header + sampleLine();
     }
 
-    void notWritable()
+    void permissions()
     {
         if (geteuid() == 0) {
             QString skipped;
@@ -361,22 +659,26 @@ private Q_SLOTS:
                 QSKIP(qPrintable(skipped));
             return;
         }
-        QFETCH(bool, folderLocked);
-        const QByteArray before = header + sampleLine();
-        if (folderLocked) {
+        QFETCH(QString, kind);
+        QFETCH(QByteArray, before);
+        QFETCH(QString, result);
+        QFETCH(QByteArray, added);
+        const QString name = QStringLiteral("results.csv");
+        if (kind == QLatin1String("folder")) {
             QVERIFY(QFile::setPermissions(folder->path(QStringLiteral(".")),
                                           QFile::ReadOwner | QFile::ExeOwner));
         } else {
-            QVERIFY(folder->write(QStringLiteral("results.csv"), before));
-            QVERIFY(QFile::setPermissions(QStringLiteral("results.csv"), QFile::ReadOwner));
+            QVERIFY(folder->write(name, before));
+            QVERIFY(QFile::setPermissions(
+                name, kind == QLatin1String("read-only") ? QFile::ReadOwner : QFile::WriteOwner));
         }
         const QStringList entries = folder->entries();
-        QCOMPARE(
-            outcome(platform::JournalFile(QStringLiteral("results.csv")).append(sampleRecord())),
-            QStringLiteral("Permission denied"));
+        QCOMPARE(outcome(platform::JournalFile(name).append(sampleRecord())), result);
         QCOMPARE(folder->entries(), entries);
-        if (!folderLocked)
-            QCOMPARE(folder->read(QStringLiteral("results.csv")), before);
+        if (kind != QLatin1String("folder")) {
+            QVERIFY(QFile::setPermissions(name, QFile::ReadOwner | QFile::WriteOwner));
+            QCOMPARE(folder->read(name), before + added);
+        }
     }
 
     // A full disk takes none or only some of a record: the journal is left as it was, with
@@ -386,14 +688,18 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("before");
         QTest::addColumn<int>("room"); // bytes the disk still takes
         QTest::addColumn<QString>("reason");
-        const QByteArray earlier = header + sampleLine();
+        const QByteArray earlier = mark + header + earlierLine;
         const int whole = int(sampleLine().size());
         QTest::newRow("no room at all") << earlier << 0 << "File too large";
         QTest::newRow("room for some of the record")
             << earlier << 10 << QStringLiteral("only 10 of %1 bytes could be written").arg(whole);
         QTest::newRow("room for some of the header")
             << QByteArray() << 20
-            << QStringLiteral("only 20 of %1 bytes could be written").arg(header.size() + whole);
+            << QStringLiteral("only 20 of %1 bytes could be written")
+                   .arg(mark.size() + header.size() + whole);
+        QTest::newRow("room for the line end that a last line lacked")
+            << earlier.chopped(2) << 2
+            << QStringLiteral("only 2 of %1 bytes could be written").arg(2 + whole);
     }
 
     void fullDiskLeavesNoTornLine()
@@ -440,18 +746,31 @@ private Q_SLOTS:
         QCOMPARE(int(st.st_mode & 0777), mode);
     }
 
-    // Two programs append 500 records each to one journal at the same time: every record is
-    // there once, whole and in its writer's order, after one header.
-    void twoProgramsLoseNothing()
+    // Eight programs append 50 records each to one journal at the same time, sending each
+    // once or, as after lost answers, twice: every record is there once, whole, with its id
+    // and in its writer's order, after one header.
+    void eightProgramsLoseNothing_data()
     {
-        constexpr int perWriter = 500;
-        QProcess writers[2];
-        const QString tags[2] = {QStringLiteral("A"), QStringLiteral("Б")};
-        for (int w = 0; w < 2; ++w) {
+        QTest::addColumn<bool>("twice");
+        QTest::newRow("each record sent once") << false;
+        QTest::newRow("each record sent twice") << true;
+    }
+
+    void eightProgramsLoseNothing()
+    {
+        QFETCH(bool, twice);
+        constexpr int writerCount = 8;
+        constexpr int perWriter = 50;
+        QProcess writers[writerCount];
+        QStringList tags;
+        for (int w = 0; w < writerCount; ++w) {
+            tags.append(QString(QChar(u'А' + w)));
+            QStringList arguments = {folder->path(QStringLiteral("results.csv")), tags[w],
+                                     QString::number(perWriter)};
+            if (twice)
+                arguments.append(QStringLiteral("--twice"));
             writers[w].setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            writers[w].start(
-                QStringLiteral(KURSTEST_JOURNAL_WRITER),
-                {folder->path(QStringLiteral("results.csv")), tags[w], QString::number(perWriter)});
+            writers[w].start(QStringLiteral(KURSTEST_JOURNAL_WRITER), arguments);
         }
         for (QProcess &writer : writers) {
             QVERIFY(writer.waitForFinished(120000));
@@ -460,24 +779,68 @@ private Q_SLOTS:
         }
         QList<QStringList> records;
         QVERIFY(readJournal(QStringLiteral("results.csv"), records));
-        QCOMPARE(records.size(), 2 * perWriter);
-        int next[2] = {1, 1};
-        int turns = 0; // changes from one writer's records to the other's
+        QCOMPARE(records.size(), writerCount * perWriter);
+        int next[writerCount];
+        std::fill(std::begin(next), std::end(next), 1);
+        QSet<QString> ids;
+        int turns = 0; // changes from one writer's records to another's
         int lastWriter = -1;
         for (const QStringList &record : records) {
-            QCOMPARE(record.size(), 8);
-            const int w = record[1].startsWith(tags[0]) ? 0 : 1;
+            QCOMPARE(record.size(), 9);
+            const int w = int(tags.indexOf(record[1].left(1)));
+            QVERIFY2(w >= 0, qPrintable(record[1]));
             const int k = next[w]++;
             QCOMPARE(record[1], QStringLiteral("%1 \"%2\", №%2").arg(tags[w]).arg(k));
             QCOMPARE(record[5], QString::number(k));
             QCOMPARE(record[7], k % 3 == 0 ? QStringLiteral("time") : QStringLiteral("answers"));
+            QCOMPARE(record[8], writerRecordId(tags[w], k));
+            ids.insert(record[8]);
             turns += lastWriter >= 0 && lastWriter != w;
             lastWriter = w;
         }
-        QCOMPARE(next[0], perWriter + 1);
-        QCOMPARE(next[1], perWriter + 1);
-        if (turns < 2)
-            qInfo("the two writers hardly overlapped in time on this run");
+        for (int w = 0; w < writerCount; ++w)
+            QCOMPARE(next[w], perWriter + 1);
+        QCOMPARE(ids.size(), writerCount * perWriter);
+        if (turns < writerCount)
+            qInfo("the writers hardly overlapped in time on this run");
+    }
+
+    // Threads of one program append at once, each on its own: the lock keeps them apart as
+    // it keeps programs apart.
+    void threadsLoseNothing()
+    {
+        constexpr int threadCount = 4;
+        constexpr int perThread = 25;
+        const QString path = folder->path(QStringLiteral("results.csv"));
+        QStringList failures[threadCount];
+        std::vector<std::thread> threads;
+        for (int t = 0; t < threadCount; ++t) {
+            threads.emplace_back([&, t] {
+                for (int k = 1; k <= perThread; ++k) {
+                    const QString tag = QString::number(t);
+                    const JournalRecord record =
+                        sampleRecord(tag + u'/' + QString::number(k), writerRecordId(tag, k));
+                    if (const std::optional<QString> failure =
+                            platform::appendJournalRecord(path, record, std::chrono::seconds(60)))
+                        failures[t].append(*failure);
+                }
+            });
+        }
+        for (std::thread &thread : threads)
+            thread.join();
+        for (const QStringList &failed : failures)
+            QCOMPARE(failed, QStringList());
+        QList<QStringList> records;
+        QVERIFY(readJournal(QStringLiteral("results.csv"), records));
+        QCOMPARE(records.size(), threadCount * perThread);
+        QSet<QString> names;
+        for (const QStringList &record : records) {
+            const QStringList parts = record[1].split(u'/');
+            QCOMPARE(parts.size(), 2);
+            QCOMPARE(record[8], writerRecordId(parts[0], parts[1].toInt()));
+            names.insert(record[1]);
+        }
+        QCOMPARE(names.size(), threadCount * perThread);
     }
 };
 

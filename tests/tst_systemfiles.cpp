@@ -12,6 +12,7 @@
 #include "io/Win1251.h"
 
 #include <QTest>
+#include <QTimeZone>
 
 #include <functional>
 
@@ -233,17 +234,56 @@ private Q_SLOTS:
         QVERIFY(QDir(folder.path(QStringLiteral("folder"))).isEmpty());
     }
 
-    // The first record brings the header; later ones go after it, whole, in order.
+    static platform::JournalRecord journalRecord(const QString &name, const QString &id)
+    {
+        return {.time = QDateTime(QDate(2026, 12, 15), QTime(9, 30, 5), QTimeZone(3 * 3600)),
+                .name = name,
+                .course = 2,
+                .points = 18,
+                .grade = QStringLiteral("2"),
+                .answered = 14,
+                .questions = 20,
+                .ended = platform::AttemptEnd::Time,
+                .id = id};
+    }
+
+    // The first record of a new journal brings the byte-order mark and the header; later
+    // ones go after it, whole, in order, and a record delivered again goes in once. A
+    // journal of the previous version keeps its eight columns, and cannot tell a record
+    // delivered again.
+    void journalAppendsRecords_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("added");
+        const QByteArray first = "2026-12-15T09:30:05+03:00,\xD0\x90,2,18,2,14,20,time";
+        const QByteArray second = "2026-12-15T09:30:05+03:00,\xD0\x91,2,18,2,14,20,time";
+        const QByteArray firstId = "0123456789abcdef0123456789abcdef";
+        const QByteArray secondId = "fedcba9876543210fedcba9876543210";
+        QTest::newRow("new journal")
+            << QByteArray()
+            << "\xEF\xBB\xBFtime,name,course,points,grade,answered,questions,ended,id\r\n" + first +
+                   ',' + firstId + "\r\n" + second + ',' + secondId + "\r\n";
+        const QByteArray eight = "time,name,course,points,grade,answered,questions,ended\r\n";
+        QTest::newRow("journal without ids")
+            << eight << first + "\r\n" + second + "\r\n" + first + "\r\n";
+    }
+
     void journalAppendsRecords()
     {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, added);
         TestFolder folder;
         QVERIFY(folder.isValid());
+        if (!before.isEmpty())
+            QVERIFY(folder.write(QStringLiteral("results.csv"), before));
         const QString name = folder.path(QStringLiteral("results.csv"));
-        const QList<QByteArray> records = {"first,record\r\n", "second,record\r\n"};
-        for (const QByteArray &record : records)
+        const QString firstId = QStringLiteral("0123456789abcdef0123456789abcdef");
+        const QString secondId = QStringLiteral("fedcba9876543210fedcba9876543210");
+        for (const platform::JournalRecord &record : {journalRecord(QStringLiteral("А"), firstId),
+                                                      journalRecord(QStringLiteral("Б"), secondId),
+                                                      journalRecord(QStringLiteral("А"), firstId)})
             QCOMPARE(platform::appendJournalRecord(name, record), std::nullopt);
-        QCOMPARE(folder.read(QStringLiteral("results.csv")),
-                 QByteArray(platform::journalHeader) + records.join());
+        QCOMPARE(folder.read(QStringLiteral("results.csv")), before + added);
     }
 
     void journalRefusesAFolder()
@@ -251,8 +291,8 @@ private Q_SLOTS:
         TestFolder folder;
         QVERIFY(folder.isValid());
         QVERIFY(QDir(folder.path(QString())).mkdir(QStringLiteral("results.csv")));
-        const auto failure =
-            platform::appendJournalRecord(folder.path(QStringLiteral("results.csv")), "x\r\n");
+        const auto failure = platform::appendJournalRecord(
+            folder.path(QStringLiteral("results.csv")), journalRecord(QStringLiteral("А"), {}));
         QVERIFY(failure.has_value());
         QVERIFY2(!failure->isEmpty() && !failure->endsWith(u'.'), qPrintable(*failure));
     }

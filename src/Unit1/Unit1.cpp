@@ -378,6 +378,7 @@ void TForm1::endAttempt(platform::AttemptEnd how)
             .answered = AnsweredCount,
             .questions = Bank.QuestionCount,
             .ended = how,
+            .id = QString(), // no id yet: nothing delivers a record twice from here
         });
     }
     Label1->setCaption(QString());

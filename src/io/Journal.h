@@ -6,13 +6,16 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
+#include <chrono>
 #include <optional>
 
 namespace platform {
 
-// How an attempt ended: by the last answer, or because the time was up.
-enum class AttemptEnd { Answers, Time };
+// How an attempt ended: by the last answer, because the time was up, or because the window
+// was closed in the middle of it.
+enum class AttemptEnd { Answers, Time, Closed };
 
 // One ended attempt, as the journal keeps it.
 struct JournalRecord
@@ -25,11 +28,22 @@ struct JournalRecord
     int answered = 0;  // answer presses that were judged
     int questions = 0; // blocks in the working copy
     AttemptEnd ended = AttemptEnd::Answers;
+    // 32 hex digits that name this record wherever it is delivered again, or empty for a
+    // record without one. A journal with an id column takes each id once.
+    QString id;
 };
 
-// The journal's first line, with its line end.
+// A new journal starts with the UTF-8 byte-order mark, without which a spreadsheet on a
+// Russian Windows takes the file for Windows-1251, then with the names of its columns.
+inline constexpr char journalByteOrderMark[] = "\xEF\xBB\xBF";
 inline constexpr char journalHeader[] =
-    "time,name,course,points,grade,answered,questions,ended\r\n";
+    "time,name,course,points,grade,answered,questions,ended,id\r\n";
+
+// The columns of a new journal, in order.
+QStringList journalColumns();
+
+// How long an append waits at most for another program that holds the journal locked.
+inline constexpr std::chrono::milliseconds journalLockWait = std::chrono::seconds(2);
 
 // ISO 8601 with seconds and the offset from UTC, which is written even when it is zero
 // ("+00:00", not "Z"): each line says which local time it was taken in.
@@ -43,8 +57,10 @@ QString csvField(const QString &text);
 // leading apostrophe, so opening the journal never runs what a student typed.
 QString formulaSafe(const QString &text);
 
-// One record as a UTF-8 CSV line, ending in CR LF.
-QByteArray formatJournalRecord(const JournalRecord &record);
+// One record as a UTF-8 CSV line ending in CR LF, with one field for each of `columns` in
+// their order: the record's value under a name it knows, an empty field under any other.
+QByteArray formatJournalRecord(const JournalRecord &record,
+                               const QStringList &columns = journalColumns());
 
 // The journal a teacher asked for: the file as it was named, for messages, and the path it
 // was found at when named, so that a later change of the current folder cannot move it.
@@ -58,18 +74,28 @@ public:
     const QString &fileName() const { return m_fileName; }
     const QString &path() const { return m_path; }
 
-    // Appends the record, with the header first when the file is new or empty. Several
-    // programs may append to one file at once: each record goes in whole, under a lock,
-    // and is on the disk when this returns. The reason when it could not be written.
-    [[nodiscard]] std::optional<QString> append(const JournalRecord &record) const;
+    // Appends the record as appendJournalRecord() does.
+    [[nodiscard]] std::optional<QString>
+    append(const JournalRecord &record, std::chrono::milliseconds lockWait = journalLockWait) const;
 
 private:
     QString m_fileName;
     QString m_path;
 };
 
-// Appends `record` to the file at `path` as JournalFile::append does.
-[[nodiscard]] std::optional<QString> appendJournalRecord(const QString &path,
-                                                         const QByteArray &record);
+// Appends `record` to the journal at `path`, and gives the reason when it could not.
+//
+// Several programs may append to one file at once: each record goes in whole, under a lock
+// on the file, and is on the disk when this returns. A program that holds the lock for
+// longer than `lockWait` makes the append fail rather than wait on; it never takes much
+// longer than `lockWait` and one write. A new or empty file gets the byte-order mark and
+// the header first. A file that has lines already keeps its columns: the record is written
+// under the names of its first line, which must name at least "time" and "name"; a file
+// whose first line does not gets the first eight columns, as journals before ids had them.
+// A record whose id the journal's id column already holds is not written again, and that
+// counts as written. Safe to call from any thread, for any number of files at once.
+[[nodiscard]] std::optional<QString>
+appendJournalRecord(const QString &path, const JournalRecord &record,
+                    std::chrono::milliseconds lockWait = journalLockWait);
 
 } // namespace platform

@@ -1,9 +1,9 @@
 // SPDX-FileCopyrightText: 2026 kurstest developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// Appending to the journal on Linux and other POSIX systems: O_APPEND and flock().
+// The journal file on Linux and other POSIX systems: flock() and writes at an offset.
 
-#include "Journal.h"
+#include "JournalHandle.h"
 
 #include <QFile>
 
@@ -13,7 +13,6 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <utility>
 
 namespace platform {
 
@@ -33,38 +32,38 @@ QString notARegularFile()
     return QStringLiteral("not a regular file");
 }
 
-// Closes the descriptor on every way out; the lock goes with it.
-class Descriptor
+int retryOpen(const char *name, int flags)
 {
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-
-    int get() const { return m_fd; }
-    int release() { return std::exchange(m_fd, -1); }
-
-private:
-    int m_fd;
-};
+    int fd;
+    do {
+        fd = ::open(name, flags, 0666);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
 
 } // namespace
 
-std::optional<QString> appendJournalRecord(const QString &path, const QByteArray &record)
+JournalHandle::~JournalHandle()
+{
+    if (m_handle < 0)
+        return;
+    const int fd = static_cast<int>(m_handle);
+    if (m_locked)
+        ::flock(fd, LOCK_UN);
+    ::close(fd);
+}
+
+std::optional<QString> JournalHandle::open(const QString &path)
 {
     const QByteArray name = QFile::encodeName(path);
     // Non-blocking, so that a FIFO or a device named as the journal is refused at once
-    // instead of waiting for a reader.
-    int fd;
-    do {
-        fd = ::open(name.constData(),
-                    O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-    } while (fd < 0 && errno == EINTR);
+    // instead of waiting for a reader. No O_APPEND: some network file systems refuse it.
+    constexpr int flags = O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int fd = retryOpen(name.constData(), O_RDWR | flags);
+    m_readable = fd >= 0;
+    // A journal that students may add to but not read.
+    if (fd < 0 && errno == EACCES)
+        fd = retryOpen(name.constData(), O_WRONLY | flags);
     if (fd < 0) {
         const int err = errno;
         // A FIFO that nobody reads, or a socket, refuses the open as "no such device".
@@ -73,54 +72,103 @@ std::optional<QString> appendJournalRecord(const QString &path, const QByteArray
             return notARegularFile();
         return reasonFor(err);
     }
-    Descriptor file(fd);
-
-    struct stat before;
-    if (::fstat(fd, &before) != 0)
+    m_handle = fd;
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
         return reasonFor(errno);
-    if (!S_ISREG(before.st_mode))
+    if (!S_ISREG(st.st_mode))
         return notARegularFile();
+    return std::nullopt;
+}
 
-    // Other programs of the class may append to the same file: one at a time, and the one
-    // that finds it empty writes the header.
-    int locked;
+std::optional<QString> JournalHandle::tryLock(bool &locked)
+{
+    int result;
     do {
-        locked = ::flock(fd, LOCK_EX);
-    } while (locked != 0 && errno == EINTR);
-    if (locked != 0)
-        return reasonFor(errno);
-    if (::fstat(fd, &before) != 0)
-        return reasonFor(errno);
-    const QByteArray bytes = before.st_size == 0 ? QByteArray(journalHeader) + record : record;
+        result = ::flock(static_cast<int>(m_handle), LOCK_EX | LOCK_NB);
+    } while (result != 0 && errno == EINTR);
+    const int err = errno;
+    locked = result == 0;
+    m_locked = locked;
+    if (result != 0 && err != EWOULDBLOCK)
+        return reasonFor(err);
+    return std::nullopt;
+}
 
-    // One write, so that the record cannot be split by another writer that takes no lock.
-    ssize_t written;
-    do {
-        written = ::write(fd, bytes.constData(), static_cast<size_t>(bytes.size()));
-    } while (written < 0 && errno == EINTR);
-    if (written < 0)
+std::optional<QString> JournalHandle::size(qint64 &bytes)
+{
+    struct stat st;
+    if (::fstat(static_cast<int>(m_handle), &st) != 0)
         return reasonFor(errno);
-    if (written != bytes.size()) {
-        // A torn line could leave a quoted field open that would swallow every later
-        // record. Our own bytes are taken back, unless someone wrote after them since.
-        struct stat after;
-        const bool undone = ::fstat(fd, &after) == 0 && after.st_size == before.st_size + written &&
-                            ::ftruncate(fd, before.st_size) == 0;
-        QString reason =
-            QStringLiteral("only %1 of %2 bytes could be written").arg(written).arg(bytes.size());
-        if (!undone)
-            reason += QStringLiteral(", and the journal now ends in a torn line");
-        return reason;
+    bytes = st.st_size;
+    return std::nullopt;
+}
+
+std::optional<QString> JournalHandle::readAt(qint64 offset, qint64 count, QByteArray &bytes)
+{
+    bytes.resize(count);
+    qint64 got = 0;
+    while (got < count) {
+        const ssize_t n = ::pread(static_cast<int>(m_handle), bytes.data() + got,
+                                  static_cast<size_t>(count - got), offset + got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return reasonFor(errno);
+        if (n == 0)
+            break;
+        got += n;
     }
-    int synced;
+    bytes.truncate(got);
+    return std::nullopt;
+}
+
+std::optional<QString> JournalHandle::writeAt(qint64 offset, const QByteArray &bytes,
+                                              qint64 &written)
+{
+    // One write: a disk that takes only some of the bytes says so in its count, which the
+    // caller reports; writing on would only fail with no count.
+    ssize_t n;
     do {
-        synced = ::fsync(fd);
-    } while (synced != 0 && errno == EINTR);
-    if (synced != 0)
+        n = ::pwrite(static_cast<int>(m_handle), bytes.constData(),
+                     static_cast<size_t>(bytes.size()), offset);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0)
         return reasonFor(errno);
-    ::flock(fd, LOCK_UN);
-    // Some network file systems report a failed write only here.
-    if (::close(file.release()) != 0 && errno != EINTR)
+    written = n;
+    return std::nullopt;
+}
+
+std::optional<QString> JournalHandle::truncate(qint64 size)
+{
+    int result;
+    do {
+        result = ::ftruncate(static_cast<int>(m_handle), size);
+    } while (result != 0 && errno == EINTR);
+    if (result != 0)
+        return reasonFor(errno);
+    return std::nullopt;
+}
+
+std::optional<QString> JournalHandle::sync()
+{
+    int result;
+    do {
+        result = ::fsync(static_cast<int>(m_handle));
+    } while (result != 0 && errno == EINTR);
+    if (result != 0)
+        return reasonFor(errno);
+    return std::nullopt;
+}
+
+std::optional<QString> JournalHandle::close()
+{
+    const int fd = static_cast<int>(m_handle);
+    m_handle = -1;
+    if (m_locked)
+        ::flock(fd, LOCK_UN);
+    m_locked = false;
+    if (::close(fd) != 0 && errno != EINTR)
         return reasonFor(errno);
     return std::nullopt;
 }

@@ -1,12 +1,13 @@
 // SPDX-FileCopyrightText: 2026 kurstest developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// Appending to the journal on Windows: a lock on the whole file, and writes at its end.
+// The journal file on Windows: a lock on the whole file, and reads and writes at an offset.
 
-#include "Journal.h"
+#include "JournalHandle.h"
 
 #include <QDir>
 
+#include <algorithm>
 #include <string>
 
 #include <windows.h>
@@ -39,81 +40,139 @@ QString notARegularFile()
     return QStringLiteral("not a regular file");
 }
 
-// Closes the handle on every way out; the lock goes with it.
-class Handle
+OVERLAPPED at(qint64 offset)
 {
-public:
-    explicit Handle(HANDLE handle) : m_handle(handle) {}
-    ~Handle()
-    {
-        if (m_handle != INVALID_HANDLE_VALUE)
-            CloseHandle(m_handle);
-    }
-    Handle(const Handle &) = delete;
-    Handle &operator=(const Handle &) = delete;
+    OVERLAPPED overlapped{};
+    overlapped.Offset = static_cast<DWORD>(offset);
+    overlapped.OffsetHigh = static_cast<DWORD>(static_cast<quint64>(offset) >> 32);
+    return overlapped;
+}
 
-    HANDLE get() const { return m_handle; }
-    HANDLE release()
-    {
-        const HANDLE handle = m_handle;
-        m_handle = INVALID_HANDLE_VALUE;
-        return handle;
-    }
-
-private:
-    HANDLE m_handle;
-};
+// The lock covers every byte the file may ever have.
+bool unlockWhole(HANDLE handle)
+{
+    OVERLAPPED whole{};
+    return UnlockFileEx(handle, 0, MAXDWORD, MAXDWORD, &whole);
+}
 
 } // namespace
 
-std::optional<QString> appendJournalRecord(const QString &path, const QByteArray &record)
+JournalHandle::~JournalHandle()
+{
+    if (m_handle == -1)
+        return;
+    const HANDLE handle = reinterpret_cast<HANDLE>(m_handle);
+    // Windows may keep the lock of a closed handle for a while: it is let go first.
+    if (m_locked)
+        unlockWhole(handle);
+    CloseHandle(handle);
+}
+
+std::optional<QString> JournalHandle::open(const QString &path)
 {
     const std::wstring name = QDir::toNativeSeparators(path).toStdWString();
     // Others may read the journal meanwhile, and other programs of the class append to it.
-    Handle file(CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (file.get() == INVALID_HANDLE_VALUE)
+    constexpr DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    HANDLE handle = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, share, nullptr,
+                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    m_readable = handle != INVALID_HANDLE_VALUE;
+    // A journal that students may add to but not read.
+    if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED)
+        handle = CreateFileW(name.c_str(), GENERIC_WRITE, share, nullptr, OPEN_ALWAYS,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
         return reasonFor(GetLastError());
-    if (GetFileType(file.get()) != FILE_TYPE_DISK)
+    m_handle = reinterpret_cast<qintptr>(handle);
+    if (GetFileType(handle) != FILE_TYPE_DISK)
         return notARegularFile();
+    return std::nullopt;
+}
 
-    // One program at a time, and the one that finds the file empty writes the header. The
-    // lock covers every byte the file may ever have.
+std::optional<QString> JournalHandle::tryLock(bool &locked)
+{
     OVERLAPPED whole{};
-    if (!LockFileEx(file.get(), LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole))
-        return reasonFor(GetLastError());
-    LARGE_INTEGER before;
-    if (!GetFileSizeEx(file.get(), &before))
-        return reasonFor(GetLastError());
-    const QByteArray bytes = before.QuadPart == 0 ? QByteArray(journalHeader) + record : record;
+    locked = LockFileEx(reinterpret_cast<HANDLE>(m_handle),
+                        LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD,
+                        &whole);
+    m_locked = locked;
+    if (locked)
+        return std::nullopt;
+    const DWORD err = GetLastError();
+    if (err == ERROR_LOCK_VIOLATION)
+        return std::nullopt;
+    return reasonFor(err);
+}
 
-    // One write at the end of the file, wherever another writer that takes no lock has
-    // left it.
-    OVERLAPPED atEnd{};
-    atEnd.Offset = MAXDWORD;
-    atEnd.OffsetHigh = MAXDWORD;
-    DWORD written = 0;
-    if (!WriteFile(file.get(), bytes.constData(), static_cast<DWORD>(bytes.size()), &written,
-                   &atEnd))
+std::optional<QString> JournalHandle::size(qint64 &bytes)
+{
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(reinterpret_cast<HANDLE>(m_handle), &size))
         return reasonFor(GetLastError());
-    if (static_cast<qsizetype>(written) != bytes.size()) {
-        // A torn line could leave a quoted field open that would swallow every later
-        // record. Our own bytes are taken back, unless someone wrote after them since.
-        LARGE_INTEGER after;
-        const bool undone =
-            GetFileSizeEx(file.get(), &after) && after.QuadPart == before.QuadPart + written &&
-            SetFilePointerEx(file.get(), before, nullptr, FILE_BEGIN) && SetEndOfFile(file.get());
-        QString reason =
-            QStringLiteral("only %1 of %2 bytes could be written").arg(written).arg(bytes.size());
-        if (!undone)
-            reason += QStringLiteral(", and the journal now ends in a torn line");
-        return reason;
+    bytes = size.QuadPart;
+    return std::nullopt;
+}
+
+std::optional<QString> JournalHandle::readAt(qint64 offset, qint64 count, QByteArray &bytes)
+{
+    bytes.resize(count);
+    qint64 got = 0;
+    while (got < count) {
+        OVERLAPPED from = at(offset + got);
+        const DWORD chunk = static_cast<DWORD>(std::min<qint64>(count - got, 1 << 30));
+        DWORD n = 0;
+        if (!ReadFile(reinterpret_cast<HANDLE>(m_handle), bytes.data() + got, chunk, &n, &from)) {
+            const DWORD err = GetLastError();
+            if (err == ERROR_HANDLE_EOF)
+                break;
+            return reasonFor(err);
+        }
+        if (n == 0)
+            break;
+        got += n;
     }
-    if (!FlushFileBuffers(file.get()))
+    bytes.truncate(got);
+    return std::nullopt;
+}
+
+std::optional<QString> JournalHandle::writeAt(qint64 offset, const QByteArray &bytes,
+                                              qint64 &written)
+{
+    // One write: a disk that takes only some of the bytes says so in its count, which the
+    // caller reports.
+    OVERLAPPED to = at(offset);
+    DWORD n = 0;
+    if (!WriteFile(reinterpret_cast<HANDLE>(m_handle), bytes.constData(),
+                   static_cast<DWORD>(bytes.size()), &n, &to))
         return reasonFor(GetLastError());
-    UnlockFileEx(file.get(), 0, MAXDWORD, MAXDWORD, &whole);
-    if (!CloseHandle(file.release()))
+    written = n;
+    return std::nullopt;
+}
+
+std::optional<QString> JournalHandle::truncate(qint64 size)
+{
+    const HANDLE handle = reinterpret_cast<HANDLE>(m_handle);
+    LARGE_INTEGER end;
+    end.QuadPart = size;
+    if (!SetFilePointerEx(handle, end, nullptr, FILE_BEGIN) || !SetEndOfFile(handle))
+        return reasonFor(GetLastError());
+    return std::nullopt;
+}
+
+std::optional<QString> JournalHandle::sync()
+{
+    if (!FlushFileBuffers(reinterpret_cast<HANDLE>(m_handle)))
+        return reasonFor(GetLastError());
+    return std::nullopt;
+}
+
+std::optional<QString> JournalHandle::close()
+{
+    const HANDLE handle = reinterpret_cast<HANDLE>(m_handle);
+    m_handle = -1;
+    if (m_locked)
+        unlockWhole(handle);
+    m_locked = false;
+    if (!CloseHandle(handle))
         return reasonFor(GetLastError());
     return std::nullopt;
 }
