@@ -52,39 +52,55 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<Action>("action");
         QTest::addColumn<QString>("journal");
+        QTest::addColumn<QString>("results");
         const QString none;
-        QTest::newRow("nothing: the window, no journal") << QStringList() << Action::Run << none;
+        QTest::newRow("nothing: the window, no journal")
+            << QStringList() << Action::Run << none << none;
         QTest::newRow("--journal FILE")
-            << words({"--journal", "results.csv"}) << Action::Run << "results.csv";
+            << words({"--journal", "results.csv"}) << Action::Run << "results.csv" << none;
         QTest::newRow("a file in a folder") << words({"--journal", "class/9А/results.csv"})
-                                            << Action::Run << "class/9А/results.csv";
+                                            << Action::Run << "class/9А/results.csv" << none;
         QTest::newRow("a file named with a dash, through ./")
-            << words({"--journal", "./-x.csv"}) << Action::Run << "./-x.csv";
+            << words({"--journal", "./-x.csv"}) << Action::Run << "./-x.csv" << none;
         QTest::newRow("a file named like an option, through ./")
-            << words({"--journal", "./--help"}) << Action::Run << "./--help";
-        QTest::newRow("--help") << words({"--help"}) << Action::Help << none;
+            << words({"--journal", "./--help"}) << Action::Run << "./--help" << none;
+        QTest::newRow("--help") << words({"--help"}) << Action::Help << none << none;
         QTest::newRow("--help after a journal")
-            << words({"--journal", "results.csv", "--help"}) << Action::Help << none;
-        QTest::newRow("--version") << words({"--version"}) << Action::Version << none;
+            << words({"--journal", "results.csv", "--help"}) << Action::Help << none << none;
+        QTest::newRow("--version") << words({"--version"}) << Action::Version << none << none;
         QTest::newRow("--version, then anything")
-            << words({"--version", "--bogus"}) << Action::Version << none;
-        QTest::newRow("--journal without a file") << words({"--journal"}) << Action::Usage << none;
+            << words({"--version", "--bogus"}) << Action::Version << none << none;
+        QTest::newRow("--journal without a file")
+            << words({"--journal"}) << Action::Usage << none << none;
         QTest::newRow("--journal with an empty file")
-            << words({"--journal", ""}) << Action::Usage << none;
+            << words({"--journal", ""}) << Action::Usage << none << none;
         QTest::newRow("--journal with an option for a file")
-            << words({"--journal", "--help"}) << Action::Usage << none;
+            << words({"--journal", "--help"}) << Action::Usage << none << none;
         QTest::newRow("--journal with a dash for a file")
-            << words({"--journal", "-"}) << Action::Usage << none;
+            << words({"--journal", "-"}) << Action::Usage << none << none;
         QTest::newRow("--journal twice")
-            << words({"--journal", "a.csv", "--journal", "b.csv"}) << Action::Usage << none;
-        QTest::newRow("--journal=FILE") << words({"--journal=a.csv"}) << Action::Usage << none;
-        QTest::newRow("an unknown option") << words({"--bogus"}) << Action::Usage << none;
-        QTest::newRow("a short option") << words({"-h"}) << Action::Usage << none;
-        QTest::newRow("a bare file name") << words({"results.csv"}) << Action::Usage << none;
+            << words({"--journal", "a.csv", "--journal", "b.csv"}) << Action::Usage << none << none;
+        QTest::newRow("--journal=FILE")
+            << words({"--journal=a.csv"}) << Action::Usage << none << none;
+        QTest::newRow("an unknown option") << words({"--bogus"}) << Action::Usage << none << none;
+        QTest::newRow("a short option") << words({"-h"}) << Action::Usage << none << none;
+        QTest::newRow("a bare file name")
+            << words({"results.csv"}) << Action::Usage << none << none;
         QTest::newRow("a file after the journal's")
-            << words({"--journal", "a.csv", "b.csv"}) << Action::Usage << none;
+            << words({"--journal", "a.csv", "b.csv"}) << Action::Usage << none << none;
+        QTest::newRow("--results FOLDER") << words({"--results", "class/результаты"}) << Action::Run
+                                          << none << "class/результаты";
+        QTest::newRow("both, either order")
+            << words({"--results", "r", "--journal", "j.csv"}) << Action::Run << "j.csv"
+            << "r";
+        QTest::newRow("--results without a folder")
+            << words({"--results"}) << Action::Usage << none << none;
+        QTest::newRow("--results with an option for a folder")
+            << words({"--results", "--journal", "j.csv"}) << Action::Usage << none << none;
+        QTest::newRow("--results twice")
+            << words({"--results", "a", "--results", "b"}) << Action::Usage << none << none;
         QTest::newRow("a mistake before --help")
-            << words({"--bogus", "--help"}) << Action::Usage << none;
+            << words({"--bogus", "--help"}) << Action::Usage << none << none;
     }
 
     void parse()
@@ -92,9 +108,11 @@ private Q_SLOTS:
         QFETCH(QStringList, arguments);
         QFETCH(Action, action);
         QFETCH(QString, journal);
+        QFETCH(QString, results);
         const app::CommandLine line = app::parseCommandLine(arguments);
         QCOMPARE(line.action, action);
         QCOMPARE(line.journal, journal);
+        QCOMPARE(line.results, results);
     }
 
     // Only an argument QApplication might take as its own waits for it.
@@ -102,7 +120,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<bool>("may");
-        QTest::newRow("ours only") << words({"--journal", "a.csv", "--help", "--version"}) << false;
+        QTest::newRow("ours only")
+            << words({"--journal", "a.csv", "--results", "r", "--help", "--version"}) << false;
         QTest::newRow("a bare word") << words({"results.csv"}) << false;
         QTest::newRow("-platform") << words({"-platform", "offscreen"}) << true;
         QTest::newRow("--platform") << words({"--platform", "offscreen"}) << true;
@@ -173,7 +192,7 @@ private Q_SLOTS:
     {
         const QString help = app::helpText();
         QVERIFY(help.startsWith(app::usageLine() + u'\n'));
-        for (const char *option : {"--journal FILE", "--help", "--version"})
+        for (const char *option : {"--results FOLDER", "--journal FILE", "--help", "--version"})
             QVERIFY2(help.contains(QLatin1String(option)), option);
         for (const QString &line : help.split(u'\n'))
             QVERIFY2(line.size() <= 79, qPrintable(line));

@@ -6,6 +6,8 @@
 #include "Unit1/Unit1.h"
 #include "Unprivileged.h"
 #include "WindowFixture.h"
+#include "results/Outbox.h"
+#include "results/Post.h"
 #include "system/Clock.h"
 #include "system/Timer.h"
 #include "widgets/Panel.h"
@@ -15,6 +17,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
 
@@ -94,11 +99,42 @@ private:
         return true;
     }
 
+    // The outbox of this test, outside the class folder, as a user's is.
+    std::unique_ptr<QTemporaryDir> outbox;
+
+    void journalTo(const QString &given) { form->sendResultsTo(outbox->path(), {}, given); }
+
+    // Runs what ends an attempt, and waits for the courier to report the round it started:
+    // the boxes of the result, then whatever followed it.
+    QList<SeenBox> endingWith(const std::function<void()> &action)
+    {
+        std::unique_ptr<QSignalSpy> rounds;
+        if (form->Results)
+            rounds = std::make_unique<QSignalSpy>(form->Results, &results::Post::roundEnded);
+        return runAndCloseBoxes([&] {
+            action();
+            if (rounds && rounds->isEmpty())
+                rounds->wait(10000);
+            QTest::qWait(20); // a box the report opens
+        });
+    }
+
     // The boxes of the last press: the result box, then whatever followed it.
     QList<SeenBox> lastAnswer(bool right)
     {
         checkAnswer(right);
-        return runAndCloseBoxes([this] { QTest::mouseClick(form->Button2, Qt::LeftButton); });
+        return endingWith([this] { QTest::mouseClick(form->Button2, Qt::LeftButton); });
+    }
+
+    // The journal with each record's random id read as "<id>".
+    QByteArray journal(const QString &name = journalName) const
+    {
+        // Byte by byte, so that the byte-order mark stays as it is.
+        static const QRegularExpression id(QStringLiteral(",[0-9a-f]{32}\r\n"));
+        const QByteArray bytes = folder->read(name);
+        QString text = QString::fromLatin1(bytes);
+        text.replace(id, QStringLiteral(",<id>\r\n"));
+        return text.toLatin1();
     }
 
     // A tick in the next wall-clock second.
@@ -118,7 +154,7 @@ private:
     // The boxes of the tick that reaches 00:00.
     QList<SeenBox> lastTick()
     {
-        return runAndCloseBoxes([this] { countedTick(); });
+        return endingWith([this] { countedTick(); });
     }
 
     QList<SeenBox> runOutOfTime()
@@ -130,7 +166,8 @@ private:
     // The window gives its records no id yet: the last field is empty.
     QByteArray line(const QString &nameField, const QString &figures) const
     {
-        return (endedAt + u',' + nameField + u',' + figures + QStringLiteral(",\r\n")).toUtf8();
+        return (endedAt + u',' + nameField + u',' + figures + QStringLiteral(",<id>\r\n"))
+            .toUtf8();
     }
 
     // The attempt has ended as any attempt does: the name panel back, no working copy open.
@@ -149,6 +186,8 @@ private Q_SLOTS:
         platform::setDateTimeSource(
             [] { return QDateTime(QDate(2026, 12, 15), QTime(9, 30, 5), QTimeZone(3 * 3600)); });
         QVERIFY(openWindow());
+        outbox = std::make_unique<QTemporaryDir>();
+        QVERIFY(outbox->isValid());
     }
 
     void cleanup()
@@ -165,7 +204,7 @@ private Q_SLOTS:
     // Without the option the folder holds what it always did: the bank and the working copy.
     void noJournalUnlessAskedFor()
     {
-        QVERIFY(!form->Journal.isOn());
+        QVERIFY(!form->Results);
         QVERIFY(start(QStringLiteral("Орлова"), true, makeBank(1)));
         const QList<SeenBox> boxes = lastAnswer(true);
         QCOMPARE(boxes.size(), 1);
@@ -226,7 +265,7 @@ private Q_SLOTS:
         QFETCH(int, right);
         QFETCH(QString, nameField);
         QFETCH(QString, figures);
-        form->Journal = platform::JournalFile(journalName);
+        journalTo(journalName);
         QVERIFY(start(name, firstCourse, bank));
         const int presses = std::max<int>(form->Bank.QuestionCount, 1);
         QVERIFY(answer(presses - 1, right));
@@ -234,12 +273,13 @@ private Q_SLOTS:
         QCOMPARE(boxes.size(), 1);
         const QStringList shown = figures.split(u',');
         QCOMPARE(boxes[0].text, resultText(form->Edit1->text(), shown[1].toInt(), shown[2]));
-        QCOMPARE(folder->read(journalName), header + line(nameField, figures));
+        QCOMPARE(journal(), header + line(nameField, figures));
         QVERIFY(endedNormally());
     }
 
-    // The line is on disk before the box shows, however the attempt ended.
-    void recordIsInBeforeTheResultBox_data()
+    // The record is kept on this computer before the box shows, however the attempt
+    // ended, and reaches the journal while the student reads the result.
+    void recordIsKeptBeforeTheResultBox_data()
     {
         QTest::addColumn<bool>("byTime");
         QTest::addColumn<QString>("figures");
@@ -247,26 +287,28 @@ private Q_SLOTS:
         QTest::newRow("at time-up") << true << "1,2,2,1,2,time";
     }
 
-    void recordIsInBeforeTheResultBox()
+    void recordIsKeptBeforeTheResultBox()
     {
         QFETCH(bool, byTime);
         QFETCH(QString, figures);
-        form->Journal = platform::JournalFile(journalName);
+        journalTo(journalName);
         QVERIFY(start(QStringLiteral("Орлова"), true, makeBank(2)));
         QVERIFY(answer(1, 1));
         if (byTime)
             runToLastSecond();
-        QByteArray underTheBox;
+        QList<results::Parcel> underTheBox;
         bool boxOpen = false;
         QTimer::singleShot(0, [&] {
             boxOpen = QApplication::activeModalWidget() != nullptr;
-            underTheBox = folder->read(journalName);
+            underTheBox = results::Outbox(outbox->path()).pending();
         });
         const QList<SeenBox> boxes = byTime ? lastTick() : lastAnswer(true);
         QVERIFY(boxOpen);
         QCOMPARE(boxes.size(), 1);
-        QCOMPARE(underTheBox, header + line(QStringLiteral("Орлова"), figures));
-        QCOMPARE(folder->read(journalName), underTheBox);
+        QCOMPARE(underTheBox.size(), 1);
+        QCOMPARE(underTheBox[0].record.name, QStringLiteral("Орлова"));
+        QCOMPARE(journal(), header + line(QStringLiteral("Орлова"), figures));
+        QVERIFY(results::Outbox(outbox->path()).pending().isEmpty());
         QVERIFY(endedNormally());
     }
 
@@ -275,16 +317,15 @@ private Q_SLOTS:
     {
         platform::setDateTimeSource(
             [] { return QDateTime(QDate(2026, 12, 15), QTime(9, 59, 59), QTimeZone::utc()); });
-        form->Journal = platform::JournalFile(journalName);
+        journalTo(journalName);
         QVERIFY(start(QStringLiteral("Орлова"), true, makeBank(20)));
         QVERIFY(answer(3, 2));
         const QList<SeenBox> boxes = runOutOfTime();
         QCOMPARE(form->windowTitle(), QStringLiteral("00:00"));
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].text, resultText(QStringLiteral("Орлова"), 4, QStringLiteral("2")));
-        QCOMPARE(folder->read(journalName),
-                 header + QByteArray("2026-12-15T09:59:59+00:00,") +
-                     QStringLiteral("Орлова,1,4,2,3,20,time,\r\n").toUtf8());
+        QCOMPARE(journal(), header + QByteArray("2026-12-15T09:59:59+00:00,") +
+                                QStringLiteral("Орлова,1,4,2,3,20,time,<id>\r\n").toUtf8());
         QVERIFY(endedNormally());
     }
 
@@ -292,12 +333,12 @@ private Q_SLOTS:
     // judged by.
     void courseCheckedAtTheEnd()
     {
-        form->Journal = platform::JournalFile(journalName);
+        journalTo(journalName);
         QVERIFY(start(QStringLiteral("N"), true, makeBank(1)));
         form->RadioButton2->setChecked(true);
         const QList<SeenBox> boxes = lastAnswer(true);
         QCOMPARE(boxes.size(), 1);
-        QCOMPARE(folder->read(journalName),
+        QCOMPARE(journal(),
                  header + line(QStringLiteral("N"), QStringLiteral("2,2,2,1,1,answers")));
     }
 
@@ -306,7 +347,7 @@ private Q_SLOTS:
     {
         const QByteArray earlier = header + "2026-12-14T10:00:00+03:00,A,2,0,2,1,20,time,\r\n";
         QVERIFY(folder->write(journalName, earlier));
-        form->Journal = platform::JournalFile(journalName);
+        journalTo(journalName);
         QVERIFY(start(QStringLiteral("Первый"), true, makeBank(2)));
         QVERIFY(answer(1, 1));
         QCOMPARE(lastAnswer(true).size(), 1);
@@ -315,7 +356,7 @@ private Q_SLOTS:
         QCOMPARE(runOutOfTime().size(), 1);
         QVERIFY(start(QStringLiteral("Третий"), true, makeBank(1)));
         QCOMPARE(lastAnswer(false).size(), 1);
-        QCOMPARE(folder->read(journalName),
+        QCOMPARE(journal(),
                  earlier + line(QStringLiteral("Первый"), QStringLiteral("1,4,2,2,2,answers")) +
                      line(QStringLiteral("Второй"), QStringLiteral("2,0,2,1,3,time")) +
                      line(QStringLiteral("Третий"), QStringLiteral("1,0,2,1,1,answers")));
@@ -328,7 +369,7 @@ private Q_SLOTS:
     // A relative name stays in the folder it was given in, wherever the current folder goes.
     void relativeNameKeepsItsFolder()
     {
-        form->Journal = platform::JournalFile(journalName);
+        journalTo(journalName);
         TestFolder elsewhere;
         QVERIFY(elsewhere.isValid());
         QVERIFY(elsewhere.write(QStringLiteral("Quest.bse"), makeBank(1)));
@@ -336,14 +377,15 @@ private Q_SLOTS:
         pasteName(QStringLiteral("N"));
         QVERIFY(!pressStart().has_value());
         QCOMPARE(lastAnswer(true).size(), 1);
-        QCOMPARE(folder->read(journalName),
+        QCOMPARE(journal(),
                  header + line(QStringLiteral("N"), QStringLiteral("1,2,2,1,1,answers")));
         QVERIFY(!elsewhere.entries().contains(journalName));
     }
 
-    // A journal that cannot be written: the student sees the result first, then the error
-    // box names the file and the reason; the attempt has ended all the same, and every
-    // later attempt tries the journal again.
+    // A journal that cannot be written: the student sees the result first, then a box
+    // names the file and the reason and says the record is kept on this computer; the
+    // attempt has ended all the same, every later attempt tries again, and once the way is
+    // clear every record kept goes in.
     void unwritableJournal_data()
     {
         QTest::addColumn<QString>("obstacle");
@@ -394,7 +436,7 @@ private Q_SLOTS:
             QVERIFY(QFile::setPermissions(QStringLiteral("locked"),
                                           QFile::ReadOwner | QFile::ExeOwner));
         }
-        form->Journal = platform::JournalFile(given);
+        journalTo(given);
 
         // Twice: the second attempt tries again and fails the same way.
         for (int attempt = 0; attempt < 2; ++attempt) {
@@ -404,12 +446,15 @@ private Q_SLOTS:
             QCOMPARE(boxes.size(), 2);
             QVERIFY(!boxes[0].isErrorBox);
             QCOMPARE(boxes[0].text, resultText(QStringLiteral("Орлова"), 2, QStringLiteral("2")));
-            QVERIFY(boxes[1].isErrorBox);
-            QCOMPARE(boxes[1].icon, QMessageBox::Critical);
-            QCOMPARE(boxes[1].text,
-                     QStringLiteral("Cannot write the journal %1: %2.").arg(given, reason));
+            QVERIFY(!boxes[1].isErrorBox);
+            QVERIFY2(boxes[1].text.contains(QDir::toNativeSeparators(folder->path(given)) +
+                                            QStringLiteral(": ") + reason),
+                     qPrintable(boxes[1].text));
+            QVERIFY2(boxes[1].text.contains(QStringLiteral("kept on this computer")),
+                     qPrintable(boxes[1].text));
             QVERIFY(endedNormally());
             QCOMPARE(folder->entries(), before);
+            QCOMPARE(results::Outbox(outbox->path()).pending().size(), attempt + 1);
         }
         if (obstacle == QLatin1String("read-only"))
             QCOMPARE(folder->read(given), kept);
@@ -429,9 +474,22 @@ private Q_SLOTS:
         QVERIFY(start(QStringLiteral("Петров"), true, makeBank(1)));
         const QList<SeenBox> boxes = lastAnswer(false);
         QCOMPARE(boxes.size(), 1);
-        QCOMPARE(folder->read(given),
-                 (kept.isEmpty() ? header : kept) +
-                     line(QStringLiteral("Петров"), QStringLiteral("1,0,2,1,1,answers")));
+        // The two kept and the last, in the order of their names: all three end at the same
+        // second here.
+        const QByteArray start = kept.isEmpty() ? header : kept;
+        const QByteArray all = journal(given);
+        QVERIFY(all.startsWith(start));
+        QList<QByteArray> added = all.sliced(start.size()).split('\n');
+        added.removeAll(QByteArray());
+        std::sort(added.begin(), added.end());
+        const QByteArray waited =
+            line(QStringLiteral("Орлова"), QStringLiteral("1,2,2,1,1,answers")).chopped(1);
+        const QByteArray last =
+            line(QStringLiteral("Петров"), QStringLiteral("1,0,2,1,1,answers")).chopped(1);
+        QList<QByteArray> expected = {waited, waited, last};
+        std::sort(expected.begin(), expected.end());
+        QCOMPARE(added, expected);
+        QVERIFY(results::Outbox(outbox->path()).pending().isEmpty());
     }
 };
 

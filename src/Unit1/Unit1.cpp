@@ -7,6 +7,7 @@
 
 #include "dialogs/Dialogs.h"
 #include "io/TextEncoding.h"
+#include "results/Post.h"
 #include "scoring/Scoring.h"
 #include "system/Clock.h"
 #include "system/Countdown.h"
@@ -25,7 +26,9 @@
 #include "widgets/SingleLine.h"
 #include "widgets/SystemColors.h"
 
+#include <QApplication>
 #include <QButtonGroup>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QIcon>
 #include <QLineEdit>
@@ -221,6 +224,15 @@ void TForm1::createControls()
     m_answerPresses = new platform::PressGuard(Button2);
     connect(Timer1, &platform::Timer::timeout, this,
             [this] { platform::runHandler([this] { Timer1Timer(); }, this); });
+    // A student who switches to another program during the attempt is noted in its record,
+    // never told. The program's own boxes keep it active.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState state) {
+                if (state == Qt::ApplicationActive)
+                    Attempt.backInWindow(platform::currentDateTime());
+                else
+                    Attempt.leftWindow(platform::currentDateTime());
+            });
 
     Edit1->setFocus();
 }
@@ -297,7 +309,7 @@ void TForm1::timeUp()
         return;
     // The result box is modal; the caption must already read 00:00 while it is open.
     setWindowTitle(QStringLiteral("00:00"));
-    endAttempt(platform::AttemptEnd::Time);
+    endAttempt(results::End::Time);
 }
 
 void TForm1::Button1Click()
@@ -327,6 +339,9 @@ void TForm1::Button1Click()
     Timer1->setEnabled(true);
     readNextBlockIntoLabel3();
     m_answerPresses->shown(false);
+    Attempt.begin(Edit1->text(), checkedCourse() == scoring::Course::First ? 1 : 2,
+                  platform::currentDateTime(),
+                  {course.bankFile, Bank.bankSha256(), Bank.QuestionCount}, Bank.QuestionCount);
 }
 
 void TForm1::Button2Click()
@@ -344,6 +359,14 @@ void TForm1::Button2Click()
         if (scoring::isCorrect(course, Bank.Order[QuestionNumber], checked))
             ++CorrectCount;
         ++AnsweredCount;
+        std::optional<QChar> letter;
+        if (checked)
+            letter = (checked == scoring::Option::A   ? RadioButton3
+                      : checked == scoring::Option::B ? RadioButton4
+                                                      : RadioButton5)
+                         ->text()
+                         .at(0);
+        Attempt.answer(Bank.Order[QuestionNumber], letter, platform::currentDateTime());
     }
     if (!Bank.endOfWorkingCopy()) {
         ++QuestionNumber;
@@ -352,44 +375,98 @@ void TForm1::Button2Click()
         m_answerPresses->shown(true);
         announceBlock();
     } else {
-        endAttempt(platform::AttemptEnd::Answers);
+        endAttempt(results::End::Answers);
     }
 }
 
-// The student's result, and the name panel back for the next student. The journal gets the
-// result before the box shows, so that neither a box left open nor a crash loses it; a
-// journal that cannot be written is reported after the student has seen the result. Then
-// the name field has the focus, where the next student starts, and a stray Enter does
-// nothing.
-void TForm1::endAttempt(platform::AttemptEnd how)
+// The student's result, and the name panel back for the next student. The record is kept
+// on this machine before the box shows, so that neither a box left open nor a crash loses
+// it; it is sent on from there while the student reads the result, and a record that
+// cannot go yet is reported after the result. Then the name field has the focus, where the
+// next student starts, and a stray Enter does nothing.
+void TForm1::endAttempt(results::End how)
 {
     Bank.QuestFile.close();
     const QString result = scoring::composeResult(Edit1->text(), CorrectCount);
-    std::optional<QString> journalFailure;
-    if (Journal.isOn()) {
-        const scoring::Course course = checkedCourse();
-        const int points = scoring::points(CorrectCount);
-        journalFailure = Journal.append({
-            .time = platform::currentDateTime(),
-            .name = Edit1->text(),
-            .course = course == scoring::Course::First ? 1 : 2,
-            .points = points,
-            .grade = scoring::grade(points),
-            .answered = AnsweredCount,
-            .questions = Bank.QuestionCount,
-            .ended = how,
-            .id = QString(), // no id yet: nothing delivers a record twice from here
-        });
+    std::optional<QString> keepFailure;
+    if (Attempt.isRunning()) {
+        const results::Record record = recordOfAttempt(how);
+        if (Results) {
+            keepFailure = Results->post(record);
+            m_awaitedRecord = keepFailure ? QString() : record.id;
+        }
     }
     Label1->setCaption(QString());
     Panel1->show();
+    m_showingResult = true;
     platform::showMessage(result, this, scoring::spokenResult(Edit1->text(), CorrectCount));
-    if (journalFailure)
-        platform::showErrorBox(QStringLiteral("Cannot write the journal %1: %2")
-                                   .arg(Journal.fileName(), *journalFailure),
-                               this);
+    m_showingResult = false;
+    if (keepFailure)
+        platform::showErrorBox(
+            QStringLiteral("Cannot keep the result on this computer: %1").arg(*keepFailure), this);
+    if (m_undelivered)
+        showUndelivered();
     Edit1->setFocus(Qt::OtherFocusReason);
     Edit1->selectAll(); // the next name replaces the last
+}
+
+// The record of the attempt as it stands, which ends it. The course is read now, as the
+// answers are judged by it.
+results::Record TForm1::recordOfAttempt(results::End how)
+{
+    const int points = scoring::points(CorrectCount);
+    results::Record record = Attempt.end(how, platform::currentDateTime(), points,
+                                         scoring::grade(points), AnsweredCount);
+    record.course = checkedCourse() == scoring::Course::First ? 1 : 2;
+    return record;
+}
+
+void TForm1::sendResultsTo(const QString &outbox, const QString &folder, const QString &journal)
+{
+    delete Results;
+    Results = new results::Post(outbox, folder, journal, this);
+    connect(Results, &results::Post::roundEnded, this, &TForm1::deliveryReported);
+    Results->sendWaiting();
+}
+
+// Told once, after a result: the record of that attempt could not go yet and waits on this
+// computer. Rounds that did not take it yet (one under way when it was posted) say nothing.
+void TForm1::deliveryReported(const results::Round &round)
+{
+    if (m_awaitedRecord.isEmpty())
+        return;
+    if (round.deliveredIds.contains(m_awaitedRecord)) {
+        m_awaitedRecord.clear();
+        return;
+    }
+    if (!round.leftIds.contains(m_awaitedRecord))
+        return;
+    m_awaitedRecord.clear();
+    m_undelivered = round.problems.value(0, QStringLiteral("not delivered"));
+    if (!m_showingResult && !Attempt.isRunning() && !QApplication::activeModalWidget())
+        showUndelivered();
+}
+
+void TForm1::showUndelivered()
+{
+    const QString reason = *m_undelivered;
+    m_undelivered.reset();
+    platform::showMessage(QStringLiteral("The result could not be sent yet (%1). It is kept on "
+                                         "this computer and will be sent after the next "
+                                         "attempt or when the program starts again.")
+                              .arg(reason),
+                          this);
+}
+
+// A student who closes the window mid-attempt still leaves a record.
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    if (Attempt.isRunning()) {
+        const results::Record record = recordOfAttempt(results::End::Closed);
+        if (Results)
+            (void)Results->post(record);
+    }
+    QWidget::closeEvent(event);
 }
 
 void TForm1::Button3Click()

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "bank/QuestionBank.h"
-#include "io/Journal.h"
+#include "results/Attempt.h"
 #include "scoring/Scoring.h"
 #include "system/Countdown.h"
 
@@ -13,6 +13,11 @@
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+
+namespace results {
+class Post;
+struct Round;
+} // namespace results
 
 namespace platform {
 class Announcer;
@@ -75,8 +80,14 @@ public:
 
     bank::QuestionBank Bank;
 
-    // Where every ended attempt is recorded; off unless the teacher asked for it.
-    platform::JournalFile Journal;
+    // The attempt under way, as it will be recorded.
+    results::Attempt Attempt;
+
+    // Where every ended attempt is sent: a results folder, a journal file, or both, by way
+    // of the outbox; null unless the teacher asked for it. Records waiting from earlier
+    // runs are sent at once.
+    void sendResultsTo(const QString &outbox, const QString &folder, const QString &journal);
+    results::Post *Results = nullptr;
 
     static constexpr int MaxNameLength = 100;
 
@@ -92,13 +103,17 @@ protected:
     bool focusNextPrevChild(bool next) override;
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void createControls();
     void bind(QPushButton *button, void (TForm1::*handler)());
     void timeUp();
     void readNextBlockIntoLabel3();
-    void endAttempt(platform::AttemptEnd how);
+    void endAttempt(results::End how);
+    results::Record recordOfAttempt(results::End how);
+    void deliveryReported(const results::Round &round);
+    void showUndelivered();
     scoring::Course checkedCourse() const;
     void applyBandColours();
     void announceBlock();
@@ -108,4 +123,8 @@ private:
     platform::Announcer *m_announcer = nullptr;
     platform::PressGuard *m_answerPresses = nullptr; // one answer a press
     QPoint m_placedAt;                               // where the window's frame was put
+
+    bool m_showingResult = false;
+    QString m_awaitedRecord; // the id of the last record posted, until a round has taken it
+    std::optional<QString> m_undelivered; // why a record could not go yet, to be told
 };

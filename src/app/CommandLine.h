@@ -20,11 +20,12 @@ struct CommandLine
     };
     Action action = Action::Run;
     QString journal; // the file as given; empty for no journal
+    QString results; // the folder as given; empty for none
 };
 
 // The arguments after the program name. --help and --version answer at once; anything
-// not understood, an option given twice, or --journal without a file (or with another
-// option in its place) asks for the usage line.
+// not understood, an option given twice, or --journal or --results without its file or
+// folder (or with another option in its place) asks for the usage line.
 CommandLine parseCommandLine(const QStringList &arguments);
 
 // Whether an argument could be one of Qt's own options, which only QApplication can take

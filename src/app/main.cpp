@@ -4,12 +4,14 @@
 #include "Unit1/Unit1.h"
 #include "app/CommandLine.h"
 #include "dialogs/Dialogs.h"
-#include "io/Journal.h"
 #include "io/Win1251.h"
+#include "results/Outbox.h"
+#include "results/Post.h"
 
 #include <QApplication>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -54,6 +56,9 @@ int main(int argc, char *argv[])
 
     // Task bars and docks match the window to its menu entry by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.kurstest.kurstest"));
+    // Named in every record, with the version.
+    QCoreApplication::setApplicationName(QStringLiteral("kurstest"));
+    QCoreApplication::setApplicationVersion(app::versionText().section(u' ', 1));
     // Every question is Windows-1251 text: without a decoder the program would show blanks.
     if (!platform::win1251Available()) {
         platform::showErrorBox(QStringLiteral(
@@ -62,8 +67,13 @@ int main(int argc, char *argv[])
     }
     TForm1 Form1;
     // Found now, in the folder the program was started in.
-    if (!line.journal.isEmpty())
-        Form1.Journal = platform::JournalFile(line.journal);
+    if (!line.journal.isEmpty() || !line.results.isEmpty())
+        Form1.sendResultsTo(results::Outbox::userFolder(), line.results, line.journal);
     Form1.show();
-    return app.exec();
+    const int status = app.exec();
+    // A courier stuck on a share that does not answer cannot be waited for; what it was
+    // taking is still in the outbox, for the next start.
+    if (Form1.Results && !Form1.Results->stop(std::chrono::seconds(2)))
+        std::_Exit(status);
+    return status;
 }

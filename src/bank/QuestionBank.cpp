@@ -6,6 +6,8 @@
 #include "io/Errors.h"
 #include "system/Random.h"
 
+#include <QCryptographicHash>
+#include <QFile>
 #include <QFileInfo>
 
 namespace bank {
@@ -41,6 +43,17 @@ void QuestionBank::openBank(const QString &fileName)
     }
     // A bank that grows while it is read is read up to the limit only.
     QuestFile.limitReading(BankSizeLimit);
+}
+
+QString QuestionBank::bankSha256() const
+{
+    QFile file(m_bankName);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > BankSizeLimit)
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file))
+        return {};
+    return QString::fromLatin1(hash.result().toHex());
 }
 
 void QuestionBank::readBank()

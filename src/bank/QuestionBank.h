@@ -66,6 +66,11 @@ public:
 
     bool endOfWorkingCopy() { return QuestFile.eof(); }
 
+    // The SHA-256 of the bank file last opened, in hex: which version of the bank a record
+    // was taken from, as a bank position means something only for one version. Empty when
+    // the file cannot be read now.
+    QString bankSha256() const;
+
 private:
     void releaseQuestions();
 

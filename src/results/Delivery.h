@@ -1,0 +1,41 @@
+// SPDX-FileCopyrightText: 2026 kurstest developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+#include "Outbox.h"
+
+#include "io/Journal.h"
+
+#include <QStringList>
+
+#include <chrono>
+#include <optional>
+
+namespace results {
+
+// The journal's line for a record.
+platform::JournalRecord journalRecordOf(const Record &record);
+
+// Writes the record into its results folder under the parcel's file name: the name appears
+// only once the whole record is on the disk, and a second delivery of the same record
+// replaces it with the same bytes. The reason when it could not.
+[[nodiscard]] std::optional<QString> deliverToFolder(const Parcel &parcel);
+
+// What one round of delivery did.
+struct Round
+{
+    int delivered = 0;        // parcels that reached every place they were meant for
+    int left = 0;             // parcels still waiting
+    QStringList problems;     // why some could not go, one line each
+    QStringList deliveredIds; // the records of the parcels delivered, and of those left
+    QStringList leftIds;
+    bool skipped = false; // another program of this user was delivering from the outbox
+};
+
+// Takes every parcel waiting in the outbox to its places; a parcel leaves the outbox only
+// once it is everywhere, and what has reached one place is not sent there again.
+Round deliverWaiting(const Outbox &outbox,
+                     std::chrono::milliseconds journalLockWait = std::chrono::seconds(2));
+
+} // namespace results

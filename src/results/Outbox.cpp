@@ -1,0 +1,178 @@
+// SPDX-FileCopyrightText: 2026 kurstest developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "Outbox.h"
+
+#include "io/Errors.h"
+#include "io/FolderSync.h"
+#include "io/TextFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+#include <algorithm>
+
+namespace results {
+
+namespace {
+
+constexpr qint64 maxParcelBytes = 2 * 1024 * 1024;
+
+QString stateHome()
+{
+#ifdef Q_OS_WIN
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+#else
+    const QString given = qEnvironmentVariable("XDG_STATE_HOME");
+    if (QDir::isAbsolutePath(given))
+        return given;
+    return QDir::homePath() + QStringLiteral("/.local/state");
+#endif
+}
+
+// Only letters, digits and hyphens of a host name go into a file name, so that no name of
+// a machine can reach outside the folder or trouble another system's file names.
+QString safeHost(const QString &host)
+{
+    QString safe;
+    for (const QChar c : host) {
+        if (safe.size() == 32)
+            break;
+        if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+            c == u'-')
+            safe += c;
+    }
+    return safe.isEmpty() ? QStringLiteral("host") : safe;
+}
+
+bool isOurFileName(const QString &name)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^[0-9]{8}-[0-9]{6}_[A-Za-z0-9-]{1,32}_[0-9]{1,10}_[0-9a-f]{32}\\.json$"));
+    return pattern.match(name).hasMatch();
+}
+
+QByteArray toBytes(const Parcel &parcel)
+{
+    QJsonObject object;
+    object.insert(QStringLiteral("parcel"), 1);
+    object.insert(QStringLiteral("file"), parcel.fileName);
+    object.insert(QStringLiteral("folder"), parcel.folder);
+    object.insert(QStringLiteral("journal"), parcel.journal);
+    object.insert(QStringLiteral("record"),
+                  QJsonDocument::fromJson(toJson(parcel.record)).object());
+    return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
+}
+
+std::optional<Parcel> fromBytes(const QByteArray &bytes, QString *error)
+{
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
+    if (!document.isObject()) {
+        *error = parseError.error != QJsonParseError::NoError ? parseError.errorString()
+                                                              : QStringLiteral("not an object");
+        return std::nullopt;
+    }
+    const QJsonObject object = document.object();
+    if (object.value(QStringLiteral("parcel")).toInt() != 1) {
+        *error = QStringLiteral("not a parcel of this program");
+        return std::nullopt;
+    }
+    Parcel parcel;
+    parcel.fileName = object.value(QStringLiteral("file")).toString();
+    parcel.folder = object.value(QStringLiteral("folder")).toString();
+    parcel.journal = object.value(QStringLiteral("journal")).toString();
+    const Parsed record =
+        parseRecord(QJsonDocument(object.value(QStringLiteral("record")).toObject()).toJson());
+    if (!record.record) {
+        *error = record.error;
+        return std::nullopt;
+    }
+    parcel.record = *record.record;
+    if (!isOurFileName(parcel.fileName) || !parcel.fileName.contains(parcel.record.id)) {
+        *error = QStringLiteral("its file name is not one this program makes");
+        return std::nullopt;
+    }
+    return parcel;
+}
+
+} // namespace
+
+QString recordFileName(const Record &record, const QString &host, qint64 pid)
+{
+    return QStringLiteral("%1_%2_%3_%4.json")
+        .arg(record.ended.toUTC().toString(QStringLiteral("yyyyMMdd-HHmmss")), safeHost(host))
+        .arg(pid)
+        .arg(record.id);
+}
+
+QString Outbox::userFolder()
+{
+    return stateHome() + QStringLiteral("/kurstest/outbox");
+}
+
+QString Outbox::pathOf(const Parcel &parcel) const
+{
+    return QDir(m_folder).filePath(parcel.fileName);
+}
+
+std::optional<QString> Outbox::keep(const Parcel &parcel) const
+{
+    if (!QDir().mkpath(m_folder))
+        return QStringLiteral("cannot make the folder %1").arg(QDir::toNativeSeparators(m_folder));
+    platform::TextFile file;
+    try {
+        file.assign(pathOf(parcel));
+        file.rewrite();
+        file.write(toBytes(parcel));
+        file.close();
+    } catch (const platform::Exception &error) {
+        file.abandon();
+        return error.message();
+    }
+    // The new name is on the disk too, not only the file's contents.
+    platform::syncFolder(m_folder);
+    return std::nullopt;
+}
+
+void Outbox::remove(const Parcel &parcel) const
+{
+    QFile::remove(pathOf(parcel));
+    platform::syncFolder(m_folder);
+}
+
+QList<Parcel> Outbox::pending(QStringList *unreadable) const
+{
+    QList<Parcel> parcels;
+    QStringList names = QDir(m_folder).entryList({QStringLiteral("*.json")}, QDir::Files);
+    // Oldest first: the names begin with the time the attempt ended.
+    std::sort(names.begin(), names.end());
+    for (const QString &name : names) {
+        if (!isOurFileName(name))
+            continue;
+        QFile file(QDir(m_folder).filePath(name));
+        QString error;
+        std::optional<Parcel> parcel;
+        if (!file.open(QIODevice::ReadOnly))
+            error = file.errorString();
+        else if (file.size() > maxParcelBytes)
+            error = QStringLiteral("too large");
+        else
+            parcel = fromBytes(file.readAll(), &error);
+        if (parcel && parcel->fileName != name) {
+            parcel.reset();
+            error = QStringLiteral("it names another file");
+        }
+        if (parcel)
+            parcels.append(*parcel);
+        else if (unreadable)
+            unreadable->append(QStringLiteral("%1: %2").arg(file.fileName(), error));
+    }
+    return parcels;
+}
+
+} // namespace results
