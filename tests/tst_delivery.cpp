@@ -254,7 +254,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<long>("call");
         QTest::addColumn<int>("nth"); // which of the calls of that kind
-        // The first write is the outbox's own lock, taken before any delivery.
+        QTest::newRow("taking the outbox's lock") << long(SYS_write) << 1;
         QTest::newRow("writing the record") << long(SYS_write) << 2;
         QTest::newRow("flushing the record") << long(SYS_fsync) << 1;
         QTest::newRow("naming the record") << long(SYS_rename) << 1;

@@ -56,7 +56,10 @@ Round deliverWaiting(const Outbox &outbox, std::chrono::milliseconds journalLock
     // Two windows of one user share the outbox: one delivers at a time, the other leaves
     // the round to it.
     QLockFile lock(QDir(outbox.folder()).filePath(QStringLiteral(".delivering")));
-    if (!lock.tryLock(0)) {
+    // A lock file that a program killed while taking it left half-written is taken back at
+    // once; one that a running program holds is not.
+    if (!lock.tryLock(0) && (lock.error() != QLockFile::LockFailedError ||
+                             !lock.removeStaleLockFile() || !lock.tryLock(0))) {
         round.skipped = true;
         return round;
     }
