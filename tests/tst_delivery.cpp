@@ -18,6 +18,8 @@
 #include <QTest>
 #include <QTimeZone>
 
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 
 namespace {
@@ -191,22 +193,35 @@ private Q_SLOTS:
         QTest::newRow("results folder missing") << "folder";
         QTest::newRow("journal is a folder") << "journal";
         QTest::newRow("both") << "both";
+        QTest::newRow("disk full") << "full";
     }
 
     void waitsUntilThePlaceIsBack()
     {
         QFETCH(QString, broken);
+        const bool full = broken == QLatin1String("full");
         const bool folderBroken = broken != QLatin1String("journal");
         const bool journalBroken = broken != QLatin1String("folder");
-        if (folderBroken)
+        if (folderBroken && !full)
             QVERIFY(QDir(resultsPath()).removeRecursively());
-        if (journalBroken)
+        if (journalBroken && !full)
             QVERIFY(QDir().mkpath(journalPath()));
         const results::Outbox outbox(outboxPath());
         const results::Parcel parcel = parcelOf(sampleRecord(), true, true);
         QCOMPARE(outbox.keep(parcel), std::nullopt);
 
+        // A full disk, as files limited to a few bytes show it.
+        rlimit saved{};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        if (full) {
+            rlimit small = saved;
+            small.rlim_cur = 16;
+            setrlimit(RLIMIT_FSIZE, &small);
+        }
         const results::Round first = results::deliverWaiting(outbox);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previousHandler);
         QCOMPARE(first.delivered, 0);
         QCOMPARE(first.left, 1);
         QCOMPARE(first.problems.size(), (folderBroken ? 1 : 0) + (journalBroken ? 1 : 0));
@@ -218,9 +233,9 @@ private Q_SLOTS:
         // The teacher tidies the folder meanwhile: a record already there is not sent again.
         if (!folderBroken)
             QVERIFY(QFile::remove(QDir(resultsPath()).filePath(parcel.fileName)));
-        if (folderBroken)
+        if (folderBroken && !full)
             QVERIFY(QDir().mkpath(resultsPath()));
-        if (journalBroken)
+        if (journalBroken && !full)
             QVERIFY(QDir(journalPath()).removeRecursively());
         const results::Round second = results::deliverWaiting(outbox);
         QCOMPARE(second.problems, QStringList());

@@ -57,9 +57,10 @@ Round deliverWaiting(const Outbox &outbox, std::chrono::milliseconds journalLock
     // the round to it.
     QLockFile lock(QDir(outbox.folder()).filePath(QStringLiteral(".delivering")));
     // A lock file that a program killed while taking it left half-written is taken back at
-    // once; one that a running program holds is not.
-    if (!lock.tryLock(0) && (lock.error() != QLockFile::LockFailedError ||
-                             !lock.removeStaleLockFile() || !lock.tryLock(0))) {
+    // once; one that a running program holds is not. Where no lock file can be made at all
+    // (a full disk), the round goes on without one: a record delivered twice is still one.
+    if (!lock.tryLock(0) && lock.error() == QLockFile::LockFailedError &&
+        (!lock.removeStaleLockFile() || !lock.tryLock(0))) {
         round.skipped = true;
         return round;
     }
