@@ -3,6 +3,7 @@
 
 #include "Csv.h"
 #include "ModalBox.h"
+#include "Rounds.h"
 #include "Unit1/Unit1.h"
 #include "Unprivileged.h"
 #include "WindowFixture.h"
@@ -113,8 +114,8 @@ private:
             rounds = std::make_unique<QSignalSpy>(form->Results, &results::Post::roundEnded);
         return runAndCloseBoxes([&] {
             action();
-            if (rounds && rounds->isEmpty())
-                rounds->wait(10000);
+            if (rounds)
+                waitForDelivery(outbox->path(), *rounds);
             QTest::qWait(20); // a box the report opens
         });
     }
@@ -166,8 +167,7 @@ private:
     // The window gives its records no id yet: the last field is empty.
     QByteArray line(const QString &nameField, const QString &figures) const
     {
-        return (endedAt + u',' + nameField + u',' + figures + QStringLiteral(",<id>\r\n"))
-            .toUtf8();
+        return (endedAt + u',' + nameField + u',' + figures + QStringLiteral(",<id>\r\n")).toUtf8();
     }
 
     // The attempt has ended as any attempt does: the name panel back, no working copy open.
@@ -296,19 +296,25 @@ private Q_SLOTS:
         QVERIFY(answer(1, 1));
         if (byTime)
             runToLastSecond();
+        // Under the box the record is in the outbox, or already in the journal: the courier
+        // appends the line before it takes the record out of the outbox.
         QList<results::Parcel> underTheBox;
+        QByteArray journalUnderTheBox;
         bool boxOpen = false;
         QTimer::singleShot(0, [&] {
             boxOpen = QApplication::activeModalWidget() != nullptr;
             underTheBox = results::Outbox(outbox->path()).pending();
+            journalUnderTheBox = journal();
         });
         const QList<SeenBox> boxes = byTime ? lastTick() : lastAnswer(true);
         QVERIFY(boxOpen);
         QCOMPARE(boxes.size(), 1);
-        QCOMPARE(underTheBox.size(), 1);
-        QCOMPARE(underTheBox[0].record.name, QStringLiteral("Орлова"));
+        if (underTheBox.isEmpty())
+            QCOMPARE(journalUnderTheBox, header + line(QStringLiteral("Орлова"), figures));
+        else
+            QCOMPARE(underTheBox[0].record.name, QStringLiteral("Орлова"));
         QCOMPARE(journal(), header + line(QStringLiteral("Орлова"), figures));
-        QVERIFY(results::Outbox(outbox->path()).pending().isEmpty());
+        QTRY_VERIFY(results::Outbox(outbox->path()).pending().isEmpty());
         QVERIFY(endedNormally());
     }
 
@@ -489,7 +495,7 @@ private Q_SLOTS:
         QList<QByteArray> expected = {waited, waited, last};
         std::sort(expected.begin(), expected.end());
         QCOMPARE(added, expected);
-        QVERIFY(results::Outbox(outbox->path()).pending().isEmpty());
+        QTRY_VERIFY(results::Outbox(outbox->path()).pending().isEmpty());
     }
 };
 

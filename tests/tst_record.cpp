@@ -357,7 +357,7 @@ private Q_SLOTS:
             << withInner("bank", "sha256", missing) << "no field \"bank\".\"sha256\"";
         QTest::newRow("sha256 too short")
             << withInner("bank", "sha256", QStringLiteral("9f86d081"))
-            << "\"bank\".\"sha256\" is \"9f86d081\", not 64 lowercase hex digits";
+            << "\"bank\".\"sha256\" is \"9f86d081\", not 64 lowercase hex digits or empty";
         QTest::newRow("blocks a string") << withInner("bank", "blocks", QStringLiteral("20"))
                                          << "\"bank\".\"blocks\" is \"20\", not a whole";
 

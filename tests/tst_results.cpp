@@ -7,6 +7,7 @@
 
 #include "ChildProcess.h"
 #include "ModalBox.h"
+#include "Rounds.h"
 #include "Unit1/Unit1.h"
 #include "WindowFixture.h"
 #include "results/Outbox.h"
@@ -127,7 +128,8 @@ private Q_SLOTS:
             QCOMPARE(record.answers[n].seconds, 7.0);
         }
         QCOMPARE(record.started.secsTo(record.ended), 21);
-        QVERIFY(results::Outbox(outboxPath()).pending().isEmpty());
+        // Removed from the outbox right after it arrived.
+        QTRY_VERIFY(results::Outbox(outboxPath()).pending().isEmpty());
     }
 
     // A folder that cannot take the record: the result shows at once, a box then says the
@@ -136,16 +138,17 @@ private Q_SLOTS:
     {
         QVERIFY(QDir(resultsPath()).removeRecursively());
         form->sendResultsTo(outboxPath(), resultsPath(), {});
+        QSignalSpy rounds(form->Results, &results::Post::roundEnded);
         QVERIFY(start(1));
-        const QList<SeenBox> boxes =
-            runAndCloseBoxes([this] { QTest::mouseClick(form->Button2, Qt::LeftButton); });
-        QVERIFY(!boxes.isEmpty());
+        // The kept-here box follows the result, as soon as the courier reports.
+        const QList<SeenBox> boxes = runAndCloseBoxes([&] {
+            QTest::mouseClick(form->Button2, Qt::LeftButton);
+            QVERIFY(waitForDelivery(outboxPath(), rounds));
+            QTest::qWait(20);
+        });
+        QCOMPARE(boxes.size(), 2);
         QVERIFY(boxes.first().text.contains(QStringLiteral("Вы набрали")));
-        // The kept-here box follows the result, now or as soon as the courier reports.
-        QList<SeenBox> later = boxes.mid(1);
-        if (later.isEmpty())
-            later = runAndCloseBoxes([] { QTest::qWait(1000); });
-        QCOMPARE(later.size(), 1);
+        const QList<SeenBox> later = boxes.mid(1);
         QVERIFY2(later.first().text.contains(QStringLiteral("kept on this computer")),
                  qPrintable(later.first().text));
         QVERIFY(!later.first().text.contains(QStringLiteral("lost")));
@@ -157,7 +160,8 @@ private Q_SLOTS:
             runAndCloseBoxes([this] { QTest::mouseClick(form->Button2, Qt::LeftButton); }).size(),
             1);
         QTRY_COMPARE(delivered().size(), 2);
-        QVERIFY(results::Outbox(outboxPath()).pending().isEmpty());
+        // Removed from the outbox right after it arrived.
+        QTRY_VERIFY(results::Outbox(outboxPath()).pending().isEmpty());
     }
 
     // Another program holds the journal's lock far longer than a class waits: the result

@@ -341,7 +341,7 @@ void TForm1::Button1Click()
     m_answerPresses->shown(false);
     Attempt.begin(Edit1->text(), checkedCourse() == scoring::Course::First ? 1 : 2,
                   platform::currentDateTime(),
-                  {course.bankFile, Bank.bankSha256(), Bank.QuestionCount}, Bank.QuestionCount);
+                  {course.bankFile, Bank.BankSha256, Bank.QuestionCount}, Bank.QuestionCount);
 }
 
 void TForm1::Button2Click()

@@ -23,6 +23,18 @@ QString sizeText(qint64 bytes)
     return QStringLiteral("%1 bytes").arg(bytes);
 }
 
+// Summed as a second read of the file, apart from the reading of its lines.
+QString sha256Of(const QString &fileName, qint64 limit)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > limit)
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file))
+        return {};
+    return QString::fromLatin1(hash.result().toHex());
+}
+
 } // namespace
 
 void QuestionBank::openBank(const QString &fileName)
@@ -43,17 +55,7 @@ void QuestionBank::openBank(const QString &fileName)
     }
     // A bank that grows while it is read is read up to the limit only.
     QuestFile.limitReading(BankSizeLimit);
-}
-
-QString QuestionBank::bankSha256() const
-{
-    QFile file(m_bankName);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > BankSizeLimit)
-        return {};
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!hash.addData(&file))
-        return {};
-    return QString::fromLatin1(hash.result().toHex());
+    BankSha256 = sha256Of(fileName, BankSizeLimit);
 }
 
 void QuestionBank::readBank()

@@ -66,10 +66,10 @@ public:
 
     bool endOfWorkingCopy() { return QuestFile.eof(); }
 
-    // The SHA-256 of the bank file last opened, in hex: which version of the bank a record
-    // was taken from, as a bank position means something only for one version. Empty when
-    // the file cannot be read now.
-    QString bankSha256() const;
+    // The SHA-256 of the bank file as it was when last opened, in hex: which version of the
+    // bank a record was taken from, as a bank position means something only for one
+    // version. Empty when the file could not be read a second time to sum it.
+    QString BankSha256;
 
 private:
     void releaseQuestions();

@@ -85,7 +85,10 @@ bool Post::stop(std::chrono::milliseconds wait)
 {
     if (m_thread->isFinished())
         return true;
-    m_thread->quit();
+    // Behind the rounds already asked for, such as the one for the record of a window
+    // closed mid-attempt: they get their chance before the courier ends.
+    QMetaObject::invokeMethod(
+        m_courier, [] { QThread::currentThread()->quit(); }, Qt::QueuedConnection);
     return m_thread->wait(QDeadlineTimer(wait));
 }
 

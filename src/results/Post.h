@@ -40,8 +40,8 @@ public:
     // Starts a round of delivery of whatever waits, unless one is waiting to start.
     void sendWaiting();
 
-    // Stops the courier, waiting at most this long for a round under way; false when it is
-    // still stuck in one (a share that does not answer).
+    // Stops the courier once the rounds asked for have run, waiting at most this long;
+    // false when it is still stuck in one (a share that does not answer).
     bool stop(std::chrono::milliseconds wait);
 
 Q_SIGNALS:

@@ -332,8 +332,10 @@ Parsed parseRecord(const QByteArray &bytes)
 
     Fields bank(top.object("bank"), top.path("bank"), error);
     record.bank.file = bank.text("file");
-    record.bank.sha256 = bank.text("sha256", QStringLiteral("64 lowercase hex digits"),
-                                   [](const QString &sum) { return isLowerHex(sum, 64); });
+    // Empty when the bank could not be read again to sum it: the record is kept all the same.
+    record.bank.sha256 =
+        bank.text("sha256", QStringLiteral("64 lowercase hex digits or empty"),
+                  [](const QString &sum) { return sum.isEmpty() || isLowerHex(sum, 64); });
     record.bank.blocks = bank.count("blocks");
 
     const QJsonArray answers = top.array("answers");
