@@ -3,17 +3,49 @@
 
 // Ends attempts as fast as it can, as one of a class's programs would, each record kept in
 // this program's own outbox and then delivered:
-// results_writer OUTBOX FOLDER JOURNAL TAG COUNT. Attempt k of writer TAG is taken by
-// `TAG "k", №k` (quotes and a comma, so that a torn record cannot pass for a whole one).
+// results_writer OUTBOX FOLDER JOURNAL TAG COUNT [SECONDS]. Attempt k of writer TAG is taken
+// by `TAG "k", №k` (quotes and a comma, so that a torn record cannot pass for a whole one).
+//
+// Without SECONDS, what is left at the end gets a hundred more rounds at once. With it, the
+// rounds go on for up to SECONDS, a tenth of a second apart, as for a share that is gone for
+// a while, and a line on the standard output tells how long the records waited.
 
 #include "results/Attempt.h"
 #include "results/Delivery.h"
 #include "results/Outbox.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QTimeZone>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How long the records of one writer waited in its outbox.
+struct Waits
+{
+    QHash<QString, Clock::time_point> keptAt;
+    int waited = 0; // records that the round of their own attempt could not deliver
+    Clock::duration longest{};
+
+    void delivered(const results::Round &round)
+    {
+        const Clock::time_point now = Clock::now();
+        for (const QString &id : round.deliveredIds) {
+            const auto kept = keptAt.constFind(id);
+            if (kept != keptAt.constEnd())
+                longest = std::max(longest, now - *kept);
+        }
+    }
+};
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -21,13 +53,16 @@ int main(int argc, char *argv[])
     const QStringList args = QCoreApplication::arguments();
     bool counted = false;
     const int count = args.value(5).toInt(&counted);
-    if (args.size() != 6 || !counted) {
-        std::fputs("Usage: results_writer OUTBOX FOLDER JOURNAL TAG COUNT\n", stderr);
+    bool timed = args.size() == 7;
+    const int seconds = timed ? args[6].toInt(&timed) : 0;
+    if ((args.size() != 6 && !timed) || !counted || seconds < 0) {
+        std::fputs("Usage: results_writer OUTBOX FOLDER JOURNAL TAG COUNT [SECONDS]\n", stderr);
         return 2;
     }
     const results::Outbox outbox(args[1]);
     const QString &tag = args[4];
     const QDateTime start(QDate(2026, 12, 15), QTime(9, 30, 5), QTimeZone(3 * 3600));
+    Waits waits;
     for (int k = 1; k <= count; ++k) {
         results::Attempt attempt;
         attempt.begin(QStringLiteral("%1 \"%2\", №%2").arg(tag).arg(k), 1 + k % 2, start,
@@ -45,6 +80,7 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "keeping %d: %s\n", k, qPrintable(*problem));
             return 1;
         }
+        waits.keptAt.insert(record.id, Clock::now());
         // The journal's lock may be held by the others for a while: what cannot go now goes
         // in a later round, as in the program.
         const results::Round round = results::deliverWaiting(outbox);
@@ -52,12 +88,26 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "round %d skipped\n", k);
             return 1;
         }
+        waits.delivered(round);
+        if (round.leftIds.contains(record.id))
+            ++waits.waited;
     }
-    for (int tries = 0; tries < 100; ++tries) {
-        const results::Round round = results::deliverWaiting(outbox);
-        if (round.left == 0 && round.problems.isEmpty())
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(seconds);
+    results::Round round;
+    for (int tries = 0; timed ? tries == 0 || Clock::now() < deadline : tries < 100; ++tries) {
+        if (timed && tries > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        round = results::deliverWaiting(outbox);
+        waits.delivered(round);
+        if (!round.skipped && round.left == 0 && round.problems.isEmpty()) {
+            if (timed)
+                std::printf("%s: %d ended, %d waited in the outbox, longest wait %.1f s\n",
+                            qPrintable(tag), count, waits.waited,
+                            std::chrono::duration<double>(waits.longest).count());
             return 0;
+        }
     }
-    std::fputs("records left in the outbox\n", stderr);
+    std::fprintf(stderr, "records left in the outbox: %d (%s)\n", round.left,
+                 qPrintable(round.problems.value(0)));
     return 1;
 }
