@@ -5,9 +5,8 @@
 // results_check FOLDER [--journal FILE] [--outbox DIR]... TAG:COUNT...
 // Every attempt of every writer must be in the folder once, whole and under its own name;
 // with --journal, once in the journal too, as a whole line; and every outbox must be empty.
-// Prints what it counted, and fails when any count is not what it should be. A hidden copy
-// left beside a record that is in the folder is counted without failing: it is litter, not
-// a record lost or doubled.
+// Prints what it counted, and fails when any count is not what it should be, a hidden copy
+// left on its way beside a record included.
 
 #include "Csv.h"
 #include "results/Outbox.h"
@@ -137,7 +136,7 @@ QHash<QString, QString> checkFolder(const QString &folder, const QSet<QString> &
     figures.add("records unexpected", unexpected, 0);
     figures.add("records misnamed", misnamed, 0);
     figures.add("other files in the folder", others, 0);
-    figures.add("hidden copies left", leftovers);
+    figures.add("hidden copies left", leftovers, 0);
     return ids;
 }
 

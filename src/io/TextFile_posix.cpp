@@ -258,8 +258,16 @@ void TextFile::removeStaleTemps()
         // holds: only the very file found is removed, and only while it has this name.
         struct stat opened;
         if (::fstat(fd, &opened) == 0 && sameFile(named, opened) &&
-            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && stillNamed(path.constData(), fd))
-            ::unlink(path.constData());
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && stillNamed(path.constData(), fd) &&
+            ::unlink(path.constData()) != 0 && errno == EBUSY) {
+            // A network share may refuse to remove a file that is open: it is closed first,
+            // and removed if the name still holds the very file found.
+            ::close(fd);
+            struct stat now;
+            if (::lstat(path.constData(), &now) == 0 && sameFile(named, now))
+                ::unlink(path.constData());
+            continue;
+        }
         ::close(fd);
     }
 }
