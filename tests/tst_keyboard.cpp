@@ -572,6 +572,30 @@ private Q_SLOTS:
         QCOMPARE(form->AnsweredCount, 1);
     }
 
+    // A key whose release went to another program's window, unseen, and that has not
+    // repeated since, is up: its next press counts. One still repeating is held.
+    void releaseSentElsewhere_data()
+    {
+        QTest::addColumn<int>("gap"); // ms from the press to the next
+        QTest::addColumn<int>("answered");
+        QTest::newRow("pressed again after 3 s") << 3000 << 2;
+        QTest::newRow("a press 1 s later, as a slow repeat") << 1000 << 1;
+    }
+
+    void releaseSentElsewhere()
+    {
+        QFETCH(int, gap);
+        QFETCH(int, answered);
+        QVERIFY(atFirstQuestion(20));
+        time += 100;
+        x11Key(form->Button2, QEvent::KeyPress, Qt::Key_Return);
+        time += gap;
+        x11Key(form->Button2, QEvent::KeyPress, Qt::Key_Return);
+        time += 100;
+        x11Key(form->Button2, QEvent::KeyRelease, Qt::Key_Return);
+        QCOMPARE(form->AnsweredCount, answered);
+    }
+
     // After the result the name field has the focus, with the last name selected for the
     // next student to type over: a stray Enter presses nothing. The answer button itself
     // still answers "I/O error 104." when pressed.

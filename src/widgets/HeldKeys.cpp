@@ -20,6 +20,17 @@ namespace {
 // the first to a window.
 constexpr size_t keptVerdicts = 256;
 
+// A key held down repeats far more often than this, after a first delay of at most two
+// seconds on any desktop; a key silent for longer came up where this program could not see
+// it, its release sent to another program's window.
+constexpr quint64 heldSilenceLimit = 2500; // ms
+
+// Whether a key last pressed at `last` and not seen released is still held at `now`.
+bool stillHeld(quint64 last, quint64 now)
+{
+    return now == 0 || last == 0 || now < last || now - last < heldSilenceLimit;
+}
+
 quint64 scanCodeId(quint32 scanCode)
 {
     return (quint64(1) << 32) | scanCode;
@@ -77,7 +88,7 @@ bool HeldKeys::nativeEventFilter(const QByteArray &eventType, void *message, qin
 
 // A press is a repeat when the system marks it so, when it comes at the very time of that
 // key's release (an X server's repeat), or when the key has not come up since it last went
-// down.
+// down and has been repeating since.
 void HeldKeys::follow(const NativeKey &key)
 {
     const quint64 id = scanCodeId(key.scanCode);
@@ -87,9 +98,11 @@ void HeldKeys::follow(const NativeKey &key)
         state.releasedAt = key.time;
         return;
     }
-    const bool repeated =
-        key.markedRepeat || state.down || (key.time != 0 && state.releasedAt == key.time);
+    const bool repeated = key.markedRepeat ||
+                          (state.down && stillHeld(state.pressedAt, key.time)) ||
+                          (key.time != 0 && state.releasedAt == key.time);
     state.down = true;
+    state.pressedAt = key.time;
     m_verdicts.push_back({id, key.time, repeated});
     if (m_verdicts.size() > keptVerdicts)
         m_verdicts.pop_front();
@@ -102,6 +115,7 @@ bool HeldKeys::eventFilter(QObject *watched, QEvent *event)
         // A key released while another program had the keyboard was never seen released.
         m_down.clear();
         m_releasedAt.clear();
+        m_pressedAt.clear();
         m_system.clear();
         return false;
     case QEvent::KeyPress:
@@ -138,9 +152,12 @@ bool HeldKeys::eventFilter(QObject *watched, QEvent *event)
         const auto released = m_releasedAt.constFind(id);
         const bool pairedWithRelease =
             time != 0 && released != m_releasedAt.cend() && released.value() == time;
-        repeated = key->isAutoRepeat() || m_down.contains(id) || pairedWithRelease;
+        repeated = key->isAutoRepeat() ||
+                   (m_down.contains(id) && stillHeld(m_pressedAt.value(id), time)) ||
+                   pairedWithRelease;
     }
     m_down.insert(id);
+    m_pressedAt.insert(id, time);
     return repeated && !repeatAllowed(QApplication::focusWidget(), key);
 }
 

@@ -48,6 +48,7 @@ private:
     {
         bool down = false;
         quint64 releasedAt = 0;
+        quint64 pressedAt = 0; // the last press, repeats included
     };
     struct Verdict
     {
@@ -61,6 +62,7 @@ private:
     // For key events with no system event behind them.
     QSet<quint64> m_down;
     QHash<quint64, quint64> m_releasedAt; // time of each key's last release
+    QHash<quint64, quint64> m_pressedAt;  // time of each key's last press
 };
 
 } // namespace platform
