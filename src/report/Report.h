@@ -1,0 +1,103 @@
+// SPDX-FileCopyrightText: 2026 kurstest developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+#include "results/Record.h"
+
+#include <QChar>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <optional>
+
+namespace report {
+
+// A block answered wrongly, or not at all, by one student.
+struct WrongAnswer
+{
+    int position = 0;             // in the bank
+    std::optional<QChar> chosen;  // u'А', u'Б', u'В', or none
+    QChar right;                  // the key's option
+    QString firstLine;            // the question's first line, when the bank was found
+};
+
+// One attempt as the report shows it: from a record, with every answer, or from a line of
+// a journal, with the totals only.
+struct Sitting
+{
+    QString id; // may be empty for an old journal line
+    QString name;
+    int course = 1;
+    QDateTime started; // invalid when unknown (journal lines)
+    QDateTime ended;
+    results::End end = results::End::Answers;
+    int points = 0;
+    QString grade;
+    int answered = 0;
+    int questions = 0;
+    std::optional<double> usedSeconds; // ended - started
+    std::optional<int> leftCount;      // how often the window was left, and for how long
+    std::optional<double> leftSeconds;
+    QString host;
+    QString bankSha256;
+    bool detailed = false;       // true for a record: its answers are known
+    QList<WrongAnswer> wrong;    // in bank order; only for a detailed sitting
+};
+
+// How many chose each option on a block; "none" counts both an empty answer and a block
+// the time ran out before.
+struct OptionCounts
+{
+    int a = 0, b = 0, v = 0, none = 0;
+};
+
+// One bank position of one bank version.
+struct ItemRow
+{
+    int position = 0;
+    QString firstLine;         // empty when the bank was not found
+    std::optional<QChar> key;  // none past the keyed positions: never scored
+    OptionCounts chosen;
+    std::optional<double> facility, discrimination, efficiency;
+    QStringList flags; // plain words for the teacher, and why a figure is missing
+};
+
+// The attempts of one course taken from one version of its bank, and its questions.
+struct BankGroup
+{
+    int course = 1;
+    QString sha256;   // empty when the records did not say
+    QString bankFile; // "Quest.bse" or "Quest2.bse", as the records name it
+    int blocks = 0;
+    bool bankFound = false; // its text was found, so the questions have their first lines
+    int attempts = 0;
+    std::optional<double> mean, standardDeviation, internalConsistency;
+    QString consistencyReading; // what the CIC means, in words
+    QStringList notes;          // e.g. too few attempts to trust
+    QList<ItemRow> items;       // by position
+};
+
+// A file that could not be read, and why.
+struct Skipped
+{
+    QString file;
+    QString reason;
+};
+
+struct Report
+{
+    QList<Sitting> sittings; // in the order they ended
+    QList<BankGroup> groups; // by course, then by the first attempt from each version
+    QStringList notes;       // about the whole class, e.g. that only journals were read
+    QList<Skipped> skipped;
+    QStringList inputs;      // what was read, as named
+};
+
+// Attempts per grade, "5" down to "2".
+std::array<int, 4> gradeCounts(const Report &report);
+
+} // namespace report
