@@ -76,52 +76,6 @@ bool isRecordId(const QString &id)
            });
 }
 
-// One row of CSV from `pos` on, read as a spreadsheet would read it, forgiving what is not
-// well-formed, as a file that a person edited may be: text after a closing quote belongs to
-// the field, and a row ends at CR LF, LF or a CR alone. `ended` says whether a line end,
-// and not the end of the bytes, closed it.
-QList<QByteArray> readCsvRow(QByteArrayView bytes, qsizetype &pos, bool &ended)
-{
-    QList<QByteArray> fields;
-    QByteArray field;
-    bool fieldStarted = false;
-    ended = false;
-    while (pos < bytes.size()) {
-        const char c = bytes[pos];
-        if (c == '"' && !fieldStarted) {
-            fieldStarted = true;
-            for (++pos; pos < bytes.size(); ++pos) {
-                if (bytes[pos] == '"') {
-                    if (pos + 1 < bytes.size() && bytes[pos + 1] == '"') {
-                        field += '"';
-                        ++pos;
-                        continue;
-                    }
-                    ++pos;
-                    break;
-                }
-                field += bytes[pos];
-            }
-            continue;
-        }
-        ++pos;
-        if (c == ',') {
-            fields.append(field);
-            field.clear();
-            fieldStarted = false;
-        } else if (c == '\n' || c == '\r') {
-            if (c == '\r' && pos < bytes.size() && bytes[pos] == '\n')
-                ++pos;
-            ended = true;
-            break;
-        } else {
-            field += c;
-            fieldStarted = true;
-        }
-    }
-    fields.append(field);
-    return fields;
-}
 
 // The columns that a journal's first line names, or nothing when it is no header: a
 // header names "time" and "name" at least. `content` is the file from its start, after
@@ -259,6 +213,49 @@ QString csvField(const QString &text)
     QString field = text;
     field.replace(u'"', QStringLiteral("\"\""));
     return u'"' + field + u'"';
+}
+
+QList<QByteArray> readCsvRow(QByteArrayView bytes, qsizetype &pos, bool &ended)
+{
+    QList<QByteArray> fields;
+    QByteArray field;
+    bool fieldStarted = false;
+    ended = false;
+    while (pos < bytes.size()) {
+        const char c = bytes[pos];
+        if (c == '"' && !fieldStarted) {
+            fieldStarted = true;
+            for (++pos; pos < bytes.size(); ++pos) {
+                if (bytes[pos] == '"') {
+                    if (pos + 1 < bytes.size() && bytes[pos + 1] == '"') {
+                        field += '"';
+                        ++pos;
+                        continue;
+                    }
+                    ++pos;
+                    break;
+                }
+                field += bytes[pos];
+            }
+            continue;
+        }
+        ++pos;
+        if (c == ',') {
+            fields.append(field);
+            field.clear();
+            fieldStarted = false;
+        } else if (c == '\n' || c == '\r') {
+            if (c == '\r' && pos < bytes.size() && bytes[pos] == '\n')
+                ++pos;
+            ended = true;
+            break;
+        } else {
+            field += c;
+            fieldStarted = true;
+        }
+    }
+    fields.append(field);
+    return fields;
 }
 
 QString formulaSafe(const QString &text)

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -56,6 +58,12 @@ QString csvField(const QString &text);
 // A name that a spreadsheet would take for a formula ("=", "+", "-", "@" first) gets a
 // leading apostrophe, so opening the journal never runs what a student typed.
 QString formulaSafe(const QString &text);
+
+// One row of CSV from `pos` on, read as a spreadsheet would read it, forgiving what is not
+// well-formed, as a file that a person edited may be: text after a closing quote belongs to
+// the field, and a row ends at CR LF, LF or a CR alone. `ended` says whether a line end,
+// and not the end of the bytes, closed it.
+QList<QByteArray> readCsvRow(QByteArrayView bytes, qsizetype &pos, bool &ended);
 
 // One record as a UTF-8 CSV line ending in CR LF, with one field for each of `columns` in
 // their order: the record's value under a name it knows, an empty field under any other.

@@ -7,6 +7,7 @@
 
 #include <QChar>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -99,5 +100,33 @@ struct Report
 
 // Attempts per grade, "5" down to "2".
 std::array<int, 4> gradeCounts(const Report &report);
+
+// The first lines of the questions of the banks that were found, by the bank's SHA-256;
+// entry 0 is the first block.
+using BankTexts = QHash<QString, QStringList>;
+
+// Works out what the records say: a group for each course and bank version with its
+// statistics and flags, and for each record's sitting the blocks it got wrong. `report`
+// holds the sittings already, the records' among them, found by id.
+void analyse(Report &report, const QList<results::Record> &records, const BankTexts &banks);
+
+// The plain words for the flags and readings, shared with the tests.
+namespace words {
+inline const QString almostNoOne = QStringLiteral("почти никто не ответил: проверьте ключ и вопрос");
+inline const QString tooEasy = QStringLiteral("слишком лёгкий");
+inline const QString strongerWorse = QStringLiteral(
+    "сильные студенты отвечают хуже слабых: вероятно, неверный ключ или два верных варианта");
+inline const QString doubtful = QStringLiteral("сомнительный вопрос");
+inline const QString neverScored = QStringLiteral("никогда не засчитывается");
+inline const QString noOneReached = QStringLiteral("никто не дошёл до этого вопроса");
+inline const QString fewAttempts = QStringLiteral("мало попыток, выводы ненадёжны");
+inline const QString satisfactory = QStringLiteral("удовлетворительно");
+inline const QString unreliable = QStringLiteral("тест в целом ненадёжен");
+inline const QString borderline =
+    QStringLiteral("на грани: проверьте вопросы с отметками");
+inline const QString totalsOnly = QStringLiteral(
+    "Прочитаны только журналы: в них одни итоги. Разбор вопросов строится по папке "
+    "результатов (kurstest --results).");
+} // namespace words
 
 } // namespace report

@@ -1,10 +1,56 @@
 // SPDX-FileCopyrightText: 2026 kurstest developers
 // SPDX-License-Identifier: GPL-3.0-or-later
-// (placeholder until the command line lands)
-#include "report/Reading.h"
+
+#include "report/Program.h"
+
 #include <QApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+
+#include <cstdio>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
+namespace {
+
+// Whether the program has a console to write to. On Windows it is a windowed program: one
+// started from Explorer, by a double-click or with a folder dropped on it, has none.
+bool hasConsole()
+{
+#ifdef Q_OS_WIN
+    // Output sent to a file or a pipe needs no console.
+    if (GetFileType(GetStdHandle(STD_OUTPUT_HANDLE)) != FILE_TYPE_UNKNOWN)
+        return true;
+    if (!AttachConsole(ATTACH_PARENT_PROCESS))
+        return false;
+    std::freopen("CONOUT$", "w", stdout);
+    std::freopen("CONOUT$", "w", stderr);
+    SetConsoleOutputCP(CP_UTF8);
+    return true;
+#else
+    return true;
+#endif
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const bool console = hasConsole();
+    const bool dropped = !console && arguments.size() == 1 && QFileInfo(arguments[0]).isDir();
+    if (!arguments.isEmpty() && !dropped) {
+        QCoreApplication app(argc, argv);
+        return report::runCommandLine(QCoreApplication::arguments().mid(1), stdout, stderr);
+    }
+
     QApplication app(argc, argv);
-    return 0;
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.kurstest.report"));
+    return report::runWithWindows(dropped ? arguments[0] : QString(), [](const QUrl &url) {
+        return QDesktopServices::openUrl(url);
+    });
 }

@@ -1,0 +1,456 @@
+// SPDX-FileCopyrightText: 2026 kurstest developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "HelperChecks.h"
+#include "ModalBox.h"
+#include "TestFolder.h"
+#include "report/Program.h"
+#include "report/Reading.h"
+#include "results/Record.h"
+
+#include <QCryptographicHash>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QProcess>
+#include <QTest>
+
+#include <QTimeZone>
+
+#include <algorithm>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// The first course's key, positions 1 to 20.
+const QString firstKey = QStringLiteral("ВББААВВБАВБВААБВАВАА");
+
+// A record whose answers are given by position: a letter for the option checked, '-' for
+// an answer with none, '.' for a block the time ran out before. The points follow from
+// the key, as the program works them out.
+results::Record record(const QString &id, const QString &name, const QString &answers,
+                       const QString &sha256 = QString(64, u'a'), int course = 1,
+                       int minute = 0)
+{
+    results::Record r;
+    r.id = id.leftJustified(32, u'0');
+    r.name = name;
+    r.course = course;
+    r.started = QDateTime(QDate(2026, 12, 15), QTime(10, minute), QTimeZone(10800));
+    r.ended = r.started.addSecs(600);
+    r.bank = {course == 1 ? QStringLiteral("Quest.bse") : QStringLiteral("Quest2.bse"), sha256,
+              static_cast<int>(answers.size())};
+    r.questions = static_cast<int>(answers.size());
+    int right = 0;
+    for (qsizetype i = 0; i < answers.size(); ++i) {
+        if (answers[i] == u'.') {
+            r.end = results::End::Time;
+            continue;
+        }
+        std::optional<QChar> option;
+        if (answers[i] != u'-')
+            option = answers[i];
+        r.answers.append({static_cast<int>(i + 1), option, 5.0});
+        ++r.answered;
+        right += i < 20 && course == 1 && option == firstKey[i] ? 1 : 0;
+    }
+    r.points = 2 * right;
+    r.grade = r.points >= 34 ? QStringLiteral("5") : r.points >= 28 ? QStringLiteral("4")
+              : r.points >= 22 ? QStringLiteral("3") : QStringLiteral("2");
+    r.host = QStringLiteral("pc1");
+    r.program = QStringLiteral("kurstest 0.1.0");
+    return r;
+}
+
+QByteArray journal(const QList<QByteArray> &lines, bool withIds = true)
+{
+    QByteArray bytes = withIds ? "\xEF\xBB\xBFtime,name,course,points,grade,answered,questions,ended,id\r\n"
+                               : "time,name,course,points,grade,answered,questions,ended\r\n";
+    for (const QByteArray &line : lines)
+        bytes += line + "\r\n";
+    return bytes;
+}
+
+// Files by path in the scratch folder, and what each holds.
+using Files = QMap<QString, QByteArray>;
+
+const QString allRight = firstKey;
+
+int detailedCount(const report::Report &report)
+{
+    return static_cast<int>(std::count_if(report.sittings.cbegin(), report.sittings.cend(),
+                                          [](const report::Sitting &s) { return s.detailed; }));
+}
+
+const report::ItemRow *item(const report::BankGroup &group, int position)
+{
+    for (const report::ItemRow &row : group.items)
+        if (row.position == position)
+            return &row;
+    return nullptr;
+}
+
+} // namespace
+
+class tst_Report : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void reading_data();
+    void reading();
+    void flagsAndCounts();
+    void banks_data();
+    void banks();
+    void commandLine_data();
+    void commandLine();
+    void chooser();
+    void chooserOnAnEmptyFolder();
+};
+
+void tst_Report::reading_data()
+{
+    QTest::addColumn<Files>("files");
+    QTest::addColumn<QStringList>("inputs");
+    QTest::addColumn<int>("sittings");
+    QTest::addColumn<int>("detailed");
+    QTest::addColumn<int>("groups");
+    QTest::addColumn<QStringList>("skipped"); // words each skipped file's reason holds
+    QTest::addColumn<QString>("note");        // a note the report must make, if any
+
+    const QByteArray ann = results::toJson(record(QStringLiteral("a1"), QStringLiteral("Ann"), allRight));
+    const QByteArray bob = results::toJson(record(QStringLiteral("b2"), QStringLiteral("Bob"), QString(20, u'А')));
+    const QString annId = QStringLiteral("a1").leftJustified(32, u'0');
+
+    QTest::newRow("one record in two folders counts once")
+        << Files{{u"one/r1.json"_s, ann}, {u"two/r1-again.json"_s, ann}, {u"two/r2.json"_s, bob}}
+        << QStringList{u"one"_s, u"two"_s} << 2 << 2 << 1 << QStringList{} << QString();
+    QTest::newRow("a journal line with a record's id counts once")
+        << Files{{u"res/r1.json"_s, ann},
+                 {u"res/journal.csv"_s,
+                  journal({QByteArray("2026-12-15T10:10:00+03:00,Ann,1,40,5,20,20,answers,") + annId.toLatin1()})}}
+        << QStringList{u"res"_s} << 1 << 1 << 1 << QStringList{} << QString();
+    QTest::newRow("a journal line from before ids matches its record by time and name")
+        << Files{{u"res/r1.json"_s, ann},
+                 {u"journal.csv"_s, journal({"2026-12-15T10:10:00+03:00,Ann,1,40,5,20,20,answers"}, false)}}
+        << QStringList{u"res"_s, u"journal.csv"_s} << 1 << 1 << 1 << QStringList{} << QString();
+    QTest::newRow("a journal alone gives totals only, and says so")
+        << Files{{u"journal.csv"_s,
+                  journal({QByteArray("2026-12-15T10:10:00+03:00,'=Ann,1,40,5,20,20,answers,"),
+                           QByteArray("2026-12-15T10:20:00+03:00,\"Bob, Jr\",2,12,2,20,20,time,")})}}
+        << QStringList{u"journal.csv"_s} << 2 << 0 << 0 << QStringList{} << report::words::totalsOnly;
+    QTest::newRow("records and journal lines of other attempts: both, with a note")
+        << Files{{u"res/r1.json"_s, ann},
+                 {u"res/journal.csv"_s, journal({"2026-12-15T11:00:00+03:00,Cid,1,20,2,20,20,answers,"})}}
+        << QStringList{u"res"_s} << 2 << 1 << 1 << QStringList{}
+        << QStringLiteral("Попыток, известных только по журналу: 1");
+    QTest::newRow("a broken record is named with the reason, the rest is read")
+        << Files{{u"res/r1.json"_s, ann}, {u"res/torn.json"_s, ann.left(40)}}
+        << QStringList{u"res"_s} << 1 << 1 << 1 << QStringList{u"torn.json"_s, u"not JSON"_s} << QString();
+    QTest::newRow("a bad journal line is named, the others are read")
+        << Files{{u"journal.csv"_s, journal({"2026-12-15T10:10:00+03:00,Ann,1,40,5,20,20,answers,",
+                                          "yesterday,Bob,1,40,5,20,20,answers,"})}}
+        << QStringList{u"journal.csv"_s} << 1 << 0 << 0 << QStringList{u"строка 3"_s}
+        << report::words::totalsOnly;
+    QTest::newRow("what else lies in a results folder is passed over")
+        << Files{{u"res/r1.json"_s, ann}, {u"res/.r2.json.tmp"_s, bob}, {u"res/отчёт.html"_s, "<html>"},
+                 {u"res/other.csv"_s, "a,b\r\n1,2\r\n"}, {u"res/Quest.bse"_s, "Q\r\nА\r\nБ\r\nВ\r\n"}}
+        << QStringList{u"res"_s} << 1 << 1 << 1 << QStringList{} << QString();
+    QTest::newRow("a named file that is neither is skipped")
+        << Files{{u"notes.txt"_s, "hello\n"}} << QStringList{u"notes.txt"_s} << 0 << 0 << 0
+        << QStringList{u"notes.txt"_s, u"не запись"_s} << QString();
+    QTest::newRow("a missing input is skipped")
+        << Files{{u"res/r1.json"_s, ann}} << QStringList{u"res"_s, u"nowhere"_s} << 1 << 1 << 1
+        << QStringList{u"nowhere"_s, u"нет такого"_s} << QString();
+    QTest::newRow("two bank versions in one folder are two groups")
+        << Files{{u"res/r1.json"_s, ann},
+                 {u"res/r2.json"_s, results::toJson(record(QStringLiteral("c3"), QStringLiteral("Cid"),
+                                                        allRight, QString(64, u'b')))}}
+        << QStringList{u"res"_s} << 2 << 2 << 2 << QStringList{} << QString();
+}
+
+void tst_Report::reading()
+{
+    QFETCH(Files, files);
+    QFETCH(QStringList, inputs);
+    TestFolder folder;
+    QVERIFY(folder.isValid());
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        QVERIFY(QDir().mkpath(QFileInfo(folder.path(it.key())).absolutePath()));
+        QVERIFY(folder.write(it.key(), it.value()));
+    }
+
+    const report::Report report = report::readReport(inputs);
+
+    QTEST(int(report.sittings.size()), "sittings");
+    QTEST(detailedCount(report), "detailed");
+    QTEST(int(report.groups.size()), "groups");
+    QFETCH(QStringList, skipped);
+    QCOMPARE(report.skipped.size(), skipped.isEmpty() ? 0 : 1);
+    for (const QString &word : skipped)
+        QVERIFY2((report.skipped.front().file + report.skipped.front().reason).contains(word),
+                 qPrintable(report.skipped.front().file + u' ' + report.skipped.front().reason));
+    QFETCH(QString, note);
+    if (!note.isEmpty())
+        QVERIFY2(report.notes.join(u'\n').contains(note), qPrintable(report.notes.join(u'\n')));
+    else
+        QVERIFY2(report.notes.isEmpty(), qPrintable(report.notes.join(u'\n')));
+    // The journal's guard against formulas is not part of the name.
+    for (const report::Sitting &sitting : report.sittings)
+        QVERIFY(!sitting.name.startsWith(u'\''));
+    QVERIFY(std::is_sorted(report.sittings.cbegin(), report.sittings.cend(),
+                           [](const auto &a, const auto &b) { return a.ended < b.ended; }));
+}
+
+// Twelve students on a bank of 22 blocks. Position 1: everyone right. Position 2: nobody
+// right. Position 3: the six strongest choose А, the key is Б, which the weakest choose.
+// Positions 19 and 20: nobody got there; 21 and 22 were never reached either, and past
+// the key in any case.
+void tst_Report::flagsAndCounts()
+{
+    QList<results::Record> records;
+    report::Report report;
+    for (int s = 0; s < 12; ++s) {
+        QString answers = firstKey.left(18) + QStringLiteral("....");
+        answers[1] = u'А';                          // key Б: nobody right
+        answers[2] = s < 6 ? u'А' : u'Б';           // key Б: only the weak half right
+        for (int p = 3; p < 18; ++p)                // the strong half right elsewhere
+            if (s >= 6 && p % 2 == (s % 2))
+                answers[p] = answers[p] == u'А' ? u'Б' : u'А';
+        if (s == 11)
+            answers[4] = u'-';
+        records.append(record(QString::number(s, 16), QStringLiteral("S%1").arg(s), answers,
+                              QString(64, u'a'), 1, s));
+    }
+    for (const results::Record &r : std::as_const(records)) {
+        report::Sitting sitting;
+        sitting.id = r.id;
+        sitting.ended = r.ended;
+        sitting.detailed = true;
+        report.sittings.append(sitting);
+    }
+    report::analyse(report, records, {});
+
+    QCOMPARE(report.groups.size(), 1);
+    const report::BankGroup &group = report.groups.front();
+    QCOMPARE(group.attempts, 12);
+    QCOMPARE(group.blocks, 22);
+    QCOMPARE(group.items.size(), 22);
+    QVERIFY(!group.notes.contains(report::words::fewAttempts));
+
+    const report::ItemRow *easy = item(group, 1);
+    QCOMPARE(easy->key, QChar(u'В'));
+    QCOMPARE(easy->chosen.v, 12);
+    QCOMPARE(easy->facility, 100.0);
+    QVERIFY(easy->flags.contains(report::words::tooEasy));
+    QVERIFY(!easy->discrimination); // everyone alike: no figure, and the flags say why
+    QVERIFY(easy->flags.join(u' ').contains(QStringLiteral("не вычисляются")));
+
+    const report::ItemRow *none = item(group, 2);
+    QCOMPARE(none->facility, 0.0);
+    QVERIFY(none->flags.contains(report::words::almostNoOne));
+    QCOMPARE(none->chosen.a, 12);
+
+    const report::ItemRow *reversed = item(group, 3);
+    QCOMPARE(reversed->facility, 50.0);
+    QVERIFY(reversed->discrimination && *reversed->discrimination < 0);
+    QVERIFY(reversed->flags.contains(report::words::strongerWorse));
+    QCOMPARE(reversed->chosen.a, 6);
+    QCOMPARE(reversed->chosen.b, 6);
+
+    const report::ItemRow *empty = item(group, 5);
+    QCOMPARE(empty->chosen.none, 1);
+
+    const report::ItemRow *unreached = item(group, 19);
+    QCOMPARE(unreached->chosen.none, 12);
+    QCOMPARE(unreached->flags, QStringList{report::words::noOneReached});
+
+    const report::ItemRow *pastKey = item(group, 21);
+    QVERIFY(!pastKey->key);
+    QVERIFY(!pastKey->facility && !pastKey->discrimination && !pastKey->efficiency);
+    QCOMPARE(pastKey->flags, QStringList{report::words::neverScored});
+    QVERIFY(group.internalConsistency);
+
+    // What a strong student got wrong: position 2 (chose А, key Б), 3, and the unreached.
+    const report::Sitting &strong = report.sittings.front();
+    QList<int> positions;
+    for (const report::WrongAnswer &wrong : strong.wrong)
+        positions.append(wrong.position);
+    QCOMPARE(positions, (QList<int>{2, 3, 19, 20}));
+    QCOMPARE(strong.wrong.front().chosen, QChar(u'А'));
+    QCOMPARE(strong.wrong.front().right, QChar(u'Б'));
+    QVERIFY(!strong.wrong.back().chosen);
+
+    // Fewer than ten attempts are flagged as such.
+    report::Report few;
+    report::analyse(few, records.mid(0, 9), {});
+    QVERIFY(few.groups.front().notes.contains(report::words::fewAttempts));
+}
+
+void tst_Report::banks_data()
+{
+    QTest::addColumn<QString>("bankAt");    // where the bank lies
+    QTest::addColumn<QString>("banksFlag"); // --banks, if given
+    QTest::addColumn<bool>("sameVersion");  // whether the records name this very bank
+    QTest::addColumn<bool>("found");
+
+    QTest::newRow("beside the results folder") << u"Quest.bse"_s << u""_s << true << true;
+    QTest::newRow("inside the results folder") << u"res/Quest.bse"_s << u""_s << true << true;
+    QTest::newRow("in the folder given") << u"banks/old.bse"_s << u"banks"_s << true << true;
+    QTest::newRow("another version of the bank is not used") << u"Quest.bse"_s << u""_s << false << false;
+    QTest::newRow("not looked for beside when a folder is given") << u"Quest.bse"_s << u"banks"_s << true << false;
+}
+
+void tst_Report::banks()
+{
+    QFETCH(QString, bankAt);
+    QFETCH(QString, banksFlag);
+    QFETCH(bool, sameVersion);
+    TestFolder folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(QDir().mkpath(QStringLiteral("res")) && QDir().mkpath(QStringLiteral("banks")));
+    const QByteArray bank = makeBank(22);
+    QVERIFY(folder.write(bankAt, bank));
+    const QString sha = sameVersion
+        ? QString::fromLatin1(QCryptographicHash::hash(bank, QCryptographicHash::Sha256).toHex())
+        : QString(64, u'c');
+    QVERIFY(folder.write(QStringLiteral("res/r.json"),
+                         results::toJson(record(QStringLiteral("d4"), QStringLiteral("Dan"),
+                                                QString(22, u'А'), sha))));
+
+    const report::Report report = report::readReport({QStringLiteral("res")}, banksFlag);
+
+    QCOMPARE(report.groups.size(), 1);
+    QFETCH(bool, found);
+    QCOMPARE(report.groups.front().bankFound, found);
+    QCOMPARE(item(report.groups.front(), 22)->firstLine,
+             found ? QStringLiteral("Q22 line1") : QString());
+    const QList<report::WrongAnswer> &wrong = report.sittings.front().wrong;
+    QVERIFY(!wrong.isEmpty());
+    QCOMPARE(wrong.front().firstLine.isEmpty(), !found);
+}
+
+void tst_Report::commandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QStringList>("made"); // the files there afterwards, beside the inputs
+
+    QTest::newRow("no output named: both into the folder")
+        << QStringList{u"res"_s} << 0 << QStringList{u"r1.json"_s, u"r2.json"_s, u"отчёт.html"_s, u"отчёт.xlsx"_s};
+    QTest::newRow("a file: both beside it")
+        << QStringList{u"res/r1.json"_s} << 0 << QStringList{u"r1.json"_s, u"r2.json"_s, u"отчёт.html"_s, u"отчёт.xlsx"_s};
+    QTest::newRow("only the page asked for")
+        << QStringList{u"--html"_s, u"res/page.html"_s, u"res"_s} << 0 << QStringList{u"page.html"_s, u"r1.json"_s, u"r2.json"_s};
+    QTest::newRow("only the workbook asked for")
+        << QStringList{u"res"_s, u"--xlsx"_s, u"res/book.xlsx"_s} << 0 << QStringList{u"book.xlsx"_s, u"r1.json"_s, u"r2.json"_s};
+    QTest::newRow("an input skipped")
+        << QStringList{u"res"_s, u"nowhere"_s} << 1 << QStringList{u"r1.json"_s, u"r2.json"_s, u"отчёт.html"_s, u"отчёт.xlsx"_s};
+    QTest::newRow("no input") << QStringList{u"--html"_s, u"x.html"_s} << 2 << QStringList{u"r1.json"_s, u"r2.json"_s};
+    QTest::newRow("an unknown option") << QStringList{u"--pdf"_s, u"res"_s} << 2 << QStringList{u"r1.json"_s, u"r2.json"_s};
+    QTest::newRow("an option without its value") << QStringList{u"res"_s, u"--xlsx"_s} << 2 << QStringList{u"r1.json"_s, u"r2.json"_s};
+    QTest::newRow("a page that cannot be written leaves no workbook either")
+        << QStringList{u"--xlsx"_s, u"res/book.xlsx"_s, u"--html"_s, u"missing/page.html"_s, u"res"_s} << 3
+        << QStringList{u"r1.json"_s, u"r2.json"_s};
+}
+
+void tst_Report::commandLine()
+{
+    QFETCH(QStringList, arguments);
+    TestFolder folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(QDir().mkpath(QStringLiteral("res")));
+    QVERIFY(folder.write(QStringLiteral("res/r1.json"),
+                         results::toJson(record(QStringLiteral("a1"), QStringLiteral("Ann"), allRight))));
+    QVERIFY(folder.write(QStringLiteral("res/r2.json"),
+                         results::toJson(record(QStringLiteral("b2"), QStringLiteral("Bob"), QString(20, u'А')))));
+
+    QProcess program;
+    program.start(QStringLiteral(KURSTEST_REPORT), arguments);
+    QVERIFY(program.waitForFinished(60000));
+    const QString errors = QString::fromUtf8(program.readAllStandardError());
+    QTEST(program.exitCode(), "status");
+    QFETCH(QStringList, made);
+    QStringList there = QDir(QStringLiteral("res")).entryList(QDir::Files | QDir::Hidden);
+    there.sort();
+    made.sort();
+    QCOMPARE(there, made);
+    if (program.exitCode() == 0) {
+        const QString summary = QString::fromUtf8(program.readAllStandardOutput());
+        QVERIFY2(summary.contains(QStringLiteral("Попыток: 2")), qPrintable(summary));
+        QVERIFY2(errors.isEmpty(), qPrintable(errors));
+    } else {
+        QVERIFY(!errors.isEmpty());
+    }
+}
+
+// Started from the menu: the folder chooser, then the report in the folder, opened.
+void tst_Report::chooser()
+{
+    TestFolder folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(QDir().mkpath(QStringLiteral("res")));
+    QVERIFY(folder.write(QStringLiteral("res/r1.json"),
+                         results::toJson(record(QStringLiteral("a1"), QStringLiteral("Ann"), allRight))));
+    const QString chosen = folder.path(QStringLiteral("res"));
+
+    bool asked = false;
+    QStringList boxes; // any other box, closed
+    QTimer poll;
+    poll.setInterval(10);
+    connect(&poll, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            boxes.append(box->text());
+            box->reject();
+        }
+        auto *dialog = qobject_cast<QFileDialog *>(modal);
+        if (!dialog)
+            return;
+        asked = true;
+        dialog->setDirectory(chosen);
+        dialog->selectFile(chosen);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    poll.start();
+    QList<QUrl> opened;
+    const int status = report::runWithWindows({}, [&](const QUrl &url) {
+        opened.append(url);
+        return true;
+    });
+    poll.stop();
+
+    QVERIFY(asked);
+    QCOMPARE(boxes, QStringList{});
+    QCOMPARE(status, 0);
+    QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(folder.path(QStringLiteral("res/отчёт.html")))});
+    QVERIFY(QFileInfo(folder.path(QStringLiteral("res/отчёт.xlsx"))).size() > 0);
+    QVERIFY(QApplication::topLevelWidgets().isEmpty() ||
+            std::none_of(QApplication::topLevelWidgets().cbegin(),
+                         QApplication::topLevelWidgets().cend(),
+                         [](QWidget *w) { return w->isVisible(); }));
+}
+
+void tst_Report::chooserOnAnEmptyFolder()
+{
+    TestFolder folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(QDir().mkpath(QStringLiteral("empty")));
+    bool opened = false;
+    int status = -1;
+    const std::optional<SeenBox> box = runAndCloseBox([&] {
+        status = report::runWithWindows(folder.path(QStringLiteral("empty")), [&](const QUrl &) {
+            opened = true;
+            return true;
+        });
+    });
+    QVERIFY(box);
+    QVERIFY2(box->text.contains(QStringLiteral("нет результатов kurstest")), qPrintable(box->text));
+    QCOMPARE(status, 0);
+    QVERIFY(!opened);
+    QCOMPARE(QDir(folder.path(QStringLiteral("empty"))).entryList(QDir::Files | QDir::Hidden),
+             QStringList{});
+}
+
+QTEST_MAIN(tst_Report)
+#include "tst_report.moc"
