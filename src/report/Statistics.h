@@ -12,13 +12,14 @@ namespace report {
 // item's maximum. Every row has the same number of columns.
 using ScoreTable = std::vector<std::vector<double>>;
 
-// How one item behaved, in per cent, or none where the figure cannot be computed (one
-// attempt, or every attempt with the same mark on the item or on the rest of the test).
+// How one item behaved, in per cent, as Moodle's quiz statistics define it, or none where the
+// figure cannot be computed (one attempt, or every attempt with the same mark on the item or
+// on the rest of the test). Variances and covariances divide by n - 1.
 struct ItemStatistics
 {
     std::optional<double> facility;       // F: how easy, 100 = everyone got it
     std::optional<double> discrimination; // D: its mark's correlation with the rest's
-    std::optional<double> efficiency;     // DE: D against the best the marks allow
+    std::optional<double> efficiency;     // DE: its covariance against the largest possible
 };
 
 // The test as a whole.
@@ -30,9 +31,12 @@ struct TestStatistics
     std::optional<double> internalConsistency; // CIC (Cronbach's alpha) in per cent
 };
 
-// The item in column `item`, worth `itemMax` at most.
+// The item in column `item`, worth `itemMax` at most: F is its mean against itemMax, not
+// against the best mark anyone got.
 ItemStatistics itemStatistics(const ScoreTable &scores, std::size_t item, double itemMax);
 
+// The CIC needs two items at least and totals that differ; it may be negative, when the
+// items pull against each other.
 TestStatistics testStatistics(const ScoreTable &scores);
 
 } // namespace report
