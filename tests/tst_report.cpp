@@ -375,6 +375,12 @@ void tst_Report::commandLine()
     there.sort();
     made.sort();
     QCOMPARE(there, made);
+    // Only the teacher may read what the report says, keys included.
+    for (const QString &name : made)
+        if (!name.endsWith(u".json"))
+            QCOMPARE(QFileInfo(u"res/"_s + name).permissions() &
+                         (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+                     QFileDevice::Permissions{});
     if (program.exitCode() == 0) {
         const QString summary = QString::fromUtf8(program.readAllStandardOutput());
         QVERIFY2(summary.contains(QStringLiteral("Попыток: 2")), qPrintable(summary));

@@ -113,7 +113,11 @@ std::optional<QString> writeAll(const QList<std::pair<QString, QByteArray>> &fil
     std::vector<std::unique_ptr<QSaveFile>> saves;
     for (const auto &[path, bytes] : files) {
         auto &file = saves.emplace_back(std::make_unique<QSaveFile>(path));
-        if (!file->open(QIODevice::WriteOnly) || file->write(bytes) != bytes.size())
+        // The report shows the keys: it is for the teacher alone, even in a results folder
+        // where students may open a file whose name they know.
+        if (!file->open(QIODevice::WriteOnly) ||
+            !file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+            file->write(bytes) != bytes.size())
             return path + QStringLiteral(": ") + file->errorString();
     }
     for (const auto &file : saves)
