@@ -39,7 +39,8 @@ int main(int argc, char *argv[])
         record.name = QStringLiteral("Студент %1").arg(s + 1);
         record.course = s % 3 == 2 ? 2 : 1;
         record.started = start.addSecs(s * 97);
-        record.bank = {record.course == 1 ? QStringLiteral("Quest.bse") : QStringLiteral("Quest2.bse"),
+        record.bank = {record.course == 1 ? QStringLiteral("Quest.bse")
+                                          : QStringLiteral("Quest2.bse"),
                        QString(64, record.course == 1 ? u'1' : u'2'), blocks};
         record.questions = blocks;
         const double ability = random.generateDouble();
@@ -52,8 +53,8 @@ int main(int argc, char *argv[])
             const std::optional<scoring::Option> key = scoring::correctOption(course, position);
             const double chance = 0.25 + 0.7 * ability - 0.02 * (position % 10);
             const int pick = random.generateDouble() < chance && key
-                ? static_cast<int>(*key)
-                : static_cast<int>(random.bounded(3));
+                                 ? static_cast<int>(*key)
+                                 : static_cast<int>(random.bounded(3));
             const std::optional<QChar> option =
                 random.bounded(40) == 0 ? std::nullopt : std::optional<QChar>(letters[pick]);
             record.answers.append({position, option, 10.0 + random.bounded(50)});

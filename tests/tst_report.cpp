@@ -29,8 +29,7 @@ const QString firstKey = QStringLiteral("ВББААВВБАВБВААБВАВА�
 // an answer with none, '.' for a block the time ran out before. The points follow from
 // the key, as the program works them out.
 results::Record record(const QString &id, const QString &name, const QString &answers,
-                       const QString &sha256 = QString(64, u'a'), int course = 1,
-                       int minute = 0)
+                       const QString &sha256 = QString(64, u'a'), int course = 1, int minute = 0)
 {
     results::Record r;
     r.id = id.leftJustified(32, u'0');
@@ -55,8 +54,10 @@ results::Record record(const QString &id, const QString &name, const QString &an
         right += i < 20 && course == 1 && option == firstKey[i] ? 1 : 0;
     }
     r.points = 2 * right;
-    r.grade = r.points >= 34 ? QStringLiteral("5") : r.points >= 28 ? QStringLiteral("4")
-              : r.points >= 22 ? QStringLiteral("3") : QStringLiteral("2");
+    r.grade = r.points >= 34   ? QStringLiteral("5")
+              : r.points >= 28 ? QStringLiteral("4")
+              : r.points >= 22 ? QStringLiteral("3")
+                               : QStringLiteral("2");
     r.host = QStringLiteral("pc1");
     r.program = QStringLiteral("kurstest 0.1.0");
     return r;
@@ -64,8 +65,9 @@ results::Record record(const QString &id, const QString &name, const QString &an
 
 QByteArray journal(const QList<QByteArray> &lines, bool withIds = true)
 {
-    QByteArray bytes = withIds ? "\xEF\xBB\xBFtime,name,course,points,grade,answered,questions,ended,id\r\n"
-                               : "time,name,course,points,grade,answered,questions,ended\r\n";
+    QByteArray bytes =
+        withIds ? "\xEF\xBB\xBFtime,name,course,points,grade,answered,questions,ended,id\r\n"
+                : "time,name,course,points,grade,answered,questions,ended\r\n";
     for (const QByteArray &line : lines)
         bytes += line + "\r\n";
     return bytes;
@@ -118,8 +120,10 @@ void tst_Report::reading_data()
     QTest::addColumn<QStringList>("skipped"); // words each skipped file's reason holds
     QTest::addColumn<QString>("note");        // a note the report must make, if any
 
-    const QByteArray ann = results::toJson(record(QStringLiteral("a1"), QStringLiteral("Ann"), allRight));
-    const QByteArray bob = results::toJson(record(QStringLiteral("b2"), QStringLiteral("Bob"), QString(20, u'А')));
+    const QByteArray ann =
+        results::toJson(record(QStringLiteral("a1"), QStringLiteral("Ann"), allRight));
+    const QByteArray bob =
+        results::toJson(record(QStringLiteral("b2"), QStringLiteral("Bob"), QString(20, u'А')));
     const QString annId = QStringLiteral("a1").leftJustified(32, u'0');
 
     QTest::newRow("one record in two folders counts once")
@@ -128,33 +132,42 @@ void tst_Report::reading_data()
     QTest::newRow("a journal line with a record's id counts once")
         << Files{{u"res/r1.json"_s, ann},
                  {u"res/journal.csv"_s,
-                  journal({QByteArray("2026-12-15T10:10:00+03:00,Ann,1,40,5,20,20,answers,") + annId.toLatin1()})}}
+                  journal({QByteArray("2026-12-15T10:10:00+03:00,Ann,1,40,5,20,20,answers,") +
+                           annId.toLatin1()})}}
         << QStringList{u"res"_s} << 1 << 1 << 1 << QStringList{} << QString();
     QTest::newRow("a journal line from before ids matches its record by time and name")
         << Files{{u"res/r1.json"_s, ann},
-                 {u"journal.csv"_s, journal({"2026-12-15T10:10:00+03:00,Ann,1,40,5,20,20,answers"}, false)}}
+                 {u"journal.csv"_s,
+                  journal({"2026-12-15T10:10:00+03:00,Ann,1,40,5,20,20,answers"}, false)}}
         << QStringList{u"res"_s, u"journal.csv"_s} << 1 << 1 << 1 << QStringList{} << QString();
     QTest::newRow("a journal alone gives totals only, and says so")
         << Files{{u"journal.csv"_s,
-                  journal({QByteArray("2026-12-15T10:10:00+03:00,'=Ann,1,40,5,20,20,answers,"),
-                           QByteArray("2026-12-15T10:20:00+03:00,\"Bob, Jr\",2,12,2,20,20,time,")})}}
-        << QStringList{u"journal.csv"_s} << 2 << 0 << 0 << QStringList{} << report::words::totalsOnly;
+                  journal(
+                      {QByteArray("2026-12-15T10:10:00+03:00,'=Ann,1,40,5,20,20,answers,"),
+                       QByteArray("2026-12-15T10:20:00+03:00,\"Bob, Jr\",2,12,2,20,20,time,")})}}
+        << QStringList{u"journal.csv"_s} << 2 << 0 << 0 << QStringList{}
+        << report::words::totalsOnly;
     QTest::newRow("records and journal lines of other attempts: both, with a note")
         << Files{{u"res/r1.json"_s, ann},
-                 {u"res/journal.csv"_s, journal({"2026-12-15T11:00:00+03:00,Cid,1,20,2,20,20,answers,"})}}
+                 {u"res/journal.csv"_s,
+                  journal({"2026-12-15T11:00:00+03:00,Cid,1,20,2,20,20,answers,"})}}
         << QStringList{u"res"_s} << 2 << 1 << 1 << QStringList{}
         << QStringLiteral("Попыток, известных только по журналу: 1");
     QTest::newRow("a broken record is named with the reason, the rest is read")
         << Files{{u"res/r1.json"_s, ann}, {u"res/torn.json"_s, ann.left(40)}}
-        << QStringList{u"res"_s} << 1 << 1 << 1 << QStringList{u"torn.json"_s, u"not JSON"_s} << QString();
+        << QStringList{u"res"_s} << 1 << 1 << 1 << QStringList{u"torn.json"_s, u"not JSON"_s}
+        << QString();
     QTest::newRow("a bad journal line is named, the others are read")
         << Files{{u"journal.csv"_s, journal({"2026-12-15T10:10:00+03:00,Ann,1,40,5,20,20,answers,",
-                                          "yesterday,Bob,1,40,5,20,20,answers,"})}}
+                                             "yesterday,Bob,1,40,5,20,20,answers,"})}}
         << QStringList{u"journal.csv"_s} << 1 << 0 << 0 << QStringList{u"строка 3"_s}
         << report::words::totalsOnly;
     QTest::newRow("what else lies in a results folder is passed over")
-        << Files{{u"res/r1.json"_s, ann}, {u"res/.r2.json.tmp"_s, bob}, {u"res/отчёт.html"_s, "<html>"},
-                 {u"res/other.csv"_s, "a,b\r\n1,2\r\n"}, {u"res/Quest.bse"_s, "Q\r\nА\r\nБ\r\nВ\r\n"}}
+        << Files{{u"res/r1.json"_s, ann},
+                 {u"res/.r2.json.tmp"_s, bob},
+                 {u"res/отчёт.html"_s, "<html>"},
+                 {u"res/other.csv"_s, "a,b\r\n1,2\r\n"},
+                 {u"res/Quest.bse"_s, "Q\r\nА\r\nБ\r\nВ\r\n"}}
         << QStringList{u"res"_s} << 1 << 1 << 1 << QStringList{} << QString();
     QTest::newRow("a named file that is neither is skipped")
         << Files{{u"notes.txt"_s, "hello\n"}} << QStringList{u"notes.txt"_s} << 0 << 0 << 0
@@ -164,8 +177,9 @@ void tst_Report::reading_data()
         << QStringList{u"nowhere"_s, u"нет такого"_s} << QString();
     QTest::newRow("two bank versions in one folder are two groups")
         << Files{{u"res/r1.json"_s, ann},
-                 {u"res/r2.json"_s, results::toJson(record(QStringLiteral("c3"), QStringLiteral("Cid"),
-                                                        allRight, QString(64, u'b')))}}
+                 {u"res/r2.json"_s,
+                  results::toJson(record(QStringLiteral("c3"), QStringLiteral("Cid"), allRight,
+                                         QString(64, u'b')))}}
         << QStringList{u"res"_s} << 2 << 2 << 2 << QStringList{} << QString();
 }
 
@@ -212,9 +226,9 @@ void tst_Report::flagsAndCounts()
     report::Report report;
     for (int s = 0; s < 12; ++s) {
         QString answers = firstKey.left(18) + QStringLiteral("....");
-        answers[1] = u'А';                          // key Б: nobody right
-        answers[2] = s < 6 ? u'А' : u'Б';           // key Б: only the weak half right
-        for (int p = 3; p < 18; ++p)                // the strong half right elsewhere
+        answers[1] = u'А';                // key Б: nobody right
+        answers[2] = s < 6 ? u'А' : u'Б'; // key Б: only the weak half right
+        for (int p = 3; p < 18; ++p)      // the strong half right elsewhere
             if (s >= 6 && p % 2 == (s % 2))
                 answers[p] = answers[p] == u'А' ? u'Б' : u'А';
         if (s == 11)
@@ -297,8 +311,10 @@ void tst_Report::banks_data()
     QTest::newRow("beside the results folder") << u"Quest.bse"_s << u""_s << true << true;
     QTest::newRow("inside the results folder") << u"res/Quest.bse"_s << u""_s << true << true;
     QTest::newRow("in the folder given") << u"banks/old.bse"_s << u"banks"_s << true << true;
-    QTest::newRow("another version of the bank is not used") << u"Quest.bse"_s << u""_s << false << false;
-    QTest::newRow("not looked for beside when a folder is given") << u"Quest.bse"_s << u"banks"_s << true << false;
+    QTest::newRow("another version of the bank is not used")
+        << u"Quest.bse"_s << u""_s << false << false;
+    QTest::newRow("not looked for beside when a folder is given")
+        << u"Quest.bse"_s << u"banks"_s << true << false;
 }
 
 void tst_Report::banks()
@@ -311,9 +327,10 @@ void tst_Report::banks()
     QVERIFY(QDir().mkpath(QStringLiteral("res")) && QDir().mkpath(QStringLiteral("banks")));
     const QByteArray bank = makeBank(22);
     QVERIFY(folder.write(bankAt, bank));
-    const QString sha = sameVersion
-        ? QString::fromLatin1(QCryptographicHash::hash(bank, QCryptographicHash::Sha256).toHex())
-        : QString(64, u'c');
+    const QString sha =
+        sameVersion ? QString::fromLatin1(
+                          QCryptographicHash::hash(bank, QCryptographicHash::Sha256).toHex())
+                    : QString(64, u'c');
     QVERIFY(folder.write(QStringLiteral("res/r.json"),
                          results::toJson(record(QStringLiteral("d4"), QStringLiteral("Dan"),
                                                 QString(22, u'А'), sha))));
@@ -335,23 +352,33 @@ void tst_Report::commandLine_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("status");
     QTest::addColumn<QStringList>("made"); // the files there afterwards, beside the inputs
+    QTest::addColumn<int>("attempts");     // as the summary counts them
 
     QTest::newRow("no output named: both into the folder")
-        << QStringList{u"res"_s} << 0 << QStringList{u"r1.json"_s, u"r2.json"_s, u"отчёт.html"_s, u"отчёт.xlsx"_s};
+        << QStringList{u"res"_s} << 0
+        << QStringList{u"r1.json"_s, u"r2.json"_s, u"отчёт.html"_s, u"отчёт.xlsx"_s} << 2;
     QTest::newRow("a file: both beside it")
-        << QStringList{u"res/r1.json"_s} << 0 << QStringList{u"r1.json"_s, u"r2.json"_s, u"отчёт.html"_s, u"отчёт.xlsx"_s};
+        << QStringList{u"res/r1.json"_s} << 0
+        << QStringList{u"r1.json"_s, u"r2.json"_s, u"отчёт.html"_s, u"отчёт.xlsx"_s} << 1;
     QTest::newRow("only the page asked for")
-        << QStringList{u"--html"_s, u"res/page.html"_s, u"res"_s} << 0 << QStringList{u"page.html"_s, u"r1.json"_s, u"r2.json"_s};
+        << QStringList{u"--html"_s, u"res/page.html"_s, u"res"_s} << 0
+        << QStringList{u"page.html"_s, u"r1.json"_s, u"r2.json"_s} << 2;
     QTest::newRow("only the workbook asked for")
-        << QStringList{u"res"_s, u"--xlsx"_s, u"res/book.xlsx"_s} << 0 << QStringList{u"book.xlsx"_s, u"r1.json"_s, u"r2.json"_s};
+        << QStringList{u"res"_s, u"--xlsx"_s, u"res/book.xlsx"_s} << 0
+        << QStringList{u"book.xlsx"_s, u"r1.json"_s, u"r2.json"_s} << 2;
     QTest::newRow("an input skipped")
-        << QStringList{u"res"_s, u"nowhere"_s} << 1 << QStringList{u"r1.json"_s, u"r2.json"_s, u"отчёт.html"_s, u"отчёт.xlsx"_s};
-    QTest::newRow("no input") << QStringList{u"--html"_s, u"x.html"_s} << 2 << QStringList{u"r1.json"_s, u"r2.json"_s};
-    QTest::newRow("an unknown option") << QStringList{u"--pdf"_s, u"res"_s} << 2 << QStringList{u"r1.json"_s, u"r2.json"_s};
-    QTest::newRow("an option without its value") << QStringList{u"res"_s, u"--xlsx"_s} << 2 << QStringList{u"r1.json"_s, u"r2.json"_s};
+        << QStringList{u"res"_s, u"nowhere"_s} << 1
+        << QStringList{u"r1.json"_s, u"r2.json"_s, u"отчёт.html"_s, u"отчёт.xlsx"_s} << 2;
+    QTest::newRow("no input") << QStringList{u"--html"_s, u"x.html"_s} << 2
+                              << QStringList{u"r1.json"_s, u"r2.json"_s} << 2;
+    QTest::newRow("an unknown option")
+        << QStringList{u"--pdf"_s, u"res"_s} << 2 << QStringList{u"r1.json"_s, u"r2.json"_s} << 2;
+    QTest::newRow("an option without its value")
+        << QStringList{u"res"_s, u"--xlsx"_s} << 2 << QStringList{u"r1.json"_s, u"r2.json"_s} << 2;
     QTest::newRow("a page that cannot be written leaves no workbook either")
-        << QStringList{u"--xlsx"_s, u"res/book.xlsx"_s, u"--html"_s, u"missing/page.html"_s, u"res"_s} << 3
-        << QStringList{u"r1.json"_s, u"r2.json"_s};
+        << QStringList{u"--xlsx"_s, u"res/book.xlsx"_s, u"--html"_s, u"missing/page.html"_s,
+                       u"res"_s}
+        << 3 << QStringList{u"r1.json"_s, u"r2.json"_s} << 2;
 }
 
 void tst_Report::commandLine()
@@ -360,10 +387,12 @@ void tst_Report::commandLine()
     TestFolder folder;
     QVERIFY(folder.isValid());
     QVERIFY(QDir().mkpath(QStringLiteral("res")));
-    QVERIFY(folder.write(QStringLiteral("res/r1.json"),
-                         results::toJson(record(QStringLiteral("a1"), QStringLiteral("Ann"), allRight))));
-    QVERIFY(folder.write(QStringLiteral("res/r2.json"),
-                         results::toJson(record(QStringLiteral("b2"), QStringLiteral("Bob"), QString(20, u'А')))));
+    QVERIFY(folder.write(
+        QStringLiteral("res/r1.json"),
+        results::toJson(record(QStringLiteral("a1"), QStringLiteral("Ann"), allRight))));
+    QVERIFY(folder.write(
+        QStringLiteral("res/r2.json"),
+        results::toJson(record(QStringLiteral("b2"), QStringLiteral("Bob"), QString(20, u'А')))));
 
     QProcess program;
     program.start(QStringLiteral(KURSTEST_REPORT), arguments);
@@ -383,7 +412,9 @@ void tst_Report::commandLine()
                      QFileDevice::Permissions{});
     if (program.exitCode() == 0) {
         const QString summary = QString::fromUtf8(program.readAllStandardOutput());
-        QVERIFY2(summary.contains(QStringLiteral("Попыток: 2")), qPrintable(summary));
+        QFETCH(int, attempts);
+        QVERIFY2(summary.startsWith(QStringLiteral("Попыток: %1 ").arg(attempts)),
+                 qPrintable(summary));
         QVERIFY2(errors.isEmpty(), qPrintable(errors));
     } else {
         QVERIFY(!errors.isEmpty());
@@ -396,8 +427,9 @@ void tst_Report::chooser()
     TestFolder folder;
     QVERIFY(folder.isValid());
     QVERIFY(QDir().mkpath(QStringLiteral("res")));
-    QVERIFY(folder.write(QStringLiteral("res/r1.json"),
-                         results::toJson(record(QStringLiteral("a1"), QStringLiteral("Ann"), allRight))));
+    QVERIFY(folder.write(
+        QStringLiteral("res/r1.json"),
+        results::toJson(record(QStringLiteral("a1"), QStringLiteral("Ann"), allRight))));
     const QString chosen = folder.path(QStringLiteral("res"));
 
     bool asked = false;
@@ -429,7 +461,8 @@ void tst_Report::chooser()
     QVERIFY(asked);
     QCOMPARE(boxes, QStringList{});
     QCOMPARE(status, 0);
-    QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(folder.path(QStringLiteral("res/отчёт.html")))});
+    QCOMPARE(opened,
+             QList<QUrl>{QUrl::fromLocalFile(folder.path(QStringLiteral("res/отчёт.html")))});
     QVERIFY(QFileInfo(folder.path(QStringLiteral("res/отчёт.xlsx"))).size() > 0);
     QVERIFY(QApplication::topLevelWidgets().isEmpty() ||
             std::none_of(QApplication::topLevelWidgets().cbegin(),

@@ -15,6 +15,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -200,20 +201,26 @@ QString summary(const Report &report)
                        .arg(detailed)
                        .arg(report.skipped.size());
     for (const BankGroup &group : report.groups) {
+        // Questions to look at; a figure that cannot be computed is no fault of the question.
+        const QStringList warnings{words::almostNoOne, words::tooEasy, words::strongerWorse,
+                                   words::doubtful, words::noOneReached};
         int flagged = 0;
         for (const ItemRow &item : group.items)
-            flagged += item.flags.isEmpty() || item.key == std::nullopt ? 0 : 1;
-        text += QStringLiteral("%1 курс, банк %2: попыток %3, средний балл %4, CIC %5 (%6); "
-                               "вопросов с отметками: %7.\n")
-                    .arg(group.course)
-                    .arg(group.sha256.isEmpty() ? QStringLiteral("неизвестен")
-                                                : group.sha256.left(12))
-                    .arg(group.attempts)
-                    .arg(group.mean ? number(*group.mean) : QStringLiteral("—"))
-                    .arg(group.internalConsistency ? number(*group.internalConsistency)
-                                                   : QStringLiteral("—"))
-                    .arg(group.consistencyReading)
-                    .arg(flagged);
+            flagged += std::any_of(item.flags.cbegin(), item.flags.cend(),
+                                   [&](const QString &flag) { return warnings.contains(flag); })
+                           ? 1
+                           : 0;
+        text +=
+            QStringLiteral("%1 курс, банк %2: попыток %3, средний балл %4, CIC %5 (%6); "
+                           "вопросов с отметками: %7.\n")
+                .arg(group.course)
+                .arg(group.sha256.isEmpty() ? QStringLiteral("неизвестен") : group.sha256.left(12))
+                .arg(group.attempts)
+                .arg(group.mean ? number(*group.mean) : QStringLiteral("—"))
+                .arg(group.internalConsistency ? number(*group.internalConsistency)
+                                               : QStringLiteral("—"))
+                .arg(group.consistencyReading)
+                .arg(flagged);
     }
     for (const QString &note : report.notes)
         text += note + u'\n';
@@ -248,8 +255,8 @@ int runCommandLine(const QStringList &arguments, std::FILE *out, std::FILE *err)
         print(err, QStringLiteral("kurstest-report: %1: %2\n").arg(skipped.file, skipped.reason));
 
     const bool named = !options.html.isEmpty() || !options.xlsx.isEmpty();
-    const Made made = make(report, !named || !options.html.isEmpty(),
-                           !named || !options.xlsx.isEmpty());
+    const Made made =
+        make(report, !named || !options.html.isEmpty(), !named || !options.xlsx.isEmpty());
     if (!made.error.isEmpty()) {
         print(err, QStringLiteral("kurstest-report: таблица не составлена: %1\n").arg(made.error));
         return NotWritten;
@@ -275,8 +282,8 @@ int runCommandLine(const QStringList &arguments, std::FILE *out, std::FILE *err)
             return NotWritten;
         wrote = {written.html, written.xlsx};
     }
-    print(out, summary(report) + QStringLiteral("Отчёт: ") + wrote.join(QStringLiteral(", ")) +
-                   u'\n');
+    print(out,
+          summary(report) + QStringLiteral("Отчёт: ") + wrote.join(QStringLiteral(", ")) + u'\n');
     return readStatus(report);
 }
 
@@ -297,8 +304,8 @@ int runWithWindows(const QString &given, const std::function<bool(const QUrl &)>
                                       "(.json), ни журнала (.csv).")
                            .arg(QDir::toNativeSeparators(folder));
         for (const Skipped &skipped : report.skipped.mid(0, 10))
-            text += QStringLiteral("\n%1: %2").arg(QFileInfo(skipped.file).fileName(),
-                                                   skipped.reason);
+            text +=
+                QStringLiteral("\n%1: %2").arg(QFileInfo(skipped.file).fileName(), skipped.reason);
         QMessageBox::warning(nullptr, title, text);
         return readStatus(report);
     }
@@ -314,17 +321,17 @@ int runWithWindows(const QString &given, const std::function<bool(const QUrl &)>
     if (!report.skipped.isEmpty()) {
         QString text = QStringLiteral("Отчёт составлен, но эти файлы не прочитаны:");
         for (const Skipped &skipped : report.skipped.mid(0, 10))
-            text += QStringLiteral("\n%1: %2").arg(QFileInfo(skipped.file).fileName(),
-                                                   skipped.reason);
+            text +=
+                QStringLiteral("\n%1: %2").arg(QFileInfo(skipped.file).fileName(), skipped.reason);
         if (report.skipped.size() > 10)
             text += QStringLiteral("\n… и ещё %1").arg(report.skipped.size() - 10);
         QMessageBox::warning(nullptr, title, text);
     }
     if (!open(QUrl::fromLocalFile(written.html)))
-        QMessageBox::information(
-            nullptr, title,
-            QStringLiteral("Отчёт записан: %1\nТаблица: %2")
-                .arg(QDir::toNativeSeparators(written.html), QDir::toNativeSeparators(written.xlsx)));
+        QMessageBox::information(nullptr, title,
+                                 QStringLiteral("Отчёт записан: %1\nТаблица: %2")
+                                     .arg(QDir::toNativeSeparators(written.html),
+                                          QDir::toNativeSeparators(written.xlsx)));
     return readStatus(report);
 }
 

@@ -82,8 +82,7 @@ std::optional<QStringList> journalColumnsOf(QByteArrayView content)
     QStringList columns;
     for (const QByteArray &field : platform::readCsvRow(content, pos, ended))
         columns.append(QString::fromUtf8(field).trimmed());
-    if (!columns.contains(u"time") || !columns.contains(u"name") ||
-        !columns.contains(u"points"))
+    if (!columns.contains(u"time") || !columns.contains(u"name") || !columns.contains(u"points"))
         return std::nullopt;
     return columns;
 }
@@ -100,7 +99,10 @@ private:
     void folder(const QString &path);
     void recordFile(const QString &path);
     void journalFile(const QString &path, const QByteArray &bytes);
-    void skip(const QString &file, const QString &reason) { m_report.skipped.append({file, reason}); }
+    void skip(const QString &file, const QString &reason)
+    {
+        m_report.skipped.append({file, reason});
+    }
     std::optional<QByteArray> readWhole(const QString &path, qint64 limit);
     void addBankPlaces(const QString &folder);
     BankTexts findBanks();
@@ -156,8 +158,8 @@ void Reader::folder(const QString &path)
                 journalFile(entry.filePath(), *bytes);
         }
     }
-    const QFileInfoList unreadable = dir.entryInfoList({QStringLiteral("*.json")}, QDir::Files,
-                                                       QDir::Name);
+    const QFileInfoList unreadable =
+        dir.entryInfoList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
     for (const QFileInfo &entry : unreadable)
         if (!entry.isReadable())
             skip(entry.filePath(), QStringLiteral("нет права на чтение"));

@@ -156,8 +156,8 @@ BankGroup makeGroup(const QList<const results::Record *> &records, const BankTex
     group.internalConsistency = test.internalConsistency;
     if (!test.internalConsistency)
         group.consistencyReading = group.attempts < 2
-            ? QStringLiteral("не вычисляется: одна попытка")
-            : QStringLiteral("не вычисляется: у всех одинаковый балл");
+                                       ? QStringLiteral("не вычисляется: одна попытка")
+                                       : QStringLiteral("не вычисляется: у всех одинаковый балл");
     else if (*test.internalConsistency > 75)
         group.consistencyReading = words::satisfactory;
     else if (*test.internalConsistency < 64)
@@ -185,8 +185,8 @@ QList<WrongAnswer> wrongAnswers(const results::Record &record, const BankTexts &
         const QChar right = letter(*scoring::correctOption(course, position));
         const std::optional<QChar> chosen = answers.value(position);
         if (chosen != right)
-            wrong.append({position, chosen, right,
-                          firstLineOf(banks, record.bank.sha256, position)});
+            wrong.append(
+                {position, chosen, right, firstLineOf(banks, record.bank.sha256, position)});
     }
     return wrong;
 }
@@ -201,10 +201,9 @@ void analyse(Report &report, const QList<results::Record> &records, const BankTe
     QList<const results::Record *> ordered;
     for (const results::Record &record : records)
         ordered.append(&record);
-    std::stable_sort(ordered.begin(), ordered.end(),
-                     [](const results::Record *a, const results::Record *b) {
-                         return a->ended < b->ended;
-                     });
+    std::stable_sort(
+        ordered.begin(), ordered.end(),
+        [](const results::Record *a, const results::Record *b) { return a->ended < b->ended; });
     for (const results::Record *record : ordered) {
         const QString key = QString::number(record->course) + u'/' + record->bank.sha256;
         if (!byVersion.contains(key))

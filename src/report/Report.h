@@ -20,10 +20,10 @@ namespace report {
 // A block answered wrongly, or not at all, by one student.
 struct WrongAnswer
 {
-    int position = 0;             // in the bank
-    std::optional<QChar> chosen;  // u'А', u'Б', u'В', or none
-    QChar right;                  // the key's option
-    QString firstLine;            // the question's first line, when the bank was found
+    int position = 0;            // in the bank
+    std::optional<QChar> chosen; // u'А', u'Б', u'В', or none
+    QChar right;                 // the key's option
+    QString firstLine;           // the question's first line, when the bank was found
 };
 
 // One attempt as the report shows it: from a record, with every answer, or from a line of
@@ -45,8 +45,8 @@ struct Sitting
     std::optional<double> leftSeconds;
     QString host;
     QString bankSha256;
-    bool detailed = false;       // true for a record: its answers are known
-    QList<WrongAnswer> wrong;    // in bank order; only for a detailed sitting
+    bool detailed = false;    // true for a record: its answers are known
+    QList<WrongAnswer> wrong; // in bank order; only for a detailed sitting
 };
 
 // How many chose each option on a block; "none" counts both an empty answer and a block
@@ -60,8 +60,8 @@ struct OptionCounts
 struct ItemRow
 {
     int position = 0;
-    QString firstLine;         // empty when the bank was not found
-    std::optional<QChar> key;  // none past the keyed positions: never scored
+    QString firstLine;        // empty when the bank was not found
+    std::optional<QChar> key; // none past the keyed positions: never scored
     OptionCounts chosen;
     std::optional<double> facility, discrimination, efficiency;
     QStringList flags; // plain words for the teacher, and why a figure is missing
@@ -95,7 +95,7 @@ struct Report
     QList<BankGroup> groups; // by course, then by the first attempt from each version
     QStringList notes;       // about the whole class, e.g. that only journals were read
     QList<Skipped> skipped;
-    QStringList inputs;      // what was read, as named
+    QStringList inputs; // what was read, as named
 };
 
 // Attempts per grade, "5" down to "2".
@@ -112,7 +112,8 @@ void analyse(Report &report, const QList<results::Record> &records, const BankTe
 
 // The plain words for the flags and readings, shared with the tests.
 namespace words {
-inline const QString almostNoOne = QStringLiteral("почти никто не ответил: проверьте ключ и вопрос");
+inline const QString almostNoOne =
+    QStringLiteral("почти никто не ответил: проверьте ключ и вопрос");
 inline const QString tooEasy = QStringLiteral("слишком лёгкий");
 inline const QString strongerWorse = QStringLiteral(
     "сильные студенты отвечают хуже слабых: вероятно, неверный ключ или два верных варианта");
@@ -122,11 +123,10 @@ inline const QString noOneReached = QStringLiteral("никто не дошёл �
 inline const QString fewAttempts = QStringLiteral("мало попыток, выводы ненадёжны");
 inline const QString satisfactory = QStringLiteral("удовлетворительно");
 inline const QString unreliable = QStringLiteral("тест в целом ненадёжен");
-inline const QString borderline =
-    QStringLiteral("на грани: проверьте вопросы с отметками");
-inline const QString totalsOnly = QStringLiteral(
-    "Прочитаны только журналы: в них одни итоги. Разбор вопросов строится по папке "
-    "результатов (kurstest --results).");
+inline const QString borderline = QStringLiteral("на грани: проверьте вопросы с отметками");
+inline const QString totalsOnly =
+    QStringLiteral("Прочитаны только журналы: в них одни итоги. Разбор вопросов строится по папке "
+                   "результатов (kurstest --results).");
 } // namespace words
 
 } // namespace report

@@ -50,7 +50,6 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("org.kurstest.report"));
-    return report::runWithWindows(dropped ? arguments[0] : QString(), [](const QUrl &url) {
-        return QDesktopServices::openUrl(url);
-    });
+    return report::runWithWindows(dropped ? arguments[0] : QString(),
+                                  [](const QUrl &url) { return QDesktopServices::openUrl(url); });
 }
