@@ -147,6 +147,10 @@ void tst_Report::reading_data()
                        QByteArray("2026-12-15T10:20:00+03:00,\"Bob, Jr\",2,12,2,20,20,time,")})}}
         << QStringList{u"journal.csv"_s} << 2 << 0 << 0 << QStringList{}
         << report::words::totalsOnly;
+    QTest::newRow("a folder with a journal alone gives totals only")
+        << Files{{u"res/results.csv"_s,
+                  journal({"2026-12-15T10:10:00+03:00,Ann,1,40,5,20,20,answers,"})}}
+        << QStringList{u"res"_s} << 1 << 0 << 0 << QStringList{} << report::words::totalsOnly;
     QTest::newRow("records and journal lines of other attempts: both, with a note")
         << Files{{u"res/r1.json"_s, ann},
                  {u"res/journal.csv"_s,

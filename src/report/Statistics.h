@@ -26,8 +26,8 @@ struct ItemStatistics
 struct TestStatistics
 {
     int attempts = 0;
-    std::optional<double> mean;              // of the totals
-    std::optional<double> standardDeviation; // of the totals, with n - 1
+    std::optional<double> mean;                // of the totals
+    std::optional<double> standardDeviation;   // of the totals, with n - 1
     std::optional<double> internalConsistency; // CIC (Cronbach's alpha) in per cent
 };
 
