@@ -11,6 +11,8 @@
 
 #ifdef Q_OS_WIN
 #include <windows.h>
+
+#include <shellapi.h>
 #endif
 
 namespace {
@@ -34,13 +36,32 @@ bool hasConsole()
 #endif
 }
 
+// The arguments before Qt is started, which decide how it is started. Windows gives them
+// whole in UTF-16, where the ANSI code page could lose letters of a folder's name.
+QStringList programArguments(int argc, char *argv[])
+{
+    QStringList arguments;
+#ifdef Q_OS_WIN
+    Q_UNUSED(argc);
+    Q_UNUSED(argv);
+    int count = 0;
+    if (LPWSTR *given = CommandLineToArgvW(GetCommandLineW(), &count)) {
+        for (int i = 1; i < count; ++i)
+            arguments.append(QString::fromWCharArray(given[i]));
+        LocalFree(given);
+    }
+#else
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+#endif
+    return arguments;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const QStringList arguments = programArguments(argc, argv);
     const bool console = hasConsole();
     const bool dropped = !console && arguments.size() == 1 && QFileInfo(arguments[0]).isDir();
     if (!arguments.isEmpty() && !dropped) {
