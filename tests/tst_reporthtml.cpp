@@ -1,0 +1,757 @@
+// SPDX-FileCopyrightText: 2026 kurstest developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+// The HTML report as a teacher sees it: opened in Chromium, whose DOM is read back, and
+// printed by it to PDF, whose pages and text poppler reads.
+
+#include "HelperChecks.h"
+#include "report/Html.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimeZone>
+#include <QUrl>
+
+#include <algorithm>
+#include <cmath>
+
+using report::BankGroup;
+using report::ItemRow;
+using report::Report;
+using report::Sitting;
+
+namespace {
+
+const QString hostileName = QStringLiteral("<b>Ann</b> & \"Bob\"");
+const QString hostileLine = QStringLiteral("Что верно: 2 < 3 & 5 > 4?");
+const QString minus = QStringLiteral("\u2212");
+
+QDateTime at(int hour, int minute)
+{
+    return QDateTime(QDate(2026, 12, 15), QTime(hour, minute), QTimeZone(3 * 3600));
+}
+
+Sitting sitting(const QString &name, int course, const QDateTime &ended, int points,
+                const char *grade, results::End end)
+{
+    Sitting s;
+    s.id = QString::fromLatin1(name.toUtf8().toHex().left(32));
+    s.name = name;
+    s.course = course;
+    s.ended = ended;
+    s.started = ended.addSecs(-1200);
+    s.usedSeconds = 1200;
+    s.end = end;
+    s.points = points;
+    s.grade = QString::fromLatin1(grade);
+    s.answered = 20;
+    s.questions = 20;
+    s.leftCount = 0;
+    s.leftSeconds = 0;
+    s.detailed = true;
+    return s;
+}
+
+ItemRow item(int position, const QString &firstLine, std::optional<QChar> key,
+             report::OptionCounts chosen, std::optional<double> f, std::optional<double> d,
+             std::optional<double> de, const QStringList &flags = {})
+{
+    return {position, firstLine, key, chosen, f, d, de, flags};
+}
+
+// A small class: course 1 from a known bank version, course 2 from one the records did
+// not name, a journal line, and text typed to look like markup.
+Report classReport()
+{
+    Report r;
+    const QString sha =
+        QStringLiteral("9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08");
+
+    Sitting orlova =
+        sitting(QStringLiteral("Орлова Анна"), 1, at(10, 42), 36, "5", results::End::Answers);
+    orlova.host = QStringLiteral("class-pc-07");
+    orlova.usedSeconds = 1126;
+    orlova.leftCount = 2;
+    orlova.leftSeconds = 14.2;
+    orlova.wrong = {{12, std::nullopt, u'Б', QStringLiteral("Сколько дней в неделе?")},
+                    {15, u'В', u'А', QStringLiteral("Сколько месяцев в году?")}};
+
+    Sitting ann = sitting(hostileName, 1, at(10, 50), 14, "2", results::End::Time);
+    ann.host = QStringLiteral("pc&amp;1");
+    ann.answered = 12;
+    ann.wrong = {{7, u'А', u'В', hostileLine},
+                 {9, std::nullopt, u'Б', QStringLiteral("Сколько будет 3 · 3?")}};
+
+    Sitting petrov =
+        sitting(QStringLiteral("Петров Пётр"), 2, at(11, 5), 28, "4", results::End::Closed);
+    petrov.id.clear();
+    petrov.started = {};
+    petrov.usedSeconds.reset();
+    petrov.leftCount.reset();
+    petrov.leftSeconds.reset();
+    petrov.answered = 15;
+    petrov.detailed = false;
+
+    // A name with what QString::arg() would take for its own placeholder.
+    Sitting sidorova =
+        sitting(QStringLiteral("Сидорова Мария %2"), 2, at(11, 20), 24, "3", results::End::Answers);
+    sidorova.wrong = {{3, u'Б', u'А', QString()}};
+
+    Sitting kim = sitting(QStringLiteral("Ким Юна"), 1, at(11, 30), 40, "5", results::End::Answers);
+    kim.host = QStringLiteral("<script>alert(1)</script>");
+    for (Sitting *s : {&orlova, &ann, &kim})
+        s->bankSha256 = sha;
+    r.sittings = {orlova, ann, petrov, sidorova, kim};
+
+    BankGroup first;
+    first.course = 1;
+    first.sha256 = sha;
+    first.bankFile = QStringLiteral("Quest.bse");
+    first.blocks = 22;
+    first.bankFound = true;
+    first.attempts = 3;
+    first.mean = 30;
+    first.standardDeviation = 14;
+    first.internalConsistency = 61.24;
+    first.consistencyReading = QStringLiteral("приемлемо для зачёта");
+    first.notes = {QStringLiteral("Меньше 10 попыток: цифры по вопросам ненадёжны.")};
+    first.items = {
+        item(1, QStringLiteral("Столица России?"), u'А', {3, 0, 0, 0}, 100, {}, {},
+             {QStringLiteral("все ответили верно")}),
+        item(7, hostileLine, u'В', {1, 0, 2, 0}, 66.67, -12.5, -20,
+             {QStringLiteral("D отрицательная: проверьте ключ"),
+              QStringLiteral("слишком мало попыток")}),
+        item(12, QStringLiteral("Сколько дней в неделе?"), u'Б', {0, 2, 0, 1}, 66.67, 33.33, 41.66),
+        item(21, QStringLiteral("Дополнительный вопрос"), std::nullopt, {1, 1, 1, 0}, {}, {}, {},
+             {QStringLiteral("после 20-го: не оценивается")}),
+    };
+
+    BankGroup second;
+    second.course = 2;
+    second.bankFile = QStringLiteral("Quest2.bse");
+    second.blocks = 20;
+    second.attempts = 1;
+    second.mean = 24;
+    second.notes = {QStringLiteral("Одна попытка: разброс не вычисляется.")};
+    second.items = {item(3, QString(), u'А', {0, 1, 0, 0}, 0, {}, {})};
+    r.groups = {first, second};
+
+    r.notes = {QStringLiteral("Из журнала известны только итоги.")};
+    r.skipped = {{QStringLiteral("broken & bad.json"), QStringLiteral("не JSON: строка 1")}};
+    r.inputs = {QStringLiteral("results"), QStringLiteral("journal.csv")};
+    return r;
+}
+
+// A large class on a full bank: too long for one page, as a teacher of several groups
+// gets it.
+Report largeClass()
+{
+    Report r;
+    BankGroup group;
+    group.course = 1;
+    group.sha256 = QString(64, u'a');
+    group.bankFile = QStringLiteral("Quest.bse");
+    group.blocks = 22;
+    group.bankFound = true;
+    const QList<QChar> options{u'А', u'Б', u'В'};
+    for (int position = 1; position <= 22; ++position) {
+        const bool keyed = position <= 20;
+        const QChar key = options.at(position % 3);
+        ItemRow row = item(position, QStringLiteral("Вопрос %1 о чём-то из курса?").arg(position),
+                           keyed ? std::optional<QChar>(key) : std::nullopt, {30, 20, 15, 5},
+                           keyed ? std::optional<double>(40 + position) : std::nullopt,
+                           keyed ? std::optional<double>(position * 3 - 20) : std::nullopt,
+                           keyed ? std::optional<double>(position * 4 - 25) : std::nullopt);
+        if (!keyed)
+            row.flags = {QStringLiteral("после 20-го: не оценивается")};
+        else if (position * 3 < 20)
+            row.flags = {QStringLiteral("D отрицательная: проверьте ключ")};
+        group.items.append(row);
+    }
+    for (int i = 0; i < 70; ++i) {
+        const int points = 2 * (i % 21);
+        const int grade = points >= 34 ? 5 : points >= 28 ? 4 : points >= 22 ? 3 : 2;
+        Sitting s = sitting(QStringLiteral("Студент %1").arg(i + 1, 2, 10, QLatin1Char('0')), 1,
+                            at(10, 0).addSecs(60 * i), points,
+                            QByteArray::number(grade).constData(), results::End::Answers);
+        s.bankSha256 = group.sha256;
+        for (int position = 1 + i % 3; position <= 20 - points / 2 + i % 3 && position <= 20;
+             position += 4)
+            s.wrong.append({position, options.at((position + 1) % 3), options.at(position % 3),
+                            group.items.at(position - 1).firstLine});
+        r.sittings.append(s);
+    }
+    group.attempts = 70;
+    group.mean = 20;
+    group.standardDeviation = 12.1;
+    group.internalConsistency = 78;
+    group.consistencyReading = QStringLiteral("хорошая согласованность");
+    r.groups = {group};
+    r.inputs = {QStringLiteral("results")};
+    return r;
+}
+
+const QDateTime made(QDate(2026, 12, 16), QTime(9, 30), QTimeZone(3 * 3600));
+
+QString decoded(QString text)
+{
+    text.replace(QLatin1String("&nbsp;"), QLatin1String(" "))
+        .replace(QChar(0xa0), u' ')
+        .replace(QLatin1String("&lt;"), QLatin1String("<"))
+        .replace(QLatin1String("&gt;"), QLatin1String(">"))
+        .replace(QLatin1String("&quot;"), QLatin1String("\""))
+        .replace(QLatin1String("&amp;"), QLatin1String("&"));
+    return text;
+}
+
+// The text a reader sees in a piece of the serialized DOM: each block on a line of its
+// own, tags gone, entities decoded, spaces collapsed.
+QString textOf(QString html)
+{
+    static const QRegularExpression hidden(QStringLiteral("<(head|style|title)\\b.*?</\\1>"),
+                                           QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression block(
+        QStringLiteral("</?(p|li|ul|td|th|tr|h\\d|div|table|figure|figcaption|section|text|svg)"
+                       "\\b[^>]*>"));
+    static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
+    html.remove(hidden).replace(block, QStringLiteral("\n")).remove(tag);
+    QStringList lines;
+    for (const QString &line : decoded(html).split(u'\n')) {
+        if (!line.simplified().isEmpty())
+            lines.append(line.simplified());
+    }
+    return lines.join(u'\n');
+}
+
+// The rows of the table with this id, each with its class and its cells, as raw HTML.
+struct Row
+{
+    QString cssClass;
+    QStringList cells;
+};
+
+QList<Row> rowsOf(const QString &dom, const QString &id)
+{
+    const QRegularExpression table(QStringLiteral("<table id=\"%1\">(.*?)</table>").arg(id),
+                                   QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression row(QStringLiteral("<tr(?: class=\"([^\"]*)\")?>(.*?)</tr>"),
+                                        QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression cell(QStringLiteral("<t([dh])\\b[^>]*>(.*?)</t\\1>"),
+                                         QRegularExpression::DotMatchesEverythingOption);
+    QList<Row> rows;
+    const QString body = table.match(dom).captured(1);
+    for (const QRegularExpressionMatch &r : row.globalMatch(body)) {
+        Row parsed{r.captured(1), {}};
+        for (const QRegularExpressionMatch &c : cell.globalMatch(r.captured(2)))
+            parsed.cells.append(c.captured(2));
+        rows.append(parsed);
+    }
+    return rows;
+}
+
+QStringList texts(const QStringList &cells)
+{
+    QStringList out;
+    for (const QString &c : cells)
+        out.append(textOf(c).replace(u'\n', u' '));
+    return out;
+}
+
+} // namespace
+
+class TestReportHtml : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    int m_runs = 0;
+    QByteArray m_page; // the fixture's page as written
+    QString m_dom;     // as Chromium rendered it
+    QString m_pdf;     // as Chromium printed it
+
+    // Fails with what to install when a tool the checks need is missing.
+    static bool present(const char *path, const char *name, const char *package)
+    {
+        const QFileInfo tool(QString::fromLocal8Bit(path));
+        HELPER_VERIFY2(tool.isFile() && tool.isExecutable(),
+                       qPrintable(QStringLiteral("no %1 was found when the build was configured "
+                                                 "(%2): install Debian's %3 package (tools/test "
+                                                 "does) and configure the build again")
+                                      .arg(QLatin1String(name), QString::fromLocal8Bit(path),
+                                           QLatin1String(package))));
+        return true;
+    }
+
+    static bool run(const char *program, const QStringList &arguments, QByteArray *out)
+    {
+        QProcess process;
+        process.start(QString::fromLocal8Bit(program), arguments);
+        const bool finished = process.waitForFinished(60000);
+        if (!finished)
+            process.kill();
+        process.waitForFinished(5000);
+        const QByteArray errors = process.readAllStandardError().right(2000);
+        HELPER_VERIFY2(
+            finished, qPrintable(QStringLiteral("%1 did not finish in 60 s: %2")
+                                     .arg(QLatin1String(program), QString::fromLocal8Bit(errors))));
+        HELPER_VERIFY2(
+            process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0,
+            qPrintable(QStringLiteral("%1 failed: %2")
+                           .arg(QLatin1String(program), QString::fromLocal8Bit(errors))));
+        if (out)
+            *out = process.readAllStandardOutput();
+        return true;
+    }
+
+    // Headless Chromium on the page, with a profile of its own each time and no network.
+    bool chromium(const QString &page, const QStringList &what, QByteArray *out)
+    {
+        HELPER_VERIFY(present(KURSTEST_CHROMIUM, "chromium", "chromium"));
+        const QString profile = m_dir.filePath(QStringLiteral("profile-%1").arg(++m_runs));
+        QStringList arguments{
+            QStringLiteral("--headless"),
+            QStringLiteral("--no-sandbox"),
+            QStringLiteral("--disable-gpu"),
+            QStringLiteral("--disable-quic"),
+            QStringLiteral("--no-first-run"),
+            QStringLiteral("--disable-background-networking"),
+            QStringLiteral("--disable-component-update"),
+            QStringLiteral("--disable-sync"),
+            QStringLiteral("--user-data-dir=") + profile,
+        };
+        arguments += what;
+        arguments.append(QUrl::fromLocalFile(page).toString());
+        return run(KURSTEST_CHROMIUM, arguments, out);
+    }
+
+    bool writePage(const QString &name, const QByteArray &bytes)
+    {
+        QFile file(m_dir.filePath(name));
+        HELPER_VERIFY(file.open(QIODevice::WriteOnly));
+        HELPER_COMPARE(file.write(bytes), bytes.size());
+        return true;
+    }
+
+    bool renderDom(const QString &name, QString *dom)
+    {
+        QByteArray out;
+        HELPER_VERIFY(chromium(m_dir.filePath(name), {QStringLiteral("--dump-dom")}, &out));
+        *dom = QString::fromUtf8(out);
+        HELPER_VERIFY2(dom->contains(QLatin1String("</html>")), "Chromium printed no page");
+        return true;
+    }
+
+    bool printPdf(const QString &name, const QString &pdf)
+    {
+        HELPER_VERIFY(chromium(
+            m_dir.filePath(name),
+            {QStringLiteral("--no-pdf-header-footer"), QStringLiteral("--print-to-pdf=") + pdf},
+            nullptr));
+        HELPER_VERIFY2(QFileInfo(pdf).size() > 0, "Chromium wrote no PDF");
+        return true;
+    }
+
+    static bool pdfText(const QString &pdf, QString *text, int page = 0)
+    {
+        HELPER_VERIFY(present(KURSTEST_PDFTOTEXT, "pdftotext", "poppler-utils"));
+        QStringList arguments{QStringLiteral("-layout"), QStringLiteral("-enc"),
+                              QStringLiteral("UTF-8")};
+        if (page > 0)
+            arguments += {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                          QString::number(page)};
+        QByteArray out;
+        HELPER_VERIFY(
+            run(KURSTEST_PDFTOTEXT, arguments + QStringList{pdf, QStringLiteral("-")}, &out));
+        *text = QString::fromUtf8(out);
+        return true;
+    }
+
+    // Every page of the PDF is A4, 595 x 842 points.
+    static bool onA4(const QString &pdf, int *pages)
+    {
+        HELPER_VERIFY(present(KURSTEST_PDFINFO, "pdfinfo", "poppler-utils"));
+        QByteArray out;
+        HELPER_VERIFY(run(KURSTEST_PDFINFO, {pdf}, &out));
+        static const QRegularExpression count(QStringLiteral("^Pages:\\s+(\\d+)"),
+                                              QRegularExpression::MultilineOption);
+        *pages = count.match(QString::fromUtf8(out)).captured(1).toInt();
+        HELPER_VERIFY(*pages > 0);
+        HELPER_VERIFY(run(KURSTEST_PDFINFO,
+                          {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                           QString::number(*pages), pdf},
+                          &out));
+        static const QRegularExpression size(
+            QStringLiteral("^Page\\s+\\d+ size:\\s+([\\d.]+) x ([\\d.]+) pts"),
+            QRegularExpression::MultilineOption);
+        int sized = 0;
+        for (const QRegularExpressionMatch &m : size.globalMatch(QString::fromUtf8(out))) {
+            ++sized;
+            HELPER_VERIFY2(std::abs(m.captured(1).toDouble() - 595) <= 1.5 &&
+                               std::abs(m.captured(2).toDouble() - 842) <= 1.5,
+                           qPrintable(QStringLiteral("page %1 is %2 x %3 pt, not A4")
+                                          .arg(sized)
+                                          .arg(m.captured(1), m.captured(2))));
+        }
+        HELPER_COMPARE(sized, *pages);
+        return true;
+    }
+
+private Q_SLOTS:
+    // The fixture is rendered and printed once; the checks below read what came out.
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_page = report::htmlReport(classReport(), made);
+        QVERIFY(writePage(QStringLiteral("report.html"), m_page));
+        QVERIFY(renderDom(QStringLiteral("report.html"), &m_dom));
+        m_pdf = m_dir.filePath(QStringLiteral("report.pdf"));
+        QVERIFY(printPdf(QStringLiteral("report.html"), m_pdf));
+    }
+
+    // One file that needs nothing else: no script, no style sheet, picture or font to fetch.
+    void pageStandsAlone()
+    {
+        const QString page = QString::fromUtf8(m_page);
+        QVERIFY(page.startsWith(QLatin1String("<!DOCTYPE html>")));
+        QVERIFY(page.contains(QLatin1String("<html lang=\"ru\">")));
+        QVERIFY(page.contains(QLatin1String("<meta charset=\"utf-8\">")));
+        QVERIFY(page.contains(QLatin1String("@page { size: A4;")));
+        for (const char *fetch : {"<script", "<link", "<img", "src=", "url(", "@import"})
+            QVERIFY2(!page.contains(QLatin1String(fetch), Qt::CaseInsensitive), fetch);
+        const QString withoutSvgNamespace =
+            QString(page).remove(QLatin1String("xmlns=\"http://www.w3.org/2000/svg\""));
+        QVERIFY(!withoutSvgNamespace.contains(QLatin1String("http")));
+    }
+
+    // What the teacher reads on the rendered page, as typed and as written.
+    void renderedText_data()
+    {
+        QTest::addColumn<QString>("shown");
+        const auto row = [](const char *name, const QString &shown) {
+            QTest::newRow(name) << shown;
+        };
+        row("title", QStringLiteral("Отчёт по тесту"));
+        row("when it was made", QStringLiteral("Составлен 16.12.2026 09:30."));
+        row("an input read", QStringLiteral("journal.csv"));
+        row("a skipped file and why", QStringLiteral("broken & bad.json — не JSON: строка 1"));
+        row("a note on the class", QStringLiteral("Из журнала известны только итоги."));
+        row("class heading", QStringLiteral("Класс"));
+        row("attempts in the class", QStringLiteral("5 попыток."));
+        row("markup typed as a name", hostileName);
+        row("entity typed as a host name", QStringLiteral("pc&amp;1"));
+        row("script typed as a host name", QStringLiteral("<script>alert(1)</script>"));
+        row("a known bank version", QStringLiteral("1 курс · Quest.bse · версия 9f86d081884c"));
+        row("an unknown bank version",
+            QStringLiteral("2 курс · Quest2.bse · версия банка неизвестна"));
+        row("test figures",
+            QStringLiteral("Попыток: 3 · Средний балл: 30,0 · Стандартное отклонение: 14,0 · "
+                           "CIC: 61,2 % — приемлемо для зачёта"));
+        row("test figures that cannot be computed",
+            QStringLiteral("Попыток: 1 · Средний балл: 24,0 · Стандартное отклонение: — · "
+                           "CIC: —"));
+        row("a note on a bank version",
+            QStringLiteral("Меньше 10 попыток: цифры по вопросам ненадёжны."));
+        row("markup in a question", hostileLine);
+        row("errors heading", QStringLiteral("Ошибки по студентам"));
+        row("grade chart caption", QStringLiteral("Распределение оценок"));
+    }
+
+    void renderedText()
+    {
+        QFETCH(QString, shown);
+        const QString text = textOf(m_dom);
+        QVERIFY2(text.contains(shown), qPrintable(shown));
+    }
+
+    // Cells of a row as rendered: figures with one decimal and the decimal comma, "—" for
+    // what is unknown, the key's option in bold with a tick, flagged rows marked.
+    void tableRows_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QStringList>("cells");
+        QTest::addColumn<int>("keyCell"); // -1: no option is the key
+        QTest::addColumn<bool>("flagged");
+        QTest::newRow("a record with the window left twice")
+            << QStringLiteral("class")
+            << QStringList{QStringLiteral("Орлова Анна"),
+                           QStringLiteral("class-pc-07"),
+                           QStringLiteral("1"),
+                           QStringLiteral("15.12.2026 10:42"),
+                           QStringLiteral("36"),
+                           QStringLiteral("5"),
+                           QStringLiteral("20 из 20"),
+                           QStringLiteral("18:46"),
+                           QStringLiteral("2 раза, 00:14"),
+                           QStringLiteral("ответы")}
+            << -1 << false;
+        QTest::newRow("a hostile name, time up") << QStringLiteral("class")
+                                                 << QStringList{hostileName,
+                                                                QStringLiteral("pc&amp;1"),
+                                                                QStringLiteral("1"),
+                                                                QStringLiteral("15.12.2026 10:50"),
+                                                                QStringLiteral("14"),
+                                                                QStringLiteral("2"),
+                                                                QStringLiteral("12 из 20"),
+                                                                QStringLiteral("20:00"),
+                                                                QStringLiteral("0"),
+                                                                QStringLiteral("время вышло")}
+                                                 << -1 << false;
+        QTest::newRow("a journal line knows no time or window")
+            << QStringLiteral("class")
+            << QStringList{QStringLiteral("Петров Пётр"), QStringLiteral("—"),
+                           QStringLiteral("2"),           QStringLiteral("15.12.2026 11:05"),
+                           QStringLiteral("28"),          QStringLiteral("4"),
+                           QStringLiteral("15 из 20"),    QStringLiteral("—"),
+                           QStringLiteral("—"),           QStringLiteral("окно закрыто")}
+            << -1 << false;
+        QTest::newRow("flagged item with a negative D, key В")
+            << QStringLiteral("items-1")
+            << QStringList{QStringLiteral("7"),
+                           hostileLine,
+                           QStringLiteral("66,7"),
+                           minus + QStringLiteral("12,5"),
+                           minus + QStringLiteral("20,0"),
+                           QStringLiteral("1"),
+                           QStringLiteral("0"),
+                           QStringLiteral("2 ✓"),
+                           QStringLiteral("0"),
+                           QStringLiteral("D отрицательная: проверьте ключ; слишком мало "
+                                          "попыток")}
+            << 7 << true;
+        QTest::newRow("item with no D, key А")
+            << QStringLiteral("items-1")
+            << QStringList{QStringLiteral("1"),     QStringLiteral("Столица России?"),
+                           QStringLiteral("100,0"), QStringLiteral("—"),
+                           QStringLiteral("—"),     QStringLiteral("3 ✓"),
+                           QStringLiteral("0"),     QStringLiteral("0"),
+                           QStringLiteral("0"),     QStringLiteral("все ответили верно")}
+            << 5 << true;
+        QTest::newRow("plain item, key Б, one without an answer")
+            << QStringLiteral("items-1")
+            << QStringList{QStringLiteral("12"),   QStringLiteral("Сколько дней в неделе?"),
+                           QStringLiteral("66,7"), QStringLiteral("33,3"),
+                           QStringLiteral("41,7"), QStringLiteral("0"),
+                           QStringLiteral("2 ✓"),  QStringLiteral("0"),
+                           QStringLiteral("1"),    QString()}
+            << 6 << false;
+        QTest::newRow("past the keyed positions")
+            << QStringLiteral("items-1")
+            << QStringList{QStringLiteral("21"), QStringLiteral("Дополнительный вопрос"),
+                           QStringLiteral("—"),  QStringLiteral("—"),
+                           QStringLiteral("—"),  QStringLiteral("1"),
+                           QStringLiteral("1"),  QStringLiteral("1"),
+                           QStringLiteral("0"),  QStringLiteral("после 20-го: не оценивается")}
+            << -1 << true;
+        QTest::newRow("bank text not found, F of zero")
+            << QStringLiteral("items-2")
+            << QStringList{QStringLiteral("3"),   QStringLiteral("—"),
+                           QStringLiteral("0,0"), QStringLiteral("—"),
+                           QStringLiteral("—"),   QStringLiteral("0 ✓"),
+                           QStringLiteral("1"),   QStringLiteral("0"),
+                           QStringLiteral("0"),   QString()}
+            << 5 << false;
+    }
+
+    void tableRows()
+    {
+        QFETCH(QString, table);
+        QFETCH(QStringList, cells);
+        QFETCH(int, keyCell);
+        QFETCH(bool, flagged);
+        const QList<Row> rows = rowsOf(m_dom, table);
+        QVERIFY2(rows.size() > 1, qPrintable(table));
+        QCOMPARE(texts(rows.first().cells).size(), cells.size()); // the header's columns
+        const auto found = std::find_if(rows.begin(), rows.end(), [&](const Row &row) {
+            return !row.cells.isEmpty() && texts(row.cells).first() == cells.first();
+        });
+        QVERIFY2(found != rows.end(), qPrintable(cells.first()));
+        QCOMPARE(texts(found->cells), cells);
+        QCOMPARE(found->cssClass == QLatin1String("flagged"), flagged);
+        // Bold and a tick on the key, and on nothing else: not colour alone.
+        for (int i = 0; i < found->cells.size(); ++i) {
+            const QString &c = found->cells.at(i);
+            const bool marked = c.contains(QLatin1String("<strong>")) && c.contains(u'✓');
+            QVERIFY2(marked == (i == keyCell), qPrintable(QStringLiteral("cell %1").arg(i)));
+        }
+    }
+
+    // Each detailed attempt with wrong answers: the questions, what was chosen and what was
+    // right; attempts known from a journal only, or with nothing wrong, are not listed.
+    void errorsByStudent_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("lines"); // empty: not listed
+        QTest::newRow("two wrong, one unanswered")
+            << QStringLiteral("Орлова Анна")
+            << QStringList{QStringLiteral("Орлова Анна — 1 курс, 15.12.2026 10:42, 36 баллов, "
+                                          "оценка 5"),
+                           QStringLiteral("№ 12. Сколько дней в неделе? — не ответил; верно: Б"),
+                           QStringLiteral("№ 15. Сколько месяцев в году? — выбран: В; верно: "
+                                          "А")};
+        QTest::newRow("hostile name and question text")
+            << hostileName
+            << QStringList{hostileName + QStringLiteral(" — 1 курс, 15.12.2026 10:50, 14 баллов, "
+                                                        "оценка 2"),
+                           QStringLiteral("№ 7. ") + hostileLine +
+                               QStringLiteral(" — выбран: А; верно: В")};
+        QTest::newRow("bank text not found, a placeholder-like name")
+            << QStringLiteral("Сидорова Мария %2")
+            << QStringList{QStringLiteral("Сидорова Мария %2 — 2 курс, 15.12.2026 11:20, "
+                                          "24 балла, оценка 3"),
+                           QStringLiteral("№ 3 — выбран: Б; верно: А")};
+        QTest::newRow("journal line") << QStringLiteral("Петров Пётр") << QStringList();
+        QTest::newRow("nothing wrong") << QStringLiteral("Ким Юна") << QStringList();
+    }
+
+    void errorsByStudent()
+    {
+        QFETCH(QString, name);
+        QFETCH(QStringList, lines);
+        static const QRegularExpression errors(
+            QStringLiteral("<section id=\"errors\">(.*?)</section>"),
+            QRegularExpression::DotMatchesEverythingOption);
+        const QString section = errors.match(m_dom).captured(1);
+        QVERIFY(section.contains(QStringLiteral("Ошибки по студентам")));
+        const QStringList shown = textOf(section).split(u'\n');
+        if (lines.isEmpty()) {
+            QVERIFY(std::none_of(shown.begin(), shown.end(),
+                                 [&](const QString &line) { return line.contains(name); }));
+            return;
+        }
+        const qsizetype heading = shown.indexOf(lines.first());
+        QVERIFY2(heading >= 0, qPrintable(lines.first()));
+        QCOMPARE(shown.mid(heading, lines.size()), lines);
+    }
+
+    // Each chart: an image for screen readers, that says its numbers, with bars as tall as
+    // their counts and its axes named.
+    void charts_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QList<int>>("counts");
+        QTest::addColumn<QStringList>("axes");
+        QTest::newRow("grades") << 0
+                                << QStringLiteral(
+                                       "Распределение оценок: оценка 5 — 2 попытки; оценка 4 — 1 "
+                                       "попытка; оценка 3 — 1 попытка; оценка 2 — 1 попытка.")
+                                << QList<int>{2, 1, 1, 1}
+                                << QStringList{QStringLiteral("Оценка"), QStringLiteral("Попыток")};
+        QList<int> points(21);
+        for (int p : {14, 24, 28, 36, 40})
+            points[p / 2] = 1;
+        QTest::newRow("points")
+            << 1
+            << QStringLiteral("Баллы, столбец на каждые 2 балла от 0 до 40: 14 баллов — 1 "
+                              "попытка; 24 балла — 1 попытка; 28 баллов — 1 попытка; 36 баллов "
+                              "— 1 попытка; 40 баллов — 1 попытка; на остальных столбцах "
+                              "попыток нет.")
+            << points << QStringList{QStringLiteral("Баллы"), QStringLiteral("Попыток")};
+    }
+
+    void charts()
+    {
+        QFETCH(int, index);
+        QFETCH(QString, label);
+        QFETCH(QList<int>, counts);
+        QFETCH(QStringList, axes);
+        static const QRegularExpression svg(QStringLiteral("<svg\\b([^>]*)>(.*?)</svg>"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+        QList<QRegularExpressionMatch> charts;
+        for (const QRegularExpressionMatch &m : svg.globalMatch(m_dom))
+            charts.append(m);
+        QCOMPARE(charts.size(), 2);
+        const QString attributes = charts.at(index).captured(1);
+        const QString inside = charts.at(index).captured(2);
+        QVERIFY(attributes.contains(QLatin1String("role=\"img\"")));
+        static const QRegularExpression aria(QStringLiteral("aria-label=\"([^\"]*)\""));
+        QCOMPARE(decoded(aria.match(attributes).captured(1)), label);
+        static const QRegularExpression title(QStringLiteral("<title>(.*?)</title>"));
+        QCOMPARE(decoded(title.match(inside).captured(1)), label);
+
+        static const QRegularExpression bar(
+            QStringLiteral("<rect class=\"bar\"[^>]*\\bheight=\"([\\d.]+)\""));
+        QList<double> heights;
+        for (const QRegularExpressionMatch &m : bar.globalMatch(inside))
+            heights.append(m.captured(1).toDouble());
+        QCOMPARE(heights.size(), counts.size());
+        const double unit =
+            heights.at(counts.indexOf(*std::max_element(counts.begin(), counts.end()))) /
+            *std::max_element(counts.begin(), counts.end());
+        QVERIFY(unit > 10);
+        for (int i = 0; i < counts.size(); ++i)
+            QVERIFY2(std::abs(heights.at(i) - counts.at(i) * unit) < 0.2,
+                     qPrintable(QStringLiteral("bar %1").arg(i)));
+        const QStringList shown = textOf(inside).split(u'\n');
+        for (const QString &axis : axes)
+            QVERIFY2(shown.contains(axis), qPrintable(axis));
+    }
+
+    void printedOnA4()
+    {
+        int pages = 0;
+        QVERIFY(onA4(m_pdf, &pages));
+        QVERIFY(pages >= 1);
+    }
+
+    // The printed text is real text, Cyrillic included, not pictures of it.
+    void printedText_data()
+    {
+        QTest::addColumn<QString>("printed");
+        QTest::newRow("title") << QStringLiteral("Отчёт по тесту");
+        QTest::newRow("errors heading") << QStringLiteral("Ошибки по студентам");
+        QTest::newRow("unknown bank version") << QStringLiteral("версия банка неизвестна");
+        QTest::newRow("hostile name") << hostileName;
+        QTest::newRow("a chart's axis") << QStringLiteral("Попыток");
+        QTest::newRow("key mark") << QStringLiteral("2 ✓");
+    }
+
+    void printedText()
+    {
+        QFETCH(QString, printed);
+        QString text;
+        QVERIFY(pdfText(m_pdf, &text));
+        // Spaces are the layout's guess from where the glyphs stand: left out on both sides.
+        static const QRegularExpression space(QStringLiteral("\\s+"));
+        QVERIFY2(text.remove(space).contains(QString(printed).remove(space)), qPrintable(printed));
+    }
+
+    // A class table longer than a page goes on to the next with its header again.
+    void longTableRepeatsItsHeader()
+    {
+        QVERIFY(writePage(QStringLiteral("long.html"), report::htmlReport(largeClass(), made)));
+        const QString pdf = m_dir.filePath(QStringLiteral("long.pdf"));
+        QVERIFY(printPdf(QStringLiteral("long.html"), pdf));
+        int pages = 0;
+        QVERIFY(onA4(pdf, &pages));
+        QVERIFY2(pages >= 2, "the long class fitted on one page");
+        QString first, second;
+        QVERIFY(pdfText(pdf, &first, 1));
+        QVERIFY(pdfText(pdf, &second, 2));
+        QVERIFY(first.contains(QStringLiteral("Компьютер")));
+        QVERIFY2(second.contains(QStringLiteral("Студент")), "the table did not go on");
+        QVERIFY2(second.contains(QStringLiteral("Компьютер")), qPrintable(second.left(400)));
+    }
+
+    // No attempts at all: the page still opens and says so.
+    void noAttempts()
+    {
+        QVERIFY(writePage(QStringLiteral("empty.html"), report::htmlReport(Report(), made)));
+        QString dom;
+        QVERIFY(renderDom(QStringLiteral("empty.html"), &dom));
+        const QStringList shown = textOf(dom).split(u'\n');
+        for (const char *line : {"Отчёт по тесту", "Прочитано: —", "Класс", "Попыток нет.",
+                                 "Ошибки по студентам", "Нет попыток с ответами по вопросам."})
+            QVERIFY2(shown.contains(QString::fromUtf8(line)), line);
+        QVERIFY(!dom.contains(QLatin1String("<svg")));
+        QVERIFY(!dom.contains(QLatin1String("<table")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestReportHtml)
+#include "tst_reporthtml.moc"
