@@ -92,6 +92,19 @@ const report::ItemRow *item(const report::BankGroup &group, int position)
     return nullptr;
 }
 
+// The records of Ann, all right, and Bob, every answer А, in the folder "res".
+[[nodiscard]] bool writeClass(const TestFolder &folder, int count)
+{
+    HELPER_VERIFY(QDir().mkpath(QStringLiteral("res")));
+    const results::Record records[] = {
+        record(QStringLiteral("a1"), QStringLiteral("Ann"), allRight),
+        record(QStringLiteral("b2"), QStringLiteral("Bob"), QString(20, u'А'))};
+    for (int i = 0; i < count; ++i)
+        HELPER_VERIFY(
+            folder.write(QStringLiteral("res/r%1.json").arg(i + 1), results::toJson(records[i])));
+    return true;
+}
+
 } // namespace
 
 class tst_Report : public QObject
@@ -390,13 +403,7 @@ void tst_Report::commandLine()
     QFETCH(QStringList, arguments);
     TestFolder folder;
     QVERIFY(folder.isValid());
-    QVERIFY(QDir().mkpath(QStringLiteral("res")));
-    QVERIFY(folder.write(
-        QStringLiteral("res/r1.json"),
-        results::toJson(record(QStringLiteral("a1"), QStringLiteral("Ann"), allRight))));
-    QVERIFY(folder.write(
-        QStringLiteral("res/r2.json"),
-        results::toJson(record(QStringLiteral("b2"), QStringLiteral("Bob"), QString(20, u'А')))));
+    QVERIFY(writeClass(folder, 2));
 
     QProcess program;
     program.start(QStringLiteral(KURSTEST_REPORT), arguments);
@@ -430,10 +437,7 @@ void tst_Report::chooser()
 {
     TestFolder folder;
     QVERIFY(folder.isValid());
-    QVERIFY(QDir().mkpath(QStringLiteral("res")));
-    QVERIFY(folder.write(
-        QStringLiteral("res/r1.json"),
-        results::toJson(record(QStringLiteral("a1"), QStringLiteral("Ann"), allRight))));
+    QVERIFY(writeClass(folder, 1));
     const QString chosen = folder.path(QStringLiteral("res"));
 
     bool asked = false;

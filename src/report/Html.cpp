@@ -67,19 +67,6 @@ QString dateTime(const QDateTime &when)
     return when.isValid() ? when.toString(QStringLiteral("dd.MM.yyyy HH:mm")) : dash;
 }
 
-QString endWords(results::End end)
-{
-    switch (end) {
-    case results::End::Answers:
-        return QStringLiteral("ответы");
-    case results::End::Time:
-        return QStringLiteral("время вышло");
-    case results::End::Closed:
-        return QStringLiteral("окно закрыто");
-    }
-    return dash;
-}
-
 QString leftWindow(const Sitting &sitting)
 {
     if (!sitting.leftCount)

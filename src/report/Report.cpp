@@ -12,6 +12,19 @@
 
 namespace report {
 
+QString endWords(results::End end)
+{
+    switch (end) {
+    case results::End::Answers:
+        break;
+    case results::End::Time:
+        return QStringLiteral("время вышло");
+    case results::End::Closed:
+        return QStringLiteral("окно закрыто");
+    }
+    return QStringLiteral("ответы");
+}
+
 std::array<int, 4> gradeCounts(const Report &report)
 {
     std::array<int, 4> counts{};

@@ -98,6 +98,9 @@ struct Report
     QStringList inputs; // what was read, as named
 };
 
+// How an attempt ended, in the words the report uses.
+QString endWords(results::End end);
+
 // Attempts per grade, "5" down to "2".
 std::array<int, 4> gradeCounts(const Report &report);
 

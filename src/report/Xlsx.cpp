@@ -113,19 +113,6 @@ double oneDecimal(double value)
     return std::round(value * 10.0) / 10.0;
 }
 
-QString endWords(results::End end)
-{
-    switch (end) {
-    case results::End::Answers:
-        return QStringLiteral("ответы");
-    case results::End::Time:
-        return QStringLiteral("время вышло");
-    case results::End::Closed:
-        return QStringLiteral("окно закрыто");
-    }
-    return {};
-}
-
 struct Column
 {
     QString title;
