@@ -1,7 +1,7 @@
 # SPDX-FileCopyrightText: 2026 kurstest developers
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""What tools/x11-keys and tools/class-trial share: the build, Xvfb, xdotool and waiting
-for windows of a process."""
+"""What tools/x11-keys, tools/class-trial and tools/report-trial share: the build, Xvfb,
+xdotool and waiting for windows of a process."""
 
 import os
 import subprocess
@@ -16,13 +16,13 @@ def run(*args, **kwargs):
     return subprocess.run(args, check=True, text=True, capture_output=True, **kwargs).stdout
 
 
-def build_kurstest(build):
-    """Configures and builds the program alone, Release, in `build`."""
+def build_kurstest(build, targets=("kurstest",)):
+    """Configures and builds the program alone, or the `targets` named, Release, in `build`."""
     subprocess.run(["cmake", "-S", TOP, "-B", build, "-DCMAKE_BUILD_TYPE=Release",
                     "-DBUILD_TESTING=OFF"], check=True, stdout=subprocess.DEVNULL)
-    subprocess.run(["cmake", "--build", build, f"-j{os.cpu_count()}", "--target", "kurstest"],
+    subprocess.run(["cmake", "--build", build, f"-j{os.cpu_count()}", "--target", *targets],
                    check=True, stdout=subprocess.DEVNULL)
-    return build / "kurstest"
+    return build / targets[0]
 
 
 def small_bank(blocks):
