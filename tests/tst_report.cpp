@@ -311,6 +311,8 @@ void tst_Report::flagsAndCounts()
     QCOMPARE(strong.wrong.front().chosen, QChar(u'А'));
     QCOMPARE(strong.wrong.front().right, QChar(u'Б'));
     QVERIFY(!strong.wrong.back().chosen);
+    QVERIFY(strong.wrong.front().reached);
+    QVERIFY(!strong.wrong.back().reached); // the time ran out before it
 
     // Fewer than ten attempts are flagged as such.
     report::Report few;

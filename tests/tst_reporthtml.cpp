@@ -84,7 +84,7 @@ Report classReport()
     ann.host = QStringLiteral("pc&amp;1");
     ann.answered = 12;
     ann.wrong = {{7, u'А', u'В', hostileLine},
-                 {9, std::nullopt, u'Б', QStringLiteral("Сколько будет 3 · 3?")}};
+                 {9, std::nullopt, u'Б', QStringLiteral("Сколько будет 3 · 3?"), false}};
 
     Sitting petrov =
         sitting(QStringLiteral("Петров Пётр"), 2, at(11, 5), 28, "4", results::End::Closed);
@@ -477,17 +477,16 @@ private Q_SLOTS:
         QTest::addColumn<int>("keyCell"); // -1: no option is the key
         QTest::addColumn<bool>("flagged");
         QTest::newRow("a record with the window left twice")
-            << QStringLiteral("class")
-            << QStringList{QStringLiteral("Орлова Анна"),
-                           QStringLiteral("class-pc-07"),
-                           QStringLiteral("1"),
-                           QStringLiteral("15.12.2026 10:42"),
-                           QStringLiteral("36"),
-                           QStringLiteral("5"),
-                           QStringLiteral("20 из 20"),
-                           QStringLiteral("18:46"),
-                           QStringLiteral("2 раза, 00:14"),
-                           QStringLiteral("ответы")}
+            << QStringLiteral("class") << QStringList{QStringLiteral("Орлова Анна"),
+                                                      QStringLiteral("class-pc-07"),
+                                                      QStringLiteral("1"),
+                                                      QStringLiteral("15.12.2026 10:42"),
+                                                      QStringLiteral("36"),
+                                                      QStringLiteral("5"),
+                                                      QStringLiteral("20 из 20"),
+                                                      QStringLiteral("18:46"),
+                                                      QStringLiteral("2 раза, 00:14"),
+                                                      QStringLiteral("последним ответом")}
             << -1 << false;
         QTest::newRow("a hostile name, time up") << QStringLiteral("class")
                                                  << QStringList{hostileName,
@@ -590,15 +589,17 @@ private Q_SLOTS:
             << QStringLiteral("Орлова Анна")
             << QStringList{QStringLiteral("Орлова Анна — 1 курс, 15.12.2026 10:42, 36 баллов, "
                                           "оценка 5"),
-                           QStringLiteral("№ 12. Сколько дней в неделе? — не ответил; верно: Б"),
+                           QStringLiteral("№ 12. Сколько дней в неделе? — нет ответа; верно: Б"),
                            QStringLiteral("№ 15. Сколько месяцев в году? — выбран: В; верно: "
                                           "А")};
-        QTest::newRow("hostile name and question text")
+        QTest::newRow("hostile name and question text, a block not shown")
             << hostileName
             << QStringList{hostileName + QStringLiteral(" — 1 курс, 15.12.2026 10:50, 14 баллов, "
-                                                        "оценка 2"),
+                                                        "оценка 2, время вышло"),
                            QStringLiteral("№ 7. ") + hostileLine +
-                               QStringLiteral(" — выбран: А; верно: В")};
+                               QStringLiteral(" — выбран: А; верно: В"),
+                           QStringLiteral("№ 9. Сколько будет 3 · 3? — вопрос не показан; "
+                                          "верно: Б")};
         QTest::newRow("bank text not found, a placeholder-like name")
             << QStringLiteral("Сидорова Мария %2")
             << QStringList{QStringLiteral("Сидорова Мария %2 — 2 курс, 15.12.2026 11:20, "

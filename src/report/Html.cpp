@@ -276,11 +276,12 @@ QString classTable(const Report &report)
     if (report.sittings.isEmpty())
         return html + QStringLiteral("<p>Попыток нет.</p>\n");
     html += QStringLiteral("<p>%1.</p>\n").arg(attempts(static_cast<int>(report.sittings.size())));
-    html += QStringLiteral("<table id=\"class\"><thead><tr><th "
-                           "class=\"name\">Имя</th><th>Компьютер</th><th class=\"n\">Курс</th>"
-                           "<th>Окончена</th><th class=\"n\">Баллы</th><th class=\"n\">Оценка</th>"
-                           "<th class=\"n\">Ответы</th><th class=\"n\">Время</th><th>Вне окна</th>"
-                           "<th>Как закончена</th></tr></thead>\n<tbody>\n");
+    html += QStringLiteral(
+        "<table id=\"class\"><thead><tr><th "
+        "class=\"name\">Имя</th><th>Компьютер</th><th class=\"n\">Курс</th>"
+        "<th>Окончена</th><th class=\"n\">Баллы</th><th class=\"n\">Оценка</th>"
+        "<th class=\"n\">Ответы</th><th class=\"n\">Время, мин:с</th><th>Вне окна</th>"
+        "<th>Как закончена</th></tr></thead>\n<tbody>\n");
     for (const Sitting &sitting : report.sittings) {
         html +=
             QStringLiteral("<tr>") + cell(esc(sitting.name)) +
@@ -370,17 +371,23 @@ QString errorsSection(const Report &report)
         anyWrong = true;
         html +=
             QStringLiteral("<div class=\"student\"><h3>%1 <span class=\"muted\">— %2 курс, "
-                           "%3, %4, оценка %5</span></h3>\n<ul>")
+                           "%3, %4, оценка %5%6</span></h3>\n<ul>")
                 .arg(esc(sitting.name), QString::number(sitting.course), dateTime(sitting.ended),
                      counted(sitting.points, QStringLiteral("балл"), QStringLiteral("балла"),
                              QStringLiteral("баллов")),
-                     esc(sitting.grade));
+                     esc(sitting.grade),
+                     sitting.end == results::End::Answers
+                         ? QString()
+                         : QStringLiteral(", ") + endWords(sitting.end));
         for (const WrongAnswer &wrong : sitting.wrong) {
             QString line = QStringLiteral("<b>№&nbsp;%1</b>").arg(wrong.position);
             if (!wrong.firstLine.isEmpty())
                 line += QStringLiteral(". ") + esc(wrong.firstLine);
-            line += wrong.chosen ? QStringLiteral(" — выбран: %1;").arg(*wrong.chosen)
-                                 : QStringLiteral(" — не ответил;");
+            // A block never shown is told from one left without an answer: the time ran
+            // out or the window was closed before it.
+            line += wrong.chosen    ? QStringLiteral(" — выбран: %1;").arg(*wrong.chosen)
+                    : wrong.reached ? QStringLiteral(" — нет ответа;")
+                                    : QStringLiteral(" — вопрос не показан;");
             line += QStringLiteral(" верно: %1").arg(wrong.right);
             html += QStringLiteral("<li>") + line + QStringLiteral("</li>");
         }

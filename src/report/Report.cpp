@@ -22,7 +22,7 @@ QString endWords(results::End end)
     case results::End::Closed:
         return QStringLiteral("окно закрыто");
     }
-    return QStringLiteral("ответы");
+    return QStringLiteral("последним ответом");
 }
 
 std::array<int, 4> gradeCounts(const Report &report)
@@ -198,8 +198,8 @@ QList<WrongAnswer> wrongAnswers(const results::Record &record, const BankTexts &
         const QChar right = letter(*scoring::correctOption(course, position));
         const std::optional<QChar> chosen = answers.value(position);
         if (chosen != right)
-            wrong.append(
-                {position, chosen, right, firstLineOf(banks, record.bank.sha256, position)});
+            wrong.append({position, chosen, right, firstLineOf(banks, record.bank.sha256, position),
+                          answers.contains(position)});
     }
     return wrong;
 }

@@ -24,6 +24,7 @@ struct WrongAnswer
     std::optional<QChar> chosen; // u'А', u'Б', u'В', or none
     QChar right;                 // the key's option
     QString firstLine;           // the question's first line, when the bank was found
+    bool reached = true;         // false: the time ran out or the window closed before it
 };
 
 // One attempt as the report shows it: from a record, with every answer, or from a line of
