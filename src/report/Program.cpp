@@ -273,14 +273,14 @@ int runCommandLine(const QStringList &arguments, std::FILE *out, std::FILE *err)
             return NotWritten;
         }
         for (const auto &file : files)
-            wrote.append(file.first);
+            wrote.append(QDir::toNativeSeparators(file.first));
     } else {
         const Written written = writeInto(defaultPlaces(options.inputs.front()), made);
         for (const QString &error : written.errors)
             print(err, QStringLiteral("kurstest-report: %1\n").arg(error));
         if (written.html.isEmpty())
             return NotWritten;
-        wrote = {written.html, written.xlsx};
+        wrote = {QDir::toNativeSeparators(written.html), QDir::toNativeSeparators(written.xlsx)};
     }
     print(out,
           summary(report) + QStringLiteral("Отчёт: ") + wrote.join(QStringLiteral(", ")) + u'\n');
