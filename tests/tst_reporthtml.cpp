@@ -486,7 +486,7 @@ private Q_SLOTS:
                                                       QStringLiteral("20 из 20"),
                                                       QStringLiteral("18:46"),
                                                       QStringLiteral("2 раза, 00:14"),
-                                                      QStringLiteral("последним ответом")}
+                                                      QStringLiteral("до конца")}
             << -1 << false;
         QTest::newRow("a hostile name, time up") << QStringLiteral("class")
                                                  << QStringList{hostileName,

@@ -398,7 +398,7 @@ private slots:
         add("minutes, one decimal", people, "H2", n, QJsonValue(12.4), decimal);
         add("window left, times", people, "I2", n, QJsonValue(2), general);
         add("outside, seconds", people, "J2", n, QJsonValue(7.3), decimal);
-        add("ended by answers", people, "K2", s, QJsonValue(QStringLiteral("последним ответом")), general);
+        add("ended by answers", people, "K2", s, QJsonValue(QStringLiteral("до конца")), general);
         add("Cyrillic host", people, "L2", s, QJsonValue(QStringLiteral("Кабинет-12")), general);
         add("=HYPERLINK name stays text", people, "A3", s, QJsonValue(hyperlink), general);
         add("ended by time", people, "K3", s, QJsonValue(QStringLiteral("время вышло")), general);

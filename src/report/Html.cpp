@@ -87,7 +87,7 @@ const char *const styleSheet = R"(
 @page { size: A4; margin: 14mm 12mm; }
 * { print-color-adjust: exact; -webkit-print-color-adjust: exact; }
 body { font: 10pt/1.35 "Liberation Sans", Arial, "DejaVu Sans", sans-serif; color: #000;
-  background: #fff; max-width: 190mm; margin: 1.5em auto; padding: 0 1em; }
+  background: #fff; max-width: 270mm; margin: 1.5em auto; padding: 0 1em; }
 @media print { body { max-width: none; margin: 0; padding: 0; } }
 h1 { font-size: 18pt; margin: 0 0 .3em; }
 h2 { font-size: 13pt; margin: 1.3em 0 .4em; break-after: avoid; }

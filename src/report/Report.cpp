@@ -22,7 +22,7 @@ QString endWords(results::End end)
     case results::End::Closed:
         return QStringLiteral("окно закрыто");
     }
-    return QStringLiteral("последним ответом");
+    return QStringLiteral("до конца");
 }
 
 std::array<int, 4> gradeCounts(const Report &report)
