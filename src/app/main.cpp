@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "Unit1/Unit1.h"
+#include "app/Answer.h"
 #include "app/CommandLine.h"
 #include "dialogs/Dialogs.h"
 #include "io/Win1251.h"
@@ -10,7 +11,6 @@
 
 #include <QApplication>
 
-#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -20,16 +20,16 @@ int answer(const app::CommandLine &line)
 {
     switch (line.action) {
     case app::CommandLine::Action::Help:
-        std::fputs(app::helpText().toLocal8Bit().constData(), stdout);
+        app::showAnswer(app::helpText(), false);
         return 0;
     case app::CommandLine::Action::Version:
-        std::fputs((app::versionText() + u'\n').toLocal8Bit().constData(), stdout);
+        app::showAnswer(app::versionText() + u'\n', false);
         return 0;
     case app::CommandLine::Action::Usage:
     case app::CommandLine::Action::Run:
         break;
     }
-    std::fputs((app::usageLine() + u'\n').toLocal8Bit().constData(), stderr);
+    app::showAnswer(app::usageLine() + u'\n', true);
     return 2;
 }
 

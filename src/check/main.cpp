@@ -4,11 +4,11 @@
 // kurstest-check: proofs question banks before class and converts them for older classes.
 
 #include "BankCheck.h"
+#include "Console.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLocale>
-#include <QTextStream>
 #include <QTranslator>
 
 namespace {
@@ -54,8 +54,8 @@ int main(int argc, char *argv[])
                         QStringLiteral(":/i18n")))
         QCoreApplication::installTranslator(&translator);
 
-    QTextStream out(stdout);
-    QTextStream err(stderr);
+    check::Console out(stdout);
+    check::Console err(stderr);
     QStringList files;
     QString target;
     const QStringList args = QCoreApplication::arguments().mid(1);
@@ -66,7 +66,8 @@ int main(int argc, char *argv[])
             return 0;
         }
         if (arg == QLatin1String("--version")) {
-            out << "kurstest-check " << QCoreApplication::applicationVersion() << '\n';
+            out << QStringLiteral("kurstest-check ") + QCoreApplication::applicationVersion()
+                << '\n';
             return 0;
         }
         if (arg == QLatin1String("--to-cp1251")) {
