@@ -152,6 +152,54 @@ private Q_SLOTS:
         QCOMPARE(folder.entries(), QStringList{QStringLiteral("Quest.tmp")});
     }
 
+    // Another window of the program still reading the working copy, from its own start or
+    // from the one that wrote it, does not stop a new start from replacing it; the reader
+    // goes on with the old contents.
+    void replacingWhileAnotherReads_data()
+    {
+        QTest::addColumn<bool>("readerWroteIt");
+        QTest::newRow("reader opened the file") << false;
+        QTest::newRow("reader wrote the file") << true;
+    }
+
+    void replacingWhileAnotherReads()
+    {
+        QFETCH(bool, readerWroteIt);
+        TestFolder folder;
+        QVERIFY(folder.isValid());
+        const QString name = folder.path(QStringLiteral("Quest.tmp"));
+        const QList<QByteArray> old = {"old 1", "old 2", "old 3"};
+        TextFile reader;
+        if (readerWroteIt) {
+            TextFile first;
+            first.assign(name);
+            first.rewrite();
+            writeAll(first, old);
+            first.closeAndReset(reader);
+        } else {
+            QVERIFY(folder.write(QStringLiteral("Quest.tmp"), "old 1\r\nold 2\r\nold 3\r\n"));
+            reader.assign(name);
+            reader.reset();
+        }
+        QByteArray line;
+        reader.read(line);
+        reader.readln();
+        QCOMPARE(line, old.first());
+
+        TextFile writer;
+        writer.assign(name);
+        writer.rewrite();
+        writeAll(writer, {"new"});
+        const auto [code, message] = failureOf([&] { writer.close(); });
+        QCOMPARE(message, QString());
+        QCOMPARE(code, 0);
+
+        QCOMPARE(readAll(reader), old.mid(1));
+        reader.close();
+        QCOMPARE(folder.read(QStringLiteral("Quest.tmp")), QByteArray("new\r\n"));
+        QCOMPARE(folder.entries(), QStringList{QStringLiteral("Quest.tmp")});
+    }
+
     // A rewrite first removes what a writer of the same file killed before its rename left,
     // and only that: a name tempName() never makes, or a folder, stays.
     void rewriteRemovesOnlyLeftovers_data()

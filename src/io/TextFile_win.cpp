@@ -13,7 +13,10 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include <windows.h>
 
@@ -42,6 +45,54 @@ qintptr valueOf(HANDLE handle)
 std::wstring nativePath(const QString &name)
 {
     return QDir::toNativeSeparators(name).toStdWString();
+}
+
+// Moves an open file over TARGET with POSIX semantics: a target that another program holds
+// open (sharing deletion, as every reader here does) is replaced, and the reader keeps the
+// old contents, as on Linux. Windows before 10 (1607), and file systems without it, refuse.
+bool renameOverPosix(HANDLE handle, const std::wstring &target)
+{
+    // MinGW's headers name this class only for builds that require Windows 10 (1607); its
+    // number is fixed, two past the last of Windows 8's.
+    static_assert(FileIdExtdDirectoryRestartInfo == 20);
+    constexpr auto fileRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
+
+    const auto nameBytes = static_cast<DWORD>(target.size() * sizeof(wchar_t));
+    std::vector<char> buffer(offsetof(FILE_RENAME_INFO, FileName) + nameBytes + sizeof(wchar_t));
+    auto *info = reinterpret_cast<FILE_RENAME_INFO *>(buffer.data());
+    info->Flags = FILE_RENAME_FLAG_REPLACE_IF_EXISTS | FILE_RENAME_FLAG_POSIX_SEMANTICS;
+    info->RootDirectory = nullptr;
+    info->FileNameLength = nameBytes;
+    std::memcpy(info->FileName, target.data(), nameBytes);
+    return SetFileInformationByHandle(handle, fileRenameInfoEx, info,
+                                      static_cast<DWORD>(buffer.size())) != 0;
+}
+
+// Without POSIX semantics (older Windows, network shares, Wine) a target that another
+// window holds open cannot be replaced, but it can be renamed: it steps aside under a
+// hidden name ASIDE, deleted as soon as its readers close it, and the new file takes
+// its place. Should that fail, the old one goes back. Returns ERROR_SUCCESS, or the error
+// to report: FIRST when the target could not step aside, being really out of reach. A
+// folder, a link or a read-only file is refused as before: it could be moved, but not
+// deleted afterwards.
+DWORD replaceAside(const std::wstring &temp, const std::wstring &target, const std::wstring &aside,
+                   DWORD first)
+{
+    constexpr DWORD keepsItsPlace =
+        FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_READONLY;
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & keepsItsPlace) != 0 ||
+        !MoveFileExW(target.c_str(), aside.c_str(), MOVEFILE_WRITE_THROUGH))
+        return first;
+    if (!MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        const DWORD err = GetLastError();
+        MoveFileExW(aside.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH);
+        return err;
+    }
+    // The readers keep reading; the name goes with the last of them, or with the next
+    // start's tidying should deletion fail.
+    DeleteFileW(aside.c_str());
+    return ERROR_SUCCESS;
 }
 
 // Marks or unmarks an open file for deletion when its last handle closes.
@@ -191,11 +242,19 @@ void TextFile::replaceTarget()
     // A file still marked for deletion cannot be moved; should unmarking fail, the move
     // says so.
     markForDeletion(handleOf(m_fd), false);
-    if (!MoveFileExW(nativePath(QString::fromUtf8(m_tempPath)).c_str(), nativePath(m_name).c_str(),
+    // The full path: a rename by handle takes no current folder.
+    const std::wstring target = nativePath(QFileInfo(m_name).absoluteFilePath());
+    const std::wstring temp = nativePath(QString::fromUtf8(m_tempPath));
+    if (!renameOverPosix(handleOf(m_fd), target) &&
+        !MoveFileExW(temp.c_str(), target.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        const DWORD err = GetLastError();
-        discardOutput();
-        raiseWindowsError(err);
+        DWORD err = GetLastError();
+        if (err == ERROR_ACCESS_DENIED || err == ERROR_SHARING_VIOLATION)
+            err = replaceAside(temp, target, nativePath(tempName()), err);
+        if (err != ERROR_SUCCESS) {
+            discardOutput();
+            raiseWindowsError(err);
+        }
     }
     m_tempPath.clear();
     m_buffer = QByteArray();
