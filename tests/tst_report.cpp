@@ -121,6 +121,8 @@ private slots:
     void commandLine();
     void chooser();
     void chooserOnAnEmptyFolder();
+    void windowedStart_data();
+    void windowedStart();
 };
 
 void tst_Report::reading_data()
@@ -488,7 +490,7 @@ void tst_Report::chooserOnAnEmptyFolder()
     bool opened = false;
     int status = -1;
     const std::optional<SeenBox> box = runAndCloseBox([&] {
-        status = report::runWithWindows(folder.path(QStringLiteral("empty")), [&](const QUrl &) {
+        status = report::runWithWindows({folder.path(QStringLiteral("empty")), {}}, [&](const QUrl &) {
             opened = true;
             return true;
         });
@@ -502,4 +504,47 @@ void tst_Report::chooserOnAnEmptyFolder()
 }
 
 QTEST_MAIN(tst_Report)
+
+// A start with no console: what a menu, a shortcut or a dropped folder gives answers in
+// windows; anything else is a command line, which has its own answers.
+void tst_Report::windowedStart_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("windowed");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("banks");
+
+    QTest::newRow("nothing: the folder is asked for") << QStringList{} << true << u""_s << u""_s;
+    QTest::newRow("a folder dropped") << QStringList{u"res"_s} << true << u"res"_s << u""_s;
+    QTest::newRow("a shortcut's banks and folder")
+        << QStringList{u"--banks"_s, u"banks"_s, u"res"_s} << true << u"res"_s << u"banks"_s;
+    QTest::newRow("a folder not made yet") << QStringList{u"later"_s} << true << u"later"_s
+                                           << u""_s;
+    QTest::newRow("a record dropped") << QStringList{u"res/r.json"_s} << false << u""_s << u""_s;
+    QTest::newRow("an option") << QStringList{u"--help"_s} << false << u""_s << u""_s;
+    QTest::newRow("two folders") << QStringList{u"res"_s, u"banks"_s} << false << u""_s << u""_s;
+    QTest::newRow("banks without a folder")
+        << QStringList{u"--banks"_s, u"banks"_s} << false << u""_s << u""_s;
+}
+
+void tst_Report::windowedStart()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, windowed);
+    TestFolder place;
+    QVERIFY(place.isValid());
+    QVERIFY(QDir().mkpath(QStringLiteral("res")) && QDir().mkpath(QStringLiteral("banks")));
+    QVERIFY(place.write(QStringLiteral("res/r.json"), "{}"));
+
+    const std::optional<report::WindowedStart> start = report::windowedStart(arguments);
+
+    QCOMPARE(start.has_value(), windowed);
+    if (!start)
+        return;
+    QFETCH(QString, folder);
+    QFETCH(QString, banks);
+    QCOMPARE(start->folder, folder);
+    QCOMPARE(start->banks, banks);
+}
+
 #include "tst_report.moc"

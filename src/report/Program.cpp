@@ -287,10 +287,27 @@ int runCommandLine(const QStringList &arguments, std::FILE *out, std::FILE *err)
     return readStatus(report);
 }
 
-int runWithWindows(const QString &given, const std::function<bool(const QUrl &)> &open)
+std::optional<WindowedStart> windowedStart(const QStringList &arguments)
+{
+    WindowedStart start;
+    QStringList rest = arguments;
+    if (rest.size() >= 2 && rest.first() == u"--banks") {
+        start.banks = rest.at(1);
+        rest = rest.mid(2);
+        if (rest.isEmpty())
+            return std::nullopt;
+    }
+    if (rest.size() > 1 || (rest.size() == 1 && (rest.first().startsWith(u'-') ||
+                                                 QFileInfo(rest.first()).isFile())))
+        return std::nullopt;
+    start.folder = rest.value(0);
+    return start;
+}
+
+int runWithWindows(const WindowedStart &start, const std::function<bool(const QUrl &)> &open)
 {
     const QString title = QStringLiteral("Отчёт kurstest");
-    QString folder = given;
+    QString folder = start.folder;
     if (folder.isEmpty()) {
         folder = QFileDialog::getExistingDirectory(
             nullptr, QStringLiteral("Папка с результатами класса"),
@@ -298,7 +315,7 @@ int runWithWindows(const QString &given, const std::function<bool(const QUrl &)>
         if (folder.isEmpty())
             return AllRead;
     }
-    const Report report = readReport({folder});
+    const Report report = readReport({folder}, start.banks);
     if (report.sittings.isEmpty()) {
         QString text = QStringLiteral("В папке «%1» нет результатов kurstest: ни записей "
                                       "(.json), ни журнала (.csv).")

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <optional>
 
 namespace report {
 
@@ -19,9 +20,22 @@ enum Status { AllRead = 0, SomeSkipped = 1, BadCommandLine = 2, NotWritten = 3 }
 // was skipped on `err`. Needs no display.
 int runCommandLine(const QStringList &arguments, std::FILE *out, std::FILE *err);
 
-// Started with no command line, or with a folder dropped on it: asks for the results folder
-// when `folder` is empty, writes the report into it (or near it, where it is read-only),
-// says in a box what went wrong, and hands the HTML to `open` (the default browser).
-int runWithWindows(const QString &folder, const std::function<bool(const QUrl &)> &open);
+// A start with no console to answer on: from a menu or a shortcut, or with a folder dropped
+// on the program. `folder` is empty when the program is to ask for it.
+struct WindowedStart
+{
+    QString folder;
+    QString banks;
+};
+
+// Whether such a start answers in windows: with no arguments, or with at most the banks'
+// folder and one results folder (a shortcut's), given or not yet made. Anything else, a file
+// dropped on it among them, is a command line.
+std::optional<WindowedStart> windowedStart(const QStringList &arguments);
+
+// Asks for the results folder when none is given, writes the report into it (or near it,
+// where it is read-only), says in a box what went wrong, and hands the HTML to `open` (the
+// default browser).
+int runWithWindows(const WindowedStart &start, const std::function<bool(const QUrl &)> &open);
 
 } // namespace report

@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QDesktopServices>
-#include <QFileInfo>
 
 #include <cstdio>
 
@@ -63,14 +62,15 @@ int main(int argc, char *argv[])
 {
     const QStringList arguments = programArguments(argc, argv);
     const bool console = hasConsole();
-    const bool dropped = !console && arguments.size() == 1 && QFileInfo(arguments[0]).isDir();
-    if (!arguments.isEmpty() && !dropped) {
+    const std::optional<report::WindowedStart> windowed =
+        console && !arguments.isEmpty() ? std::nullopt : report::windowedStart(arguments);
+    if (!windowed) {
         QCoreApplication app(argc, argv);
         return report::runCommandLine(QCoreApplication::arguments().mid(1), stdout, stderr);
     }
 
     QApplication app(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("org.kurstest.report"));
-    return report::runWithWindows(dropped ? arguments[0] : QString(),
+    return report::runWithWindows(*windowed,
                                   [](const QUrl &url) { return QDesktopServices::openUrl(url); });
 }
