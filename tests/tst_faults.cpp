@@ -301,7 +301,7 @@ private Q_SLOTS:
                                    << "Quest.bse is too large (at most 16 MB)";
         // The kernel refuses to read the unmapped first page of a process's memory.
         QTest::newRow("read error") << "read error"
-                                    << "I/O error 5.";
+                                    << "I/O error 5 (Input/output error)";
     }
 
     void failedStartLeavesNoFileOpen()
