@@ -37,6 +37,8 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <exception>
+
 using platform::Label;
 using platform::Panel;
 
@@ -380,14 +382,13 @@ void TForm1::Button2Click()
 }
 
 // The student's result, and the name panel back for the next student. The record is kept
-// on this machine before the box shows, so that neither a box left open nor a crash loses
-// it; it is sent on from there while the student reads the result, and a record that
-// cannot go yet is reported after the result. Then the name field has the focus, where the
-// next student starts, and a stray Enter does nothing.
+// on this machine first, before anything that can fail and before the box shows, so that
+// neither a failure, a box left open nor a crash loses it; it is sent on from there while
+// the student reads the result, and a record that cannot go yet is reported after the
+// result. Then the name field has the focus, where the next student starts, and a stray
+// Enter does nothing.
 void TForm1::endAttempt(results::End how)
 {
-    Bank.QuestFile.close();
-    const QString result = scoring::composeResult(Edit1->text(), CorrectCount);
     std::optional<QString> keepFailure;
     if (Attempt.isRunning()) {
         const results::Record record = recordOfAttempt(how);
@@ -396,6 +397,15 @@ void TForm1::endAttempt(results::End how)
             m_awaitedRecord = keepFailure ? QString() : record.id;
         }
     }
+    // The working copy is closed whatever happens, which ends the attempt; a failure to close
+    // it is shown after the result, which the student has earned all the same.
+    std::exception_ptr closeFailure;
+    try {
+        Bank.QuestFile.close();
+    } catch (...) {
+        closeFailure = std::current_exception();
+    }
+    const QString result = scoring::composeResult(Edit1->text(), CorrectCount);
     Label1->setCaption(QString());
     Panel1->show();
     m_showingResult = true;
@@ -408,6 +418,8 @@ void TForm1::endAttempt(results::End how)
         showUndelivered();
     Edit1->setFocus(Qt::OtherFocusReason);
     Edit1->selectAll(); // the next name replaces the last
+    if (closeFailure)
+        std::rethrow_exception(closeFailure);
 }
 
 // The record of the attempt as it stands, which ends it. The course is read now, as the
