@@ -9,7 +9,8 @@
 //
 // traceChild() stops the child at every system call it makes (ptrace), and asks the
 // parent's callback what to do: go on, or kill the child with SIGKILL right there. While
-// the callback runs the child stands still, so the parent can change the world under it.
+// the callback runs the child stands still, so the parent can change the world under it,
+// or make the call that is ending fail (failCall()).
 
 #include <QString>
 #include <QtGlobal>
@@ -18,9 +19,12 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <elf.h>
 #include <functional>
 #include <optional>
 #include <sys/ptrace.h>
+#include <sys/uio.h>
+#include <sys/user.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -161,6 +165,26 @@ inline std::optional<int> trace(const std::function<int()> &work,
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
     return std::nullopt;
+}
+
+// Called at the stop where a system call ends: the child sees the call fail with `err`, as
+// if the system had refused it, though the call has done its work (a close() has closed).
+// False where this processor's registers are unknown here, or the child's could not be set.
+inline bool failCall(pid_t pid, int err)
+{
+    user_regs_struct regs{};
+    iovec io{&regs, sizeof regs};
+    if (::ptrace(PTRACE_GETREGSET, pid, reinterpret_cast<void *>(NT_PRSTATUS), &io) != 0)
+        return false;
+#if defined(__x86_64__)
+    regs.rax = static_cast<unsigned long long>(-static_cast<long long>(err));
+#elif defined(__aarch64__)
+    regs.regs[0] = static_cast<unsigned long long>(-static_cast<long long>(err));
+#else
+    (void)err;
+    return false;
+#endif
+    return ::ptrace(PTRACE_SETREGSET, pid, reinterpret_cast<void *>(NT_PRSTATUS), &io) == 0;
 }
 
 // What a descriptor of the traced child refers to, as the kernel names it.

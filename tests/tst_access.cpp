@@ -87,7 +87,8 @@ private Q_SLOTS:
     void cleanup() { QVERIFY(closeWindow()); }
 
     // What a screen reader reads is what is drawn: bank text as written, "&" and all, each
-    // line ending as a sentence so that speech pauses between lines.
+    // line ending as a sentence so that speech pauses between lines. (The rules say their
+    // bands of points in words: see rulesSayTheirRangesInWords.)
     void labelsReadAsDrawn()
     {
         QVERIFY(startAttempt(QStringLiteral("Анна")));
@@ -96,15 +97,60 @@ private Q_SLOTS:
         for (platform::Label *label :
              {form->Label1, form->Label2, form->Label3, form->Label4, form->Label5})
             QCOMPARE(roleOf(label), QAccessible::StaticText);
-        QCOMPARE(nameOf(form->Label4),
-                 QStringLiteral("Время: 30 минут.\nКоличество вопросов: 20.\n"
-                                "Количество баллов за правильный ответ: 2.\n"
-                                "34-40 баллов : оценка 5.\n28-32 баллов: оценка 4.\n"
-                                "22-26 баллов: оценка 3.\nМенее 22 баллов: оценка 2."));
         QCOMPARE(nameOf(form->Label1), QStringLiteral("Пожалуйста, введите свое имя."));
         QCOMPARE(nameOf(form->RadioButton2), QStringLiteral("Второй курс"));
         QCOMPARE(roleOf(form.get()), QAccessible::Window);
         QCOMPARE(roleOf(form->Panel1), QAccessible::Pane);
+    }
+
+    // The rules draw each band of points as "34-40", which a screen reader would say as "34
+    // дефис 40": it hears "От 34 до 40" instead, both when a start announces the rules and
+    // when it reads the panel, while the panel draws exactly what it always did.
+    void rulesSayTheirRangesInWords_data()
+    {
+        QTest::addColumn<bool>("firstCourse");
+        QTest::addColumn<QString>("drawn");
+        QTest::addColumn<QString>("spoken");
+        const auto drawn = [](int minutes) {
+            return QStringLiteral("Время: %1 минут\rКоличество вопросов: 20\r"
+                                  "Количество баллов за правильный ответ: 2\r"
+                                  "34-40 баллов : оценка 5\r28-32 баллов: оценка 4\r"
+                                  "22-26 баллов: оценка 3\rМенее 22 баллов: оценка 2")
+                .arg(minutes);
+        };
+        const auto spoken = [](int minutes) {
+            return QStringLiteral("Время: %1 минут.\nКоличество вопросов: 20.\n"
+                                  "Количество баллов за правильный ответ: 2.\n"
+                                  "От 34 до 40 баллов: оценка 5.\nОт 28 до 32 баллов: оценка 4.\n"
+                                  "От 22 до 26 баллов: оценка 3.\nМенее 22 баллов: оценка 2.")
+                .arg(minutes);
+        };
+        QTest::newRow("first course") << true << drawn(30) << spoken(30);
+        QTest::newRow("second course") << false << drawn(20) << spoken(20);
+    }
+
+    void rulesSayTheirRangesInWords()
+    {
+        QFETCH(bool, firstCourse);
+        QFETCH(QString, drawn);
+        QFETCH(QString, spoken);
+        auto *notice = form->findChild<platform::Announcer *>();
+        QVERIFY(notice);
+        QStringList announced;
+        ShowWatch watch(notice, [&] { announced.append(nameOf(notice)); });
+        QVERIFY(
+            folder->write(QStringLiteral("Quest2.bse"), folder->read(QStringLiteral("Quest.bse"))));
+        QVERIFY(startAttempt(QStringLiteral("Анна"), firstCourse));
+        QCOMPARE(announced, QStringList{spoken});
+        platform::Label *rules = firstCourse ? form->Label4 : form->Label5;
+        QVERIFY(rules->isVisible());
+        QCOMPARE(rules->caption(), drawn);
+        QCOMPARE(rules->displayText(), drawn);
+        QCOMPARE(nameOf(rules), spoken);
+        // The other course's panel, made hidden at the same start, speaks the same way.
+        platform::Label *other = firstCourse ? form->Label5 : form->Label4;
+        QVERIFY(!nameOf(other).contains(u'-'));
+        QVERIFY(nameOf(other).contains(QStringLiteral("От 34 до 40 баллов: оценка 5.")));
     }
 
     // A new question is announced; the countdown in the caption is not, though the
@@ -183,7 +229,7 @@ private Q_SLOTS:
         ShowWatch watch(notice, [&] { shown.append(nameOf(notice)); });
 
         QVERIFY(startAttempt(QStringLiteral("Анна")));
-        QCOMPARE(shown, QStringList{platform::spokenLines(form->Label4->displayText())});
+        QCOMPARE(shown, QStringList{nameOf(form->Label4)});
         QVERIFY(shown.first().startsWith(QStringLiteral("Время: 30 минут.\n")));
 
         shown.clear();

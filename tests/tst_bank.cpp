@@ -261,7 +261,7 @@ private Q_SLOTS:
                                    << "Quest.bse is too large (at most 100 bytes)";
         // The kernel refuses to read the unmapped first page of a process's memory.
         QTest::newRow("read error") << "read error"
-                                    << "I/O error 5";
+                                    << "I/O error 5 (Input/output error)";
         QTest::newRow("out of memory") << "out of memory"
                                        << "Out of memory";
     }

@@ -50,6 +50,8 @@ private Q_SLOTS:
         QCOMPARE(errorBoxText(EInOutError(code).message()), shown);
     }
 
+    // A system error with words of the program's own reads as them; any other as the
+    // system's number and words, never as a code it happens to equal.
     void systemErrorsMapToCodes_data()
     {
         QTest::addColumn<int>("err");
@@ -68,8 +70,12 @@ private Q_SLOTS:
         QTest::newRow("ENOSPC") << ENOSPC << 101 << "Disk full";
         QTest::newRow("EDQUOT") << EDQUOT << 101 << "Disk full";
         QTest::newRow("EFBIG") << EFBIG << 101 << "Disk full";
-        QTest::newRow("EIO keeps its number") << EIO << EIO << "I/O error 5";
-        QTest::newRow("EXDEV keeps its number") << EXDEV << EXDEV << "I/O error 18";
+        QTest::newRow("EIO is no access denied")
+            << EIO << ioSystemError << "I/O error 5 (Input/output error)";
+        QTest::newRow("EXDEV") << EXDEV << ioSystemError
+                               << "I/O error 18 (Invalid cross-device link)";
+        QTest::newRow("a number the system does not know")
+            << 4242 << ioSystemError << "I/O error 4242 (Unknown error 4242)";
     }
 
     void systemErrorsMapToCodes()
@@ -81,6 +87,7 @@ private Q_SLOTS:
             raiseOsError(err);
         } catch (const EInOutError &error) {
             QCOMPARE(error.errorCode(), code);
+            QCOMPARE(error.systemError(), static_cast<long long>(err));
             QCOMPARE(error.message(), message);
             return;
         }
@@ -105,16 +112,18 @@ private Q_SLOTS:
         QTest::newRow("ERROR_HANDLE_DISK_FULL") << 39ULL << 101 << "Disk full";
         QTest::newRow("ERROR_DISK_FULL") << 112ULL << 101 << "Disk full";
         QTest::newRow("ERROR_FILE_TOO_LARGE") << 223ULL << 101 << "Disk full";
-        QTest::newRow("ERROR_SHARING_VIOLATION keeps its number") << 32ULL << 32 << "I/O error 32";
-        QTest::newRow("ERROR_LOCK_VIOLATION keeps its number") << 33ULL << 33 << "I/O error 33";
-        QTest::newRow("ERROR_INVALID_HANDLE keeps its number") << 6ULL << 6 << "I/O error 6";
+        // Other codes are Windows' own, with Windows' words, which only Windows has: here
+        // the number stands alone.
+        QTest::newRow("ERROR_SHARING_VIOLATION") << 32ULL << ioSystemError << "I/O error 32";
+        QTest::newRow("ERROR_LOCK_VIOLATION") << 33ULL << ioSystemError << "I/O error 33";
+        QTest::newRow("ERROR_INVALID_HANDLE") << 6ULL << ioSystemError << "I/O error 6";
         // Windows numbers that equal codes with words of their own must not borrow them.
         QTest::newRow("ERROR_TOO_MANY_SEMAPHORES is no end of file")
-            << 100ULL << 100 << "I/O error 100";
+            << 100ULL << ioSystemError << "I/O error 100";
         QTest::newRow("ERROR_EXCL_SEM_ALREADY_OWNED is no full disk")
-            << 101ULL << 101 << "I/O error 101";
+            << 101ULL << ioSystemError << "I/O error 101";
         QTest::newRow("ERROR_SEM_USER_LIMIT is no numeric input")
-            << 106ULL << 106 << "I/O error 106";
+            << 106ULL << ioSystemError << "I/O error 106";
     }
 
     void windowsErrorsMapToCodes()
@@ -126,6 +135,7 @@ private Q_SLOTS:
             raiseWindowsError(static_cast<unsigned long>(err));
         } catch (const EInOutError &error) {
             QCOMPARE(error.errorCode(), code);
+            QCOMPARE(error.systemError(), static_cast<long long>(err));
             QCOMPARE(error.message(), message);
             return;
         }

@@ -3,9 +3,11 @@
 
 #include "ChildProcess.h"
 #include "ModalBox.h"
+#include "Rounds.h"
 #include "Unit1/Unit1.h"
 #include "Unprivileged.h"
 #include "WindowFixture.h"
+#include "system/Clock.h"
 #include "system/Timer.h"
 #include "widgets/Panel.h"
 
@@ -14,6 +16,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <QElapsedTimer>
@@ -51,6 +55,16 @@ bool writeSparse(const QString &name, const QByteArray &head, qint64 size)
     QFile file(name);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
            file.write(head) == head.size() && file.resize(size);
+}
+
+// Whether a descriptor of the traced child is open on the file that `target` describes,
+// whatever name the file has or had.
+bool openOn(pid_t pid, quint64 fd, const struct stat &target)
+{
+    struct stat st;
+    const QByteArray link = "/proc/" + QByteArray::number(pid) + "/fd/" + QByteArray::number(fd);
+    return ::stat(link.constData(), &st) == 0 && st.st_dev == target.st_dev &&
+           st.st_ino == target.st_ino;
 }
 
 #define SKIP_UNLESS_TRACED(status)                                                                 \
@@ -301,7 +315,7 @@ private Q_SLOTS:
                                    << "Quest.bse is too large (at most 16 MB)";
         // The kernel refuses to read the unmapped first page of a process's memory.
         QTest::newRow("read error") << "read error"
-                                    << "I/O error 5.";
+                                    << "I/O error 5 (Input/output error)";
     }
 
     void failedStartLeavesNoFileOpen()
@@ -561,6 +575,82 @@ private Q_SLOTS:
         QCOMPARE(folder->read(QStringLiteral("Quest.bse")), bank);
         if (left == QLatin1String("held"))
             QCOMPARE(folder->read(name), QByteArray("theirs\r\n"));
+    }
+
+    // The working copy fails to close when the attempt ends, as a network share may report
+    // a lost read only then: the record is kept and reaches the journal all the same, the
+    // result shows, and then the failure. The ending runs in a child whose close() of the
+    // copy is made to fail with EIO.
+    void copyThatFailsToCloseLosesNoRecord_data()
+    {
+        QTest::addColumn<bool>("byTime");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("by the last answer") << false << "Студент,1,0,2,1,1,answers,";
+        QTest::newRow("at time-up") << true << "Студент,1,0,2,0,1,time,";
+    }
+
+    void copyThatFailsToCloseLosesNoRecord()
+    {
+        QFETCH(bool, byTime);
+        QFETCH(QString, line);
+        QVERIFY(folder->write(QStringLiteral("Quest.bse"), makeBank(1)));
+        QVERIFY(startAttempt(QStringLiteral("Студент")));
+        QTemporaryDir outbox;
+        QTemporaryDir notes; // what the child saw
+        QVERIFY(outbox.isValid() && notes.isValid());
+        struct stat copy;
+        QCOMPARE(::stat("Quest.tmp", &copy), 0);
+        bool closing = false;
+        bool closed = false;
+        bool failed = false;
+        const auto status = child::trace(
+            [&] {
+                form->sendResultsTo(outbox.path(), {}, QStringLiteral("results.csv"));
+                QSignalSpy rounds(form->Results, &results::Post::roundEnded);
+                const QList<SeenBox> boxes = runAndCloseBoxes([&] {
+                    if (byTime) {
+                        form->Clock.MinutesLeft = 0;
+                        form->Clock.SecondsLeft = 1;
+                        platform::setSecondSource(
+                            [&] { return quint16((form->Clock.LastSecond + 1) % 60); });
+                        Q_EMIT form->Timer1->timeout();
+                    } else {
+                        QTest::mouseClick(form->Button2, Qt::LeftButton);
+                    }
+                    waitForDelivery(outbox.path(), rounds);
+                });
+                QStringList seen;
+                for (const SeenBox &box : boxes)
+                    seen.append((box.isErrorBox ? QStringLiteral("error: ") : QString()) +
+                                box.text);
+                QFile file(notes.filePath(QStringLiteral("boxes")));
+                if (!file.open(QIODevice::WriteOnly) || file.write(seen.join(u'\n').toUtf8()) < 0)
+                    return 2;
+                return form->Bank.QuestFile.isOpen() ? 1 : 0;
+            },
+            [&](const child::Syscall &call) {
+                if (call.entering) {
+                    closing =
+                        !closed && call.number == SYS_close && openOn(call.pid, call.args[0], copy);
+                } else if (closing) {
+                    closing = false;
+                    closed = true;
+                    failed = child::failCall(call.pid, EIO);
+                }
+                return child::Action::Go;
+            });
+        SKIP_UNLESS_TRACED(status);
+        QVERIFY(closed);
+        if (!failed)
+            QSKIP("the test cannot make a system call fail on this processor");
+        QVERIFY(child::exitedWith(status, 0));
+        QFile seen(notes.filePath(QStringLiteral("boxes")));
+        QVERIFY(seen.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(seen.readAll()).split(u'\n'),
+                 (QStringList{scoring::composeResult(QStringLiteral("Студент"), 0),
+                              QStringLiteral("error: I/O error 5 (Input/output error)")}));
+        QVERIFY(QString::fromUtf8(folder->read(QStringLiteral("results.csv"))).contains(line));
+        QVERIFY(results::Outbox(outbox.path()).pending().isEmpty());
     }
 
     void bankRemovedBetweenAttempts()

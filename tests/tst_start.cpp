@@ -4,6 +4,7 @@
 #include "ModalBox.h"
 #include "Unit1/Unit1.h"
 #include "WindowFixture.h"
+#include "io/Errors.h"
 #include "io/Win1251.h"
 #include "system/Timer.h"
 #include "widgets/Jpeg.h"
@@ -20,6 +21,16 @@
 #include <QTest>
 
 #include <memory>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KURSTEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KURSTEST_ASAN 1
+#endif
+#endif
 
 namespace {
 
@@ -314,6 +325,66 @@ private Q_SLOTS:
         QCOMPARE(ours.format(), grey ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
         QCOMPARE(ours.convertToFormat(QImage::Format_RGB32),
                  qts.convertToFormat(QImage::Format_RGB32));
+    }
+
+    // What cannot be decoded is refused with words that say why: libjpeg's own, or ours when
+    // the pixels find no room.
+    void unreadablePictureIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("jpeg");
+        QTest::addColumn<bool>("capped");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no bytes") << QByteArray() << false << "Empty input file";
+        QTest::newRow("a GIF") << QByteArray("GIF89a\x01\x00\x01\x00") << false
+                               << "Not a JPEG file: starts with 0x47 0x49";
+        // A small picture whose frame header claims 65500 by 65500 pixels, 12 GB, which a
+        // capped address space cannot hold.
+        QImage small(8, 8, QImage::Format_RGB32);
+        small.fill(Qt::darkCyan);
+        QByteArray huge;
+        QBuffer buffer(&huge);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(small.save(&buffer, "JPEG"));
+        const qsizetype frame = huge.indexOf("\xFF\xC0");
+        QVERIFY(frame > 0);
+        for (const qsizetype at : {frame + 5, frame + 7}) {
+            huge[at] = char(0xFF);
+            huge[at + 1] = char(0xDC);
+        }
+        QTest::newRow("too large to hold")
+            << huge << true << "Out of memory for a 65500x65500 picture";
+    }
+
+    void unreadablePictureIsRefused()
+    {
+        QFETCH(QByteArray, jpeg);
+        QFETCH(bool, capped);
+        QFETCH(QString, message);
+        rlimit saved{};
+        if (capped) {
+#if defined(KURSTEST_ASAN)
+            QSKIP("AddressSanitizer reserves address space that a limit on it would break");
+#else
+            // Room for libjpeg's rows, none for the picture's pixels.
+            QCOMPARE(getrlimit(RLIMIT_AS, &saved), 0);
+            QFile statm(QStringLiteral("/proc/self/statm"));
+            QVERIFY(statm.open(QIODevice::ReadOnly));
+            const qint64 pages = statm.readAll().split(' ').value(0).toLongLong();
+            QVERIFY(pages > 0);
+            rlimit limit = saved;
+            limit.rlim_cur = static_cast<rlim_t>(pages * sysconf(_SC_PAGESIZE) + 256 * 1024 * 1024);
+            QCOMPARE(setrlimit(RLIMIT_AS, &limit), 0);
+#endif
+        }
+        QString seen = QStringLiteral("<decoded>");
+        try {
+            platform::decodeJpeg(jpeg);
+        } catch (const platform::Exception &error) {
+            seen = error.message();
+        }
+        if (capped)
+            setrlimit(RLIMIT_AS, &saved);
+        QCOMPARE(seen, message);
     }
 
     // However often windows repaint, the picture is decoded once in a run.

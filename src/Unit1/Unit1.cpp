@@ -37,6 +37,8 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <exception>
+
 using platform::Label;
 using platform::Panel;
 
@@ -86,9 +88,9 @@ QPushButton *makeButton(QWidget *parent, const QRect &rect, const QString &capti
     return button;
 }
 
-} // namespace
-
-QString TForm1::rulesText(scoring::Course course)
+// The rules as drawn, or as a screen reader is to say them: a screen reader reads the drawn
+// "34-40" as "34 дефис 40", so the spoken bands say "От 34 до 40".
+QString rulesItems(scoring::Course course, bool spoken)
 {
     using scoring::GradeBands;
     // The rules were laid out with runs of spaces that put each item on a line of its own
@@ -101,11 +103,12 @@ QString TForm1::rulesText(scoring::Course course)
     };
     int highest = scoring::MaxPoints;
     for (size_t i = 0; i + 1 < GradeBands.size(); ++i) {
-        // The top band was written with a space before its colon; it stays as written.
-        items.append(QStringLiteral("%1-%2 баллов%3: оценка %4")
-                         .arg(GradeBands[i].lowestPoints)
+        // The top band was written with a space before its colon; the drawn text keeps it.
+        const QString band = spoken ? QStringLiteral("От %1 до %2 баллов%3: оценка %4")
+                                    : QStringLiteral("%1-%2 баллов%3: оценка %4");
+        items.append(band.arg(GradeBands[i].lowestPoints)
                          .arg(highest)
-                         .arg(i == 0 ? QStringLiteral(" ") : QString())
+                         .arg(i == 0 && !spoken ? QStringLiteral(" ") : QString())
                          .arg(QLatin1Char(GradeBands[i].grade)));
         highest = GradeBands[i].lowestPoints - scoring::PointsPerAnswer;
     }
@@ -113,6 +116,18 @@ QString TForm1::rulesText(scoring::Course course)
                      .arg(GradeBands[GradeBands.size() - 2].lowestPoints)
                      .arg(QLatin1Char(GradeBands.back().grade)));
     return items.join(u'\r');
+}
+
+} // namespace
+
+QString TForm1::rulesText(scoring::Course course)
+{
+    return rulesItems(course, false);
+}
+
+QString TForm1::spokenRulesText(scoring::Course course)
+{
+    return platform::spokenLines(rulesItems(course, true));
 }
 
 TForm1::TForm1(QWidget *parent) : QWidget(parent)
@@ -247,11 +262,13 @@ void TForm1::createRulesPanels()
     Panel2->hide();
     Label4 = makeLabel(Panel2, {16, 16, 289, 129}, comic12, face, Label::Align::Left, true,
                        rulesText(scoring::Course::First));
+    Label4->setSpokenText(spokenRulesText(scoring::Course::First));
     Button3 = makeButton(Panel2, {120, 144, 75, 25}, QStringLiteral("ОК")); // Cyrillic О and К
     Panel3 = place(new Panel(this), 184, 64, 321, 185);
     Panel3->hide();
     Label5 = makeLabel(Panel3, {16, 16, 289, 121}, comic12, face, Label::Align::Left, true,
                        rulesText(scoring::Course::Second));
+    Label5->setSpokenText(spokenRulesText(scoring::Course::Second));
     Button4 = makeButton(Panel3, {120, 144, 75, 25}, QStringLiteral("OK"));
     Button3->setAccessibleName(Button3->text() + QStringLiteral(", закрыть правила"));
     Button4->setAccessibleName(Button4->text() + QStringLiteral(", закрыть правила"));
@@ -328,8 +345,7 @@ void TForm1::Button1Click()
     createRulesPanels();
     (RadioButton1->isChecked() ? Panel2 : Panel3)->show();
     // The rules are read out at once; the focus stays where it is.
-    m_announcer->announce(
-        platform::spokenLines((RadioButton1->isChecked() ? Label4 : Label5)->displayText()));
+    m_announcer->announce((RadioButton1->isChecked() ? Label4 : Label5)->spokenText());
     Bank.openBank(course.bankFile);
     QuestionNumber = 1;
     Bank.readBank();
@@ -380,14 +396,13 @@ void TForm1::Button2Click()
 }
 
 // The student's result, and the name panel back for the next student. The record is kept
-// on this machine before the box shows, so that neither a box left open nor a crash loses
-// it; it is sent on from there while the student reads the result, and a record that
-// cannot go yet is reported after the result. Then the name field has the focus, where the
-// next student starts, and a stray Enter does nothing.
+// on this machine first, before anything that can fail and before the box shows, so that
+// neither a failure, a box left open nor a crash loses it; it is sent on from there while
+// the student reads the result, and a record that cannot go yet is reported after the
+// result. Then the name field has the focus, where the next student starts, and a stray
+// Enter does nothing.
 void TForm1::endAttempt(results::End how)
 {
-    Bank.QuestFile.close();
-    const QString result = scoring::composeResult(Edit1->text(), CorrectCount);
     std::optional<QString> keepFailure;
     if (Attempt.isRunning()) {
         const results::Record record = recordOfAttempt(how);
@@ -396,6 +411,15 @@ void TForm1::endAttempt(results::End how)
             m_awaitedRecord = keepFailure ? QString() : record.id;
         }
     }
+    // The working copy is closed whatever happens, which ends the attempt; a failure to close
+    // it is shown after the result, which the student has earned all the same.
+    std::exception_ptr closeFailure;
+    try {
+        Bank.QuestFile.close();
+    } catch (...) {
+        closeFailure = std::current_exception();
+    }
+    const QString result = scoring::composeResult(Edit1->text(), CorrectCount);
     Label1->setCaption(QString());
     Panel1->show();
     m_showingResult = true;
@@ -408,6 +432,8 @@ void TForm1::endAttempt(results::End how)
         showUndelivered();
     Edit1->setFocus(Qt::OtherFocusReason);
     Edit1->selectAll(); // the next name replaces the last
+    if (closeFailure)
+        std::rethrow_exception(closeFailure);
 }
 
 // The record of the attempt as it stands, which ends it. The course is read now, as the

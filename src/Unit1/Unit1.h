@@ -91,7 +91,10 @@ public:
 
     static constexpr int MaxNameLength = 100;
 
+    // The rules as the panel draws them, and as a screen reader says them: one sentence a
+    // line, and each band of points as a range in words.
     static QString rulesText(scoring::Course course);
+    static QString spokenRulesText(scoring::Course course);
 
     // The countdown step of Timer1Timer, without the event pump that ends it.
     void countDown();

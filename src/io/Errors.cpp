@@ -16,7 +16,10 @@ const char *Exception::what() const noexcept
 
 EInOutError::EInOutError(int code) : EInOutError(code, ioErrorMessage(code)) {}
 
-EInOutError::EInOutError(int code, QString message) : Exception(std::move(message)), m_code(code) {}
+EInOutError::EInOutError(int code, QString message, long long systemError)
+    : Exception(std::move(message)), m_code(code), m_systemError(systemError)
+{
+}
 
 QString ioErrorMessage(int code)
 {
@@ -40,7 +43,6 @@ QString ioErrorMessage(int code)
     }
 }
 
-// -1 when the error number has no word of its own.
 int ioCodeForErrno(int err)
 {
     switch (err) {
@@ -65,27 +67,30 @@ int ioCodeForErrno(int err)
     case EFBIG:
         return ioDiskFull;
     default:
-        return -1;
+        return ioSystemError;
     }
 }
 
 namespace {
 
-// An unmapped number keeps its own value; it is always shown as a number, even where it
-// happens to equal a code with words (EIO is 5, which is not "access denied"; Windows' 100
-// is a semaphore error, not the end of a file).
-[[noreturn]] void raiseMapped(int code, long long err)
+// An unmapped number is shown as the system's, with the system's words, and never as one
+// of the program's codes that it may happen to equal (EIO is 5, which is not "access
+// denied"; Windows' 100 is a semaphore error, not the end of a file).
+[[noreturn]] void raiseMapped(int code, long long err, const QString &words)
 {
-    if (code >= 0)
-        throw EInOutError(code);
-    throw EInOutError(static_cast<int>(err), QStringLiteral("I/O error %1").arg(err));
+    if (code != ioSystemError)
+        throw EInOutError(code, ioErrorMessage(code), err);
+    QString message = QStringLiteral("I/O error %1").arg(err);
+    if (!words.isEmpty())
+        message += QStringLiteral(" (%1)").arg(words);
+    throw EInOutError(ioSystemError, message, err);
 }
 
 } // namespace
 
 void raiseOsError(int err)
 {
-    raiseMapped(ioCodeForErrno(err), err);
+    raiseMapped(ioCodeForErrno(err), err, errnoWords(err));
 }
 
 // The numbers are those of winerror.h, which only Windows has; this mapping is plain
@@ -110,13 +115,13 @@ int ioCodeForWindowsError(unsigned long err)
     case 223: // ERROR_FILE_TOO_LARGE
         return ioDiskFull;
     default:
-        return -1;
+        return ioSystemError;
     }
 }
 
 void raiseWindowsError(unsigned long err)
 {
-    raiseMapped(ioCodeForWindowsError(err), static_cast<long long>(err));
+    raiseMapped(ioCodeForWindowsError(err), static_cast<long long>(err), windowsErrorWords(err));
 }
 
 void raiseIoError(int code)

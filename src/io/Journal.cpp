@@ -188,6 +188,16 @@ std::optional<QString> bytesToAppend(JournalHandle &file, qint64 size, const Jou
 
 } // namespace
 
+QString systemReason(const QString &words, long long err)
+{
+    return words.isEmpty() ? QStringLiteral("error %1").arg(err) : words;
+}
+
+QString notARegularFile()
+{
+    return QStringLiteral("not a regular file");
+}
+
 QStringList journalColumns()
 {
     return QString::fromLatin1(journalHeader).trimmed().split(u',');
@@ -293,8 +303,13 @@ std::optional<QString> appendJournalRecord(const QString &path, const JournalRec
         return QStringLiteral("the record id \"%1\" is not 32 hexadecimal digits").arg(record.id);
 
     JournalHandle file;
-    if (std::optional<QString> failure = file.open(path))
-        return failure;
+    bool denied = false;
+    std::optional<QString> opened = file.open(path, JournalHandle::Access::ReadWrite, denied);
+    // A journal that students may add to but not read.
+    if (opened && denied)
+        opened = file.open(path, JournalHandle::Access::WriteOnly, denied);
+    if (opened)
+        return opened;
     // Other programs of the class may append to the same file: one at a time, and the one
     // that finds it empty writes the header.
     if (std::optional<QString> failure = lockWithin(file, lockWait))

@@ -4,8 +4,9 @@
 #pragma once
 
 // The journal file as the operating system gives it, for one append: what Journal.cpp
-// needs of it and nothing more, so that what is written where stays in one place. Each
-// call gives the system's reason, in English, when it fails.
+// needs of it and nothing more, so that what is written where, and what is tried when the
+// system refuses, stays in one place. Each call gives the system's reason, in English and
+// worded by systemReason(), when it fails.
 
 #include <QByteArray>
 #include <QString>
@@ -15,18 +16,26 @@
 
 namespace platform {
 
+// The reasons a handle gives, worded alike on every system (in Journal.cpp): the system's
+// words for its error number, or the number where it has none; and a journal that is a
+// device, a FIFO or anything else but a regular file.
+QString systemReason(const QString &words, long long err);
+QString notARegularFile();
+
 class JournalHandle
 {
 public:
+    enum class Access { ReadWrite, WriteOnly };
+
     JournalHandle() = default;
     ~JournalHandle(); // unlocks and closes whatever is open, without a word
     JournalHandle(const JournalHandle &) = delete;
     JournalHandle &operator=(const JournalHandle &) = delete;
 
-    // Opens the file at `path`, creating it if it is missing, for reading and writing, or
-    // for writing alone where the user may not read it. A FIFO or a device is refused as
-    // "not a regular file" without waiting for it.
-    std::optional<QString> open(const QString &path);
+    // Opens the file at `path`, creating it if it is missing, with `access`. `denied` says
+    // whether the system refused this user that access, where less might still be granted.
+    // A FIFO or a device is refused as notARegularFile() without waiting for it.
+    std::optional<QString> open(const QString &path, Access access, bool &denied);
     bool canRead() const { return m_readable; }
 
     // Takes the exclusive lock on the whole file if no one holds it; `locked` says whether

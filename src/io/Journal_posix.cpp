@@ -5,6 +5,8 @@
 
 #include "JournalHandle.h"
 
+#include "Errors.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -18,18 +20,9 @@ namespace platform {
 
 namespace {
 
-// The words for an error number, in English as the program's other messages are, whatever
-// the locale.
 QString reasonFor(int err)
 {
-    if (const char *text = strerrordesc_np(err))
-        return QString::fromUtf8(text);
-    return QStringLiteral("error %1").arg(err);
-}
-
-QString notARegularFile()
-{
-    return QStringLiteral("not a regular file");
+    return systemReason(errnoWords(err), err);
 }
 
 int retryOpen(const char *name, int flags)
@@ -53,19 +46,19 @@ JournalHandle::~JournalHandle()
     ::close(fd);
 }
 
-std::optional<QString> JournalHandle::open(const QString &path)
+std::optional<QString> JournalHandle::open(const QString &path, Access access, bool &denied)
 {
     const QByteArray name = QFile::encodeName(path);
     // Non-blocking, so that a FIFO or a device named as the journal is refused at once
     // instead of waiting for a reader. No O_APPEND: some network file systems refuse it.
     constexpr int flags = O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    int fd = retryOpen(name.constData(), O_RDWR | flags);
-    m_readable = fd >= 0;
-    // A journal that students may add to but not read.
-    if (fd < 0 && errno == EACCES)
-        fd = retryOpen(name.constData(), O_WRONLY | flags);
+    const int fd =
+        retryOpen(name.constData(), (access == Access::ReadWrite ? O_RDWR : O_WRONLY) | flags);
+    denied = false;
+    m_readable = fd >= 0 && access == Access::ReadWrite;
     if (fd < 0) {
         const int err = errno;
+        denied = err == EACCES;
         // A FIFO that nobody reads, or a socket, refuses the open as "no such device".
         struct stat st;
         if (err == ENXIO && ::stat(name.constData(), &st) == 0 && !S_ISREG(st.st_mode))

@@ -5,6 +5,8 @@
 
 #include "JournalHandle.h"
 
+#include "Errors.h"
+
 #include <QDir>
 
 #include <algorithm>
@@ -16,28 +18,9 @@ namespace platform {
 
 namespace {
 
-// Windows' own words for an error, in English as the program's other messages are, whatever
-// the language of the system; the number where it has none.
 QString reasonFor(DWORD err)
 {
-    wchar_t *text = nullptr;
-    const DWORD length = FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, err, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US),
-        reinterpret_cast<wchar_t *>(&text), 0, nullptr);
-    QString reason;
-    if (length > 0)
-        reason = QString::fromWCharArray(text, static_cast<qsizetype>(length)).trimmed();
-    LocalFree(text);
-    // The box that shows the reason puts its own full stop after it.
-    while (reason.endsWith(u'.'))
-        reason.chop(1);
-    return reason.isEmpty() ? QStringLiteral("error %1").arg(err) : reason;
-}
-
-QString notARegularFile()
-{
-    return QStringLiteral("not a regular file");
+    return systemReason(windowsErrorWords(err), err);
 }
 
 OVERLAPPED at(qint64 offset)
@@ -68,20 +51,21 @@ JournalHandle::~JournalHandle()
     CloseHandle(handle);
 }
 
-std::optional<QString> JournalHandle::open(const QString &path)
+std::optional<QString> JournalHandle::open(const QString &path, Access access, bool &denied)
 {
     const std::wstring name = QDir::toNativeSeparators(path).toStdWString();
     // Others may read the journal meanwhile, and other programs of the class append to it.
     constexpr DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-    HANDLE handle = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, share, nullptr,
-                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    m_readable = handle != INVALID_HANDLE_VALUE;
-    // A journal that students may add to but not read.
-    if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED)
-        handle = CreateFileW(name.c_str(), GENERIC_WRITE, share, nullptr, OPEN_ALWAYS,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
-        return reasonFor(GetLastError());
+    const DWORD wanted = access == Access::ReadWrite ? GENERIC_READ | GENERIC_WRITE : GENERIC_WRITE;
+    const HANDLE handle = CreateFileW(name.c_str(), wanted, share, nullptr, OPEN_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    denied = false;
+    m_readable = handle != INVALID_HANDLE_VALUE && access == Access::ReadWrite;
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD err = GetLastError();
+        denied = err == ERROR_ACCESS_DENIED;
+        return reasonFor(err);
+    }
     m_handle = reinterpret_cast<qintptr>(handle);
     if (GetFileType(handle) != FILE_TYPE_DISK)
         return notARegularFile();

@@ -34,6 +34,7 @@ bool decodeInto(const QByteArray &data, QImage *image, char *failure)
 {
     jpeg_decompress_struct info;
     ErrorManager errors;
+    errors.message[0] = '\0';
     info.err = jpeg_std_error(&errors.base);
     errors.base.error_exit = onError;
     errors.base.emit_message = onMessage;
@@ -53,8 +54,12 @@ bool decodeInto(const QByteArray &data, QImage *image, char *failure)
     jpeg_start_decompress(&info);
     *image = QImage(static_cast<int>(info.output_width), static_cast<int>(info.output_height),
                     grey ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
-    if (image->isNull())
+    if (image->isNull()) {
+        // No room for the pixels: libjpeg has no words for that, so ours go where its would.
+        std::snprintf(errors.message, sizeof errors.message, "Out of memory for a %ux%u picture",
+                      info.output_width, info.output_height);
         std::longjmp(errors.jump, 1);
+    }
     while (info.output_scanline < info.output_height) {
         JSAMPROW row = image->scanLine(static_cast<int>(info.output_scanline));
         jpeg_read_scanlines(&info, &row, 1);
@@ -69,7 +74,7 @@ bool decodeInto(const QByteArray &data, QImage *image, char *failure)
 QImage decodeJpeg(const QByteArray &data)
 {
     QImage image;
-    char failure[JMSG_LENGTH_MAX] = "Out of memory";
+    char failure[JMSG_LENGTH_MAX] = "";
     if (!decodeInto(data, &image, failure))
         throw Exception(QString::fromLocal8Bit(failure));
     return image;
