@@ -6,8 +6,8 @@
 #include "WindowFixture.h"
 #include "io/Win1251.h"
 #include "system/Timer.h"
+#include "typeset/LabelText.h"
 #include "widgets/Label.h"
-#include "widgets/LabelText.h"
 #include "widgets/Panel.h"
 
 #include <QLineEdit>

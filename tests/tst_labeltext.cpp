@@ -2,9 +2,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "Unit1/Unit1.h"
+#include "typeset/Fonts.h"
+#include "typeset/LabelText.h"
 #include "widgets/Fonts.h"
 #include "widgets/Label.h"
-#include "widgets/LabelText.h"
 
 #include <QFontMetricsF>
 #include <QTest>

@@ -3,8 +3,6 @@
 
 #include "Unit1.h"
 
-#include "QuestionBand.h"
-
 #include "dialogs/Dialogs.h"
 #include "io/TextEncoding.h"
 #include "results/Post.h"
@@ -12,6 +10,8 @@
 #include "system/Clock.h"
 #include "system/Countdown.h"
 #include "system/Timer.h"
+#include "typeset/Fonts.h"
+#include "typeset/QuestionBand.h"
 #include "widgets/Accessibility.h"
 #include "widgets/Announcer.h"
 #include "widgets/FocusRules.h"

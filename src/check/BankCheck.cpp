@@ -3,14 +3,14 @@
 
 #include "BankCheck.h"
 
-#include "Unit1/QuestionBand.h"
 #include "bank/QuestionBank.h"
 #include "io/Errors.h"
 #include "io/TextFile.h"
 #include "io/Win1251.h"
 #include "scoring/Scoring.h"
-#include "widgets/Fonts.h"
-#include "widgets/LabelText.h"
+#include "typeset/Fonts.h"
+#include "typeset/LabelText.h"
+#include "typeset/QuestionBand.h"
 
 #include <QCoreApplication>
 #include <QFile>

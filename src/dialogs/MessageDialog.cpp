@@ -4,8 +4,8 @@
 #include "MessageDialog.h"
 
 #include "Dialogs.h"
+#include "typeset/LabelText.h"
 #include "widgets/Label.h"
-#include "widgets/LabelText.h"
 
 #include <QGuiApplication>
 #include <QPushButton>

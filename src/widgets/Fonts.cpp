@@ -3,7 +3,8 @@
 
 #include "Fonts.h"
 
-#include "SystemFonts.h"
+#include "typeset/Fonts.h"
+#include "typeset/SystemFonts.h"
 
 #include <QFontDatabase>
 #include <QResource>
@@ -30,27 +31,11 @@ QString comicFamily()
     return family;
 }
 
-QFont withPixelHeight(const QStringList &families, int pixelHeight)
-{
-    QFont font(families.first());
-    if (families.size() > 1)
-        font.setFamilies(families);
-    font.setPixelSize(pixelHeight);
-    font.setStyleHint(QFont::SansSerif);
-    font.setKerning(false);
-    return font;
-}
-
 } // namespace
-
-QFont msSansSerif(int pixelHeight)
-{
-    return withPixelHeight(msSansSerifFamilies(), pixelHeight);
-}
 
 QFont comicSansMs(int pixelHeight)
 {
-    return withPixelHeight(comicSansMsFamilies() << comicFamily(), pixelHeight);
+    return fontAtPixelHeight(comicSansMsFamilies() << comicFamily(), pixelHeight);
 }
 
 void loadResources()

@@ -7,11 +7,10 @@
 
 namespace platform {
 
-// The window's two typefaces at a given character height in pixels. "MS Sans Serif" is
-// drawn with Liberation Sans (on Windows with Microsoft Sans Serif), "Comic Sans MS" with the
-// bundled Comic Relief, which has the same metrics and Cyrillic letters (on Windows with
-// its own Comic Sans MS where installed); the first call of comicSansMs registers it.
-QFont msSansSerif(int pixelHeight);
+// "Comic Sans MS", the rules' typeface, at a given character height in pixels: drawn with the
+// bundled Comic Relief, which has the same metrics and Cyrillic letters (on Windows with its
+// own Comic Sans MS where installed); the first call registers it. The window's other
+// typeface, which kurstest-check measures by as well, is in typeset/Fonts.h.
 QFont comicSansMs(int pixelHeight);
 
 // Registers the compiled-in resources (picture, icon, font); safe to call again.

@@ -4,8 +4,9 @@
 #include "Label.h"
 
 #include "Announcer.h"
-#include "LabelText.h"
 #include "SystemColors.h"
+
+#include "typeset/LabelText.h"
 
 #include <QPainter>
 

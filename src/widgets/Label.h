@@ -3,7 +3,7 @@
 
 #pragma once
 
-#include "LabelText.h"
+#include "typeset/LabelText.h"
 
 #include <QWidget>
 
