@@ -11,6 +11,8 @@
 #include "io/TextFile.h"
 #include "io/Win1251.h"
 
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QTest>
 #include <QTimeZone>
 
@@ -42,6 +44,37 @@ private:
             file.write(line);
             file.writeln();
         }
+    }
+
+    // Qt's own converter for Windows-1251, ICU's, which the program used on Linux before the
+    // system's: absent from a Qt built without ICU.
+    static bool qtConvertsWin1251() { return QStringDecoder("windows-1251").isValid(); }
+
+    static QString qtFromWin1251(const QByteArray &bytes)
+    {
+        QStringDecoder decoder("windows-1251");
+        return decoder.decode(bytes);
+    }
+
+    static QByteArray qtToWin1251(const QString &text)
+    {
+        QStringEncoder encoder("windows-1251");
+        return encoder.encode(text);
+    }
+
+    // UTF-16 units for a failure message, unpaired surrogates included.
+    static QByteArray unitsOf(const QString &text)
+    {
+        QByteArray units;
+        for (const QChar c : text)
+            units +=
+                "U+" + QByteArray::number(c.unicode(), 16).toUpper().rightJustified(4, '0') + ' ';
+        return units.isEmpty() ? QByteArrayLiteral("nothing") : units.trimmed();
+    }
+
+    static QByteArray bytesOf(const QByteArray &bytes)
+    {
+        return bytes.isEmpty() ? QByteArrayLiteral("nothing") : bytes.toHex(' ');
     }
 
     // The error an operation raised: its code and message, or code 0 when none.
@@ -381,6 +414,86 @@ private Q_SLOTS:
         QVERIFY(bytes.startsWith("\xC6"));
         QVERIFY(bytes.endsWith('.'));
         QVERIFY(platform::fromWin1251(bytes) != line);
+    }
+
+    // Every byte reads as Qt's converter read it, 0x98 included, and the text goes back to
+    // the same bytes as through Qt's: banks show and convert as they always have.
+    void win1251BytesAsQtConvertedThem()
+    {
+        if (!qtConvertsWin1251())
+            QSKIP("this Qt has no converter of its own for Windows-1251 to compare with");
+        QByteArray all;
+        for (int byte = 0; byte < 256; ++byte) {
+            const QByteArray bytes(1, static_cast<char>(byte));
+            all += bytes;
+            const QString text = platform::fromWin1251(bytes);
+            const QString expected = qtFromWin1251(bytes);
+            QVERIFY2(text == expected, ("byte 0x" + bytesOf(bytes) + " reads as " + unitsOf(text) +
+                                        ", Qt read it as " + unitsOf(expected))
+                                           .constData());
+            const QByteArray back = platform::toWin1251(text);
+            const QByteArray expectedBack = qtToWin1251(expected);
+            QVERIFY2(back == expectedBack,
+                     ("byte 0x" + bytesOf(bytes) + " goes back as " + bytesOf(back) +
+                      ", through Qt as " + bytesOf(expectedBack))
+                         .constData());
+        }
+        QCOMPARE(platform::fromWin1251(all), qtFromWin1251(all));
+        QCOMPARE(platform::toWin1251(qtFromWin1251(all)), all);
+    }
+
+    // Every character, each alone, is written as Qt's converter wrote it: the code page's
+    // own, SUB for one it lacks, nothing for an invisible one it lacks.
+    void win1251CharactersAsQtConvertedThem()
+    {
+        if (!qtConvertsWin1251())
+            QSKIP("this Qt has no converter of its own for Windows-1251 to compare with");
+        for (char32_t c = 0; c <= 0x10FFFF; ++c) {
+            // Alone, even half a surrogate pair.
+            const QString text =
+                c < 0x10000 ? QString(QChar(char16_t(c))) : QString::fromUcs4(&c, 1);
+            const QByteArray bytes = platform::toWin1251(text);
+            const QByteArray expected = qtToWin1251(text);
+            if (bytes != expected)
+                QFAIL(("U+" + QByteArray::number(quint32(c), 16).toUpper().rightJustified(4, '0') +
+                       " is written as " + bytesOf(bytes) + ", Qt wrote " + bytesOf(expected))
+                          .constData());
+        }
+    }
+
+    void win1251TextAsQtConvertedIt_data()
+    {
+        QTest::addColumn<QString>("text");
+        const QChar high(char16_t(0xD83D));
+        const QChar low(char16_t(0xDE00));
+        QTest::newRow("Russian and Latin") << QStringLiteral("Ёлка, tree: №1 — 5 €");
+        QTest::newRow("U+0098 between letters") << QStringLiteral("\u0416\u0098\u0416");
+        QTest::newRow("NUL between letters") << QStringLiteral("\u0416") + QChar(0) + u'.';
+        QTest::newRow("surrogate pair the code page lacks")
+            << QStringLiteral("\u0416") + high + low + u'.';
+        QTest::newRow("high surrogate alone, between letters")
+            << QStringLiteral("\u0416") + high + u'.';
+        QTest::newRow("high surrogate alone, at the end") << QStringLiteral("\u0416") + high;
+        QTest::newRow("two high surrogates") << QString(high) + high + u'.';
+        QTest::newRow("low surrogate alone") << QStringLiteral("\u0416") + low + u'.';
+        QTest::newRow("byte-order mark first") << QStringLiteral("\uFEFF\u0416.");
+        QTest::newRow("zero-width joiner between letters") << QStringLiteral("\u0416\u200D\u0416");
+        QTest::newRow("invisible and visible characters it lacks")
+            << QStringLiteral("\u200B\u4E2D\u034F\u03A9\uFE0F.");
+    }
+
+    // Text with characters the code page lacks, in the places a line may have them.
+    void win1251TextAsQtConvertedIt()
+    {
+        if (!qtConvertsWin1251())
+            QSKIP("this Qt has no converter of its own for Windows-1251 to compare with");
+        QFETCH(QString, text);
+        const QByteArray bytes = platform::toWin1251(text);
+        const QByteArray expected = qtToWin1251(text);
+        QVERIFY2(bytes == expected, (unitsOf(text) + " is written as " + bytesOf(bytes) +
+                                     ", Qt wrote " + bytesOf(expected))
+                                        .constData());
+        QCOMPARE(platform::fromWin1251(bytes), qtFromWin1251(bytes));
     }
 
     // A bank saved by a Linux editor: LF alone ends a line too.

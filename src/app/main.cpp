@@ -59,10 +59,11 @@ int main(int argc, char *argv[])
     // Named in every record, with the version.
     QCoreApplication::setApplicationName(QStringLiteral("kurstest"));
     QCoreApplication::setApplicationVersion(app::versionText().section(u' ', 1));
-    // Every question is Windows-1251 text: without a decoder the program would show blanks.
+    // Every question is Windows-1251 text: without the system's converter the program would
+    // show blanks.
     if (!platform::win1251Available()) {
         platform::showErrorBox(QStringLiteral(
-            "This Qt cannot decode Windows-1251 text; the questions cannot be shown"));
+            "This system cannot convert Windows-1251 text; the questions cannot be shown"));
         return 1;
     }
     TForm1 Form1;

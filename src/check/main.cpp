@@ -5,6 +5,7 @@
 
 #include "BankCheck.h"
 #include "Console.h"
+#include "io/Win1251.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -86,6 +87,12 @@ int main(int argc, char *argv[])
     }
     if (files.isEmpty() || (!target.isEmpty() && files.size() != 1)) {
         err << usageLine() << '\n';
+        return 2;
+    }
+    // Banks are read and converted through the system's converter: without it every line
+    // would read as empty.
+    if (!platform::win1251Available()) {
+        err << Usage::tr("kurstest-check: this system cannot convert Windows-1251 text") << '\n';
         return 2;
     }
 

@@ -5,25 +5,17 @@
 
 #include "SystemCodePage.h"
 
-#include <QStringDecoder>
-#include <QStringEncoder>
-
 namespace platform {
 
-// Qt converts through ICU; a Qt built without it (as for Windows) leaves it to the system.
+// The system converts, on every platform: Qt's own converter for Windows-1251 is ICU's,
+// which a Qt for Windows lacks and which costs a start on Linux a MiB of tables.
 QString fromWin1251(const QByteArray &bytes)
 {
-    QStringDecoder decoder("windows-1251");
-    if (decoder.isValid())
-        return decoder.decode(bytes);
     return systemFromWin1251(bytes).value_or(QString());
 }
 
 QByteArray toWin1251(const QString &text)
 {
-    QStringEncoder encoder("windows-1251");
-    if (encoder.isValid())
-        return encoder.encode(text);
     return systemToWin1251(text).value_or(QByteArray());
 }
 

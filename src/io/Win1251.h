@@ -11,11 +11,11 @@ namespace platform {
 // Files hold Windows-1251 bytes; they are decoded only where text meets a widget.
 QString fromWin1251(const QByteArray &bytes);
 // Text as Windows-1251 bytes; a character that Windows-1251 lacks comes out as another one
-// ("?"), which a round trip shows.
+// ("?" on Windows, SUB elsewhere) or not at all, which a round trip shows.
 QByteArray toWin1251(const QString &text);
 
-// False where neither Qt nor the system can convert Windows-1251: the program must refuse to
-// run rather than show empty questions.
+// False where the system cannot convert Windows-1251: the program must refuse to run rather
+// than show empty questions.
 bool win1251Available();
 
 } // namespace platform

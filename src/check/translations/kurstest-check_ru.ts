@@ -177,6 +177,10 @@ Exit status: 0 when every bank is clean, 1 when there are only warnings,
 2, если в банке есть ошибка или неверна командная строка.</translation>
     </message>
     <message>
+        <source>kurstest-check: this system cannot convert Windows-1251 text</source>
+        <translation>kurstest-check: эта система не может преобразовывать текст Windows-1251</translation>
+    </message>
+    <message>
         <source>%1: Windows-1251 copy written to %2</source>
         <translation>%1: копия в Windows-1251 записана в %2</translation>
     </message>
