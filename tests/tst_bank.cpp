@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 kurstest developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "AddressSpace.h"
 #include "TestFolder.h"
 #include "bank/QuestionBank.h"
 #include "io/Errors.h"
@@ -11,8 +12,7 @@
 
 #include <malloc.h>
 #include <new>
-#include <sys/resource.h>
-#include <unistd.h>
+#include <optional>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define KURSTEST_ASAN 1
@@ -281,8 +281,7 @@ private Q_SLOTS:
         QVERIFY(bank.QuestFile.isOpenForReading());
         const QByteArray copy = folder.read(QStringLiteral("Quest.tmp"));
 
-        rlimit saved{};
-        bool limited = false;
+        std::optional<AddressSpaceCap> cap;
         if (fault == QLatin1String("51 blocks")) {
             QVERIFY(folder.write(QStringLiteral("Quest.bse"), makeBank(51)));
         } else if (fault == QLatin1String("too large")) {
@@ -298,15 +297,8 @@ private Q_SLOTS:
             // A long line whose room cannot be had once the address space is capped.
             QVERIFY(folder.write(QStringLiteral("Quest.bse"),
                                  makeBank(2) + QByteArray(12 * 1024 * 1024, 'x')));
-            QCOMPARE(getrlimit(RLIMIT_AS, &saved), 0);
-            QFile statm(QStringLiteral("/proc/self/statm"));
-            QVERIFY(statm.open(QIODevice::ReadOnly));
-            const qint64 pages = statm.readAll().split(' ').value(0).toLongLong();
-            QVERIFY(pages > 0);
-            rlimit capped = saved;
-            capped.rlim_cur = static_cast<rlim_t>(pages * sysconf(_SC_PAGESIZE) + 4 * 1024 * 1024);
-            QCOMPARE(setrlimit(RLIMIT_AS, &capped), 0);
-            limited = true;
+            cap.emplace(4 * 1024 * 1024);
+            QVERIFY(cap->isCapped());
 #endif
         }
         QString seen;
@@ -317,8 +309,7 @@ private Q_SLOTS:
         } catch (const std::bad_alloc &) {
             seen = QStringLiteral("Out of memory");
         }
-        if (limited)
-            setrlimit(RLIMIT_AS, &saved);
+        cap.reset();
         QCOMPARE(seen, message);
         QVERIFY(!bank.QuestFile.isOpen());
         QVERIFY(!bank.CopyFile.isOpen());

@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 kurstest developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "AddressSpace.h"
 #include "ModalBox.h"
 #include "Unit1/Unit1.h"
 #include "WindowFixture.h"
@@ -21,8 +22,7 @@
 #include <QTest>
 
 #include <memory>
-#include <sys/resource.h>
-#include <unistd.h>
+#include <optional>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define KURSTEST_ASAN 1
@@ -360,20 +360,14 @@ private Q_SLOTS:
         QFETCH(QByteArray, jpeg);
         QFETCH(bool, capped);
         QFETCH(QString, message);
-        rlimit saved{};
+        std::optional<AddressSpaceCap> cap;
         if (capped) {
 #if defined(KURSTEST_ASAN)
             QSKIP("AddressSanitizer reserves address space that a limit on it would break");
 #else
             // Room for libjpeg's rows, none for the picture's pixels.
-            QCOMPARE(getrlimit(RLIMIT_AS, &saved), 0);
-            QFile statm(QStringLiteral("/proc/self/statm"));
-            QVERIFY(statm.open(QIODevice::ReadOnly));
-            const qint64 pages = statm.readAll().split(' ').value(0).toLongLong();
-            QVERIFY(pages > 0);
-            rlimit limit = saved;
-            limit.rlim_cur = static_cast<rlim_t>(pages * sysconf(_SC_PAGESIZE) + 256 * 1024 * 1024);
-            QCOMPARE(setrlimit(RLIMIT_AS, &limit), 0);
+            cap.emplace(256 * 1024 * 1024);
+            QVERIFY(cap->isCapped());
 #endif
         }
         QString seen = QStringLiteral("<decoded>");
@@ -382,8 +376,7 @@ private Q_SLOTS:
         } catch (const platform::Exception &error) {
             seen = error.message();
         }
-        if (capped)
-            setrlimit(RLIMIT_AS, &saved);
+        cap.reset();
         QCOMPARE(seen, message);
     }
 
