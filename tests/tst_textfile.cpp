@@ -93,6 +93,34 @@ private:
         file.close();
     }
 
+#if defined(__x86_64__)
+    // Makes the kernel answer as a file system without unnamed files does: openat() with
+    // O_TMPFILE fails with EOPNOTSUPP. For a child: 0, or the exit status that says why not.
+    static int refuseUnnamedFiles()
+    {
+        sock_filter filter[] = {
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat, 1, 0),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+            BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
+            BPF_STMT(BPF_ALU | BPF_AND | BPF_K, O_TMPFILE),
+            BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, O_TMPFILE, 0, 1),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
+            BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        };
+        sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+        if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+            ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
+            return 10;
+        if (::open(".", O_TMPFILE | O_RDWR, 0600) >= 0 || errno != EOPNOTSUPP)
+            return 11;
+        return 0;
+    }
+#endif
+
 private Q_SLOTS:
     void readsLinesByTheFormat_data()
     {
@@ -552,26 +580,8 @@ private Q_SLOTS:
         QVERIFY(folder.isValid());
         QVERIFY(folder.write(QStringLiteral("copy"), "old\r\n"));
         const pid_t pid = child::start([&] {
-            // openat() with O_TMPFILE fails with EOPNOTSUPP.
-            sock_filter filter[] = {
-                BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
-                BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
-                BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-                BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-                BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_openat, 1, 0),
-                BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-                BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
-                BPF_STMT(BPF_ALU | BPF_AND | BPF_K, O_TMPFILE),
-                BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, O_TMPFILE, 0, 1),
-                BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EOPNOTSUPP),
-                BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-            };
-            sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
-            if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
-                ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0)
-                return 10;
-            if (::open(".", O_TMPFILE | O_RDWR, 0600) >= 0 || errno != EOPNOTSUPP)
-                return 11;
+            if (const int problem = refuseUnnamedFiles())
+                return problem;
             TextFile file;
             file.assign(QStringLiteral("copy"));
             file.rewrite();
@@ -600,6 +610,65 @@ private Q_SLOTS:
         QVERIFY2(!child::exitedWith(status, 13), "a second writer removed the hidden file");
         QVERIFY(child::exitedWith(status, 0));
         QCOMPARE(folder.read(QStringLiteral("copy")), QByteArray("new\r\n"));
+        QCOMPARE(folder.entries(), QStringList{QStringLiteral("copy")});
+#else
+        QSKIP("the system call filter here is written for x86-64");
+#endif
+    }
+
+    // A network share whose answer to a create was lost may make the hidden file and then,
+    // asked again, refuse its name as taken. The writer goes on under another name; the file
+    // made for it must not stay behind, whether the new contents are kept or thrown away.
+    // The child's first create of a hidden file is made to look refused.
+    void refusedCreateLeavesNoHiddenFile_data()
+    {
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("closed") << true;
+        QTest::newRow("abandoned") << false;
+    }
+
+    void refusedCreateLeavesNoHiddenFile()
+    {
+#if defined(__x86_64__)
+        QFETCH(bool, kept);
+        TestFolder folder;
+        QVERIFY(folder.isValid());
+        QVERIFY(folder.write(QStringLiteral("copy"), "old\r\n"));
+        bool creating = false;
+        bool refused = false;
+        const auto status = child::trace(
+            [&] {
+                if (const int problem = refuseUnnamedFiles())
+                    return problem;
+                TextFile file;
+                file.assign(QStringLiteral("copy"));
+                file.rewrite();
+                file.write("new");
+                file.writeln();
+                if (kept)
+                    file.close();
+                else
+                    file.abandon();
+                return 0;
+            },
+            [&](const child::Syscall &call) {
+                if (call.entering) {
+                    creating = !refused && call.number == SYS_openat &&
+                               (call.args[2] & (O_CREAT | O_EXCL)) == (O_CREAT | O_EXCL);
+                } else if (creating) {
+                    creating = false;
+                    // The file is made; the child is told the name was taken.
+                    refused = call.result >= 0 && child::failCall(call.pid, EEXIST);
+                }
+                return child::Action::Go;
+            });
+        if (child::exitedWith(status, child::untraceable))
+            QSKIP("this system lets no process trace another");
+        QVERIFY2(!child::exitedWith(status, 10), "the kernel takes no system call filter");
+        QVERIFY2(!child::exitedWith(status, 11), "the filter did not refuse unnamed files");
+        QVERIFY(refused);
+        QVERIFY(child::exitedWith(status, 0));
+        QCOMPARE(folder.read(QStringLiteral("copy")), QByteArray(kept ? "new\r\n" : "old\r\n"));
         QCOMPARE(folder.entries(), QStringList{QStringLiteral("copy")});
 #else
         QSKIP("the system call filter here is written for x86-64");

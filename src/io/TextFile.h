@@ -25,7 +25,9 @@ namespace platform {
 // hidden name from the start; on Windows it always has one, and is marked for deletion
 // until close() keeps it, so that a killed program still leaves nothing behind. A program
 // killed while the hidden name exists leaves that file: the next rewrite() of the same
-// target removes it, and only it, as no running program holds it any longer.
+// target removes it, and only it, as no running program holds it any longer. A hidden name
+// refused as taken while writing, which a network share may have made for this very file
+// before its answer was lost, is removed the same way once the file is closed.
 class TextFile
 {
 public:
@@ -85,6 +87,8 @@ private:
     QString tempName() const;
     QStringList tempNamesInFolder() const;
     void removeStaleTemps();
+    void removeIfStale(const QByteArray &path) noexcept;
+    void removeClashes() noexcept;
 
     QString m_name;
     bool m_assigned = false;
@@ -93,11 +97,12 @@ private:
     QByteArray m_buffer;
     qsizetype m_pos = 0;
     bool m_atEnd = false;
-    qint64 m_size = 0;     // the file's size when opened for reading
-    qint64 m_limit = -1;   // bytes that may be read from the start, or -1 for all
-    qint64 m_consumed = 0; // bytes read from the file so far
-    QByteArray m_tempPath; // the new contents' hidden name until it replaces the target;
-                           // empty while they have no name
+    qint64 m_size = 0;           // the file's size when opened for reading
+    qint64 m_limit = -1;         // bytes that may be read from the start, or -1 for all
+    qint64 m_consumed = 0;       // bytes read from the file so far
+    QByteArray m_tempPath;       // the new contents' hidden name until it replaces the target;
+                                 // empty while they have no name
+    QList<QByteArray> m_clashes; // hidden names refused as taken while writing
 };
 
 } // namespace platform

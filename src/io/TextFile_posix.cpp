@@ -136,6 +136,8 @@ void TextFile::rewrite()
             fd = retryOpen(tempPath.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (fd < 0 && errno != EEXIST)
                 break;
+            if (fd < 0)
+                m_clashes.append(tempPath);
             // Named a moment before it is locked: should another start take it for a
             // leftover just then, it is left to that start and a new name is tried.
             if (fd >= 0 && !(lockTemp(fd) && stillNamed(tempPath.constData(), fd))) {
@@ -145,8 +147,11 @@ void TextFile::rewrite()
             }
         }
     }
-    if (fd < 0)
-        raiseOsError(errno);
+    if (fd < 0) {
+        const int err = errno;
+        removeClashes();
+        raiseOsError(err);
+    }
     m_fd = fd;
     m_tempPath = tempPath;
     m_mode = Mode::Output;
@@ -220,6 +225,8 @@ void TextFile::finishOutput()
             return;
         }
         err = errno;
+        if (err == EEXIST)
+            m_clashes.append(name);
     }
     discardOutput();
     raiseOsError(err);
@@ -237,39 +244,53 @@ void TextFile::replaceTarget()
     m_tempPath.clear();
     m_buffer = QByteArray();
     m_mode = Mode::Closed;
+    removeClashes();
 }
 
-// Removes the hidden files that killed programs left beside the target. One that a running
-// program holds locked is being written and stays; a link, a folder or a device under such a
-// name is none of ours. Tidying only: whatever fails leaves the file where it was.
+// Removes the hidden file under `path` if it is a killed program's leftover. One that a
+// running program holds locked is being written and stays; a link, a folder or a device under
+// such a name is none of ours. Tidying only: whatever fails leaves the file where it was.
+void TextFile::removeIfStale(const QByteArray &path) noexcept
+{
+    struct stat named;
+    if (::lstat(path.constData(), &named) != 0 || !S_ISREG(named.st_mode))
+        return;
+    // Read access is enough for the lock, so a leftover of another user goes too.
+    const int fd =
+        retryOpen(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return;
+    // Its owner may have renamed it, and the name may be another's, by the time the lock
+    // holds: only the very file found is removed, and only while it has this name.
+    struct stat opened;
+    if (::fstat(fd, &opened) == 0 && sameFile(named, opened) &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0 && stillNamed(path.constData(), fd) &&
+        ::unlink(path.constData()) != 0 && errno == EBUSY) {
+        // A network share may refuse to remove a file that is open: it is closed first,
+        // and removed if the name still holds the very file found.
+        ::close(fd);
+        struct stat now;
+        if (::lstat(path.constData(), &now) == 0 && sameFile(named, now))
+            ::unlink(path.constData());
+        return;
+    }
+    ::close(fd);
+}
+
 void TextFile::removeStaleTemps()
 {
-    for (const QString &name : tempNamesInFolder()) {
-        const QByteArray path = encodedPath(name);
-        struct stat named;
-        if (::lstat(path.constData(), &named) != 0 || !S_ISREG(named.st_mode))
-            continue;
-        // Read access is enough for the lock, so a leftover of another user goes too.
-        const int fd =
-            retryOpen(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
-        if (fd < 0)
-            continue;
-        // Its owner may have renamed it, and the name may be another's, by the time the lock
-        // holds: only the very file found is removed, and only while it has this name.
-        struct stat opened;
-        if (::fstat(fd, &opened) == 0 && sameFile(named, opened) &&
-            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && stillNamed(path.constData(), fd) &&
-            ::unlink(path.constData()) != 0 && errno == EBUSY) {
-            // A network share may refuse to remove a file that is open: it is closed first,
-            // and removed if the name still holds the very file found.
-            ::close(fd);
-            struct stat now;
-            if (::lstat(path.constData(), &now) == 0 && sameFile(named, now))
-                ::unlink(path.constData());
-            continue;
-        }
-        ::close(fd);
-    }
+    for (const QString &name : tempNamesInFolder())
+        removeIfStale(encodedPath(name));
+}
+
+// A name refused as taken may be one this file made itself: a network share whose answer to
+// the create was lost may have made the file and then, asked again, refused the name. Once
+// the new contents are in place or thrown away, such a file is a leftover like any other.
+void TextFile::removeClashes() noexcept
+{
+    for (const QByteArray &path : std::as_const(m_clashes))
+        removeIfStale(path);
+    m_clashes.clear();
 }
 
 // Throws away what was written so far: the target keeps its old contents and no
@@ -284,6 +305,7 @@ void TextFile::discardOutput() noexcept
     m_tempPath = QByteArray();
     m_buffer = QByteArray();
     m_mode = Mode::Closed;
+    removeClashes();
 }
 
 qint64 TextFile::readRaw(char *data, qint64 size)
