@@ -60,9 +60,14 @@ private Q_SLOTS:
             ++decodes;
             return platform::decodeJpeg(data);
         });
+        const QFont desktop = QGuiApplication::font();
         // Before any start in this process: the window on screen has not registered the
         // rules' typeface, which only the rules panels use.
         TForm1 window;
+        // Lent the window's font while the name field is made, the application has the
+        // desktop's back for the boxes.
+        QCOMPARE(QGuiApplication::font(), desktop);
+        QVERIFY(window.font() != desktop);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         window.grab();
@@ -432,7 +437,7 @@ private Q_SLOTS:
         }
         QVERIFY(error->isErrorBox);
         QVERIFY(!message->isErrorBox);
-        QCOMPARE(form->windowIcon().availableSizes().size(), 7);
+        QCOMPARE(form->windowIcon().availableSizes().size(), 6);
     }
 
     // Each size the desktop asks for is the PNG of that size as Qt reads it; a size between
@@ -441,12 +446,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("asked");
         QTest::addColumn<int>("picture");
-        for (int side : {16, 24, 32, 48, 64, 128, 256})
+        for (int side : {16, 24, 32, 48, 64, 128})
             QTest::addRow("%d", side) << side << side;
         QTest::newRow("8 from 16") << 8 << 16;
         QTest::newRow("20 from 24") << 20 << 24;
         QTest::newRow("100 from 128") << 100 << 128;
-        QTest::newRow("512 from 256, not enlarged") << 512 << 256;
+        QTest::newRow("256 from 128, not enlarged") << 256 << 128;
     }
 
     void iconShowsThePictureOfEachSize()

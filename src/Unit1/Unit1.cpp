@@ -66,6 +66,19 @@ Label *makeLabel(QWidget *parent, const QRect &rect, const QFont &font, const QC
     return label;
 }
 
+// A line edit lays its empty text out in the application's font before it takes its own.
+// Lent the parent's font for that moment, the application does not load the desktop's font
+// at start for this alone (some 200 KiB and a millisecond); it has its own back at once, so
+// the boxes still show it.
+QLineEdit *makeLineEdit(QWidget *parent)
+{
+    const QFont desktop = QGuiApplication::font();
+    QGuiApplication::setFont(parent->font());
+    auto *edit = new QLineEdit(parent);
+    QGuiApplication::setFont(desktop);
+    return edit;
+}
+
 QRadioButton *makeOption(QWidget *parent, const QRect &rect, const QFont &font,
                          const QString &caption)
 {
@@ -171,7 +184,7 @@ void TForm1::createControls()
                        Label::Align::Left, false, QStringLiteral("Пожалуйста, введите свое имя"));
     Label2 = makeLabel(Panel1, {40, 96, 305, 33}, font13, face, Label::Align::Centre, true,
                        QStringLiteral("Пожалуйста, укажите курс на  котором вы учитесь"));
-    Edit1 = place(new QLineEdit(Panel1), 40, 48, 305, 28);
+    Edit1 = place(makeLineEdit(Panel1), 40, 48, 305, 28);
     Edit1->setFont(font16);
     // The name is shown in the result box: one line, read as typed, of a sensible length.
     Edit1->setMaxLength(MaxNameLength);

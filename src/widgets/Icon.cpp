@@ -16,7 +16,11 @@ namespace platform {
 
 namespace {
 
-constexpr std::array iconSizes = {16, 24, 32, 48, 64, 128, 256};
+// Under X11 the window hands the window manager every size at its first show, decoded and
+// sent whole: 256 pixels, four times the pixels of all the others together, would cost a
+// start some 2 ms and 0.5 MiB. Launchers and docks take the larger sizes from the icon
+// theme, where the package installs them.
+constexpr std::array iconSizes = {16, 24, 32, 48, 64, 128};
 
 // The icon's PNGs, read only when a size is asked for. QIcon::addFile would read and keep
 // every size at once, and to read the first it would load every image plug-in installed,

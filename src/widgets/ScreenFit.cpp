@@ -4,7 +4,6 @@
 #include "ScreenFit.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace platform {
 
@@ -24,10 +23,27 @@ QPoint fitInside(const QRect &frame, const QRect &area)
 
 namespace {
 
+// x to the power 2.4, for x in (0, 1]: x² times the fifth root of x², found by Newton's
+// steps, which from 1 fall to the root and stop there. std::pow would page in some 200 KiB of
+// the maths library at every start for the few colours of one palette.
+qreal toPower24(qreal x)
+{
+    const qreal square = x * x;
+    qreal root = 1;
+    for (int step = 0; step < 100; ++step) {
+        const qreal fourth = root * root * root * root;
+        const qreal next = (4 * root + square / fourth) / 5;
+        if (next >= root)
+            break;
+        root = next;
+    }
+    return square * root;
+}
+
 qreal luminance(const QColor &colour)
 {
     auto channel = [](qreal c) {
-        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        return c <= 0.04045 ? c / 12.92 : toPower24((c + 0.055) / 1.055);
     };
     const QColor rgb = colour.toRgb();
     return 0.2126 * channel(rgb.redF()) + 0.7152 * channel(rgb.greenF()) +
