@@ -93,6 +93,15 @@ private:
         file.close();
     }
 
+    // The line "new" on its way to the file "copy", not yet closed.
+    static void startWritingNew(TextFile &file)
+    {
+        file.assign(QStringLiteral("copy"));
+        file.rewrite();
+        file.write("new");
+        file.writeln();
+    }
+
 #if defined(__x86_64__)
     // Makes the kernel answer as a file system without unnamed files does: openat() with
     // O_TMPFILE fails with EOPNOTSUPP. For a child: 0, or the exit status that says why not.
@@ -583,10 +592,7 @@ private Q_SLOTS:
             if (const int problem = refuseUnnamedFiles())
                 return problem;
             TextFile file;
-            file.assign(QStringLiteral("copy"));
-            file.rewrite();
-            file.write("new");
-            file.writeln();
+            startWritingNew(file);
             const QStringList during = folder.entries();
             if (during.size() != 2 || !during.contains(QStringLiteral("copy")) ||
                 !during.filter(QStringLiteral(".copy.")).size())
@@ -641,10 +647,7 @@ private Q_SLOTS:
                 if (const int problem = refuseUnnamedFiles())
                     return problem;
                 TextFile file;
-                file.assign(QStringLiteral("copy"));
-                file.rewrite();
-                file.write("new");
-                file.writeln();
+                startWritingNew(file);
                 if (kept)
                     file.close();
                 else

@@ -92,6 +92,23 @@ QStringList TextFile::tempNamesInFolder() const
     return names;
 }
 
+// Removes the hidden files that killed programs left beside the target.
+void TextFile::removeStaleTemps()
+{
+    for (const QString &name : tempNamesInFolder())
+        removeIfStale(name);
+}
+
+// A name refused as taken may be one this file made itself: a network share whose answer to
+// the create was lost may have made the file and then, asked again, refused the name. Once
+// the new contents are in place or thrown away, such a file is a leftover like any other.
+void TextFile::removeClashes() noexcept
+{
+    for (const QString &name : std::as_const(m_clashes))
+        removeIfStale(name);
+    m_clashes.clear();
+}
+
 void TextFile::requireInput() const
 {
     if (m_mode != Mode::Input)

@@ -87,7 +87,7 @@ private:
     QString tempName() const;
     QStringList tempNamesInFolder() const;
     void removeStaleTemps();
-    void removeIfStale(const QByteArray &path) noexcept;
+    void removeIfStale(const QString &name) noexcept;
     void removeClashes() noexcept;
 
     QString m_name;
@@ -97,12 +97,12 @@ private:
     QByteArray m_buffer;
     qsizetype m_pos = 0;
     bool m_atEnd = false;
-    qint64 m_size = 0;           // the file's size when opened for reading
-    qint64 m_limit = -1;         // bytes that may be read from the start, or -1 for all
-    qint64 m_consumed = 0;       // bytes read from the file so far
-    QByteArray m_tempPath;       // the new contents' hidden name until it replaces the target;
-                                 // empty while they have no name
-    QList<QByteArray> m_clashes; // hidden names refused as taken while writing
+    qint64 m_size = 0;     // the file's size when opened for reading
+    qint64 m_limit = -1;   // bytes that may be read from the start, or -1 for all
+    qint64 m_consumed = 0; // bytes read from the file so far
+    QByteArray m_tempPath; // the new contents' hidden name until it replaces the target;
+                           // empty while they have no name
+    QStringList m_clashes; // hidden names refused as taken while writing
 };
 
 } // namespace platform

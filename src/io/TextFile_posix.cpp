@@ -132,12 +132,13 @@ void TextFile::rewrite()
         // No unnamed files on this file system (EISDIR from kernels that predate them):
         // a hidden file that close() renames.
         for (int attempt = 0; fd < 0 && attempt < 16; ++attempt) {
-            tempPath = encodedPath(tempName());
+            const QString name = tempName();
+            tempPath = encodedPath(name);
             fd = retryOpen(tempPath.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (fd < 0 && errno != EEXIST)
                 break;
             if (fd < 0)
-                m_clashes.append(tempPath);
+                m_clashes.append(name);
             // Named a moment before it is locked: should another start take it for a
             // leftover just then, it is left to that start and a new name is tried.
             if (fd >= 0 && !(lockTemp(fd) && stillNamed(tempPath.constData(), fd))) {
@@ -218,10 +219,11 @@ void TextFile::finishOutput()
     const QByteArray self = "/proc/self/fd/" + QByteArray::number(m_fd);
     int err = EEXIST;
     for (int attempt = 0; err == EEXIST && attempt < 16; ++attempt) {
-        const QByteArray name = encodedPath(tempName());
-        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) ==
+        const QString name = tempName();
+        const QByteArray path = encodedPath(name);
+        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, path.constData(), AT_SYMLINK_FOLLOW) ==
             0) {
-            m_tempPath = name;
+            m_tempPath = path;
             return;
         }
         err = errno;
@@ -247,11 +249,12 @@ void TextFile::replaceTarget()
     removeClashes();
 }
 
-// Removes the hidden file under `path` if it is a killed program's leftover. One that a
+// Removes the hidden file under `name` if it is a killed program's leftover. One that a
 // running program holds locked is being written and stays; a link, a folder or a device under
 // such a name is none of ours. Tidying only: whatever fails leaves the file where it was.
-void TextFile::removeIfStale(const QByteArray &path) noexcept
+void TextFile::removeIfStale(const QString &name) noexcept
 {
+    const QByteArray path = encodedPath(name);
     struct stat named;
     if (::lstat(path.constData(), &named) != 0 || !S_ISREG(named.st_mode))
         return;
@@ -275,22 +278,6 @@ void TextFile::removeIfStale(const QByteArray &path) noexcept
         return;
     }
     ::close(fd);
-}
-
-void TextFile::removeStaleTemps()
-{
-    for (const QString &name : tempNamesInFolder())
-        removeIfStale(encodedPath(name));
-}
-
-// A name refused as taken may be one this file made itself: a network share whose answer to
-// the create was lost may have made the file and then, asked again, refused the name. Once
-// the new contents are in place or thrown away, such a file is a leftover like any other.
-void TextFile::removeClashes() noexcept
-{
-    for (const QByteArray &path : std::as_const(m_clashes))
-        removeIfStale(path);
-    m_clashes.clear();
 }
 
 // Throws away what was written so far: the target keeps its old contents and no

@@ -166,7 +166,7 @@ void TextFile::rewrite()
             err = GetLastError();
             if (err != ERROR_FILE_EXISTS && err != ERROR_ALREADY_EXISTS)
                 break;
-            m_clashes.append(tempPath.toUtf8());
+            m_clashes.append(tempPath);
         }
     }
     if (handle == INVALID_HANDLE_VALUE) {
@@ -265,17 +265,17 @@ void TextFile::replaceTarget()
     removeClashes();
 }
 
-// Removes the hidden file under `path` (UTF-8) if it is a killed program's leftover. A
-// running program holds its own open without sharing write access, so it cannot be opened
-// for writing here; a link or a folder under such a name is none of ours. Tidying only:
-// whatever fails leaves the file where it was.
-void TextFile::removeIfStale(const QByteArray &path) noexcept
+// Removes the hidden file under `name` if it is a killed program's leftover. A running
+// program holds its own open without sharing write access, so it cannot be opened for
+// writing here; a link or a folder under such a name is none of ours. Tidying only: whatever
+// fails leaves the file where it was.
+void TextFile::removeIfStale(const QString &name) noexcept
 {
     constexpr DWORD noPlainFile = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
-    const HANDLE handle = CreateFileW(
-        nativePath(QString::fromUtf8(path)).c_str(), GENERIC_WRITE | DELETE | FILE_READ_ATTRIBUTES,
-        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    const HANDLE handle =
+        CreateFileW(nativePath(name).c_str(), GENERIC_WRITE | DELETE | FILE_READ_ATTRIBUTES,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return;
     BY_HANDLE_FILE_INFORMATION info;
@@ -283,22 +283,6 @@ void TextFile::removeIfStale(const QByteArray &path) noexcept
         (info.dwFileAttributes & noPlainFile) == 0)
         markForDeletion(handle, true);
     CloseHandle(handle);
-}
-
-void TextFile::removeStaleTemps()
-{
-    for (const QString &name : tempNamesInFolder())
-        removeIfStale(name.toUtf8());
-}
-
-// A name refused as taken may be one this file made itself: a network share whose answer to
-// the create was lost may have made the file and then, asked again, refused the name. Once
-// the new contents are in place or thrown away, such a file is a leftover like any other.
-void TextFile::removeClashes() noexcept
-{
-    for (const QByteArray &path : std::as_const(m_clashes))
-        removeIfStale(path);
-    m_clashes.clear();
 }
 
 // Throws away what was written so far: the target keeps its old contents and no
