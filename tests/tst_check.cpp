@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 kurstest developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "NoConverter.h"
 #include "TestFolder.h"
 #include "check/BankCheck.h"
 #include "io/Win1251.h"
@@ -451,6 +452,35 @@ private Q_SLOTS:
         QVERIFY2(run.out.split(u'\n').contains(refusal), qPrintable(run.out));
         QCOMPARE(folder.entries(), before);
         QCOMPARE(folder.read(QStringLiteral("Quest.bse")), bank);
+    }
+
+    // Without the system's converter every line would read as empty: the command judges no
+    // bank and writes no copy.
+    void refusesWithoutTheConverter()
+    {
+        TestFolder folder;
+        QVERIFY(folder.isValid());
+        const QByteArray bank = QByteArray("\xEF\xBB\xBF") + goodBank(20, true);
+        QVERIFY(folder.write(QStringLiteral("Quest.bse"), bank));
+        const QStringList before = folder.entries();
+        QProcess process;
+        QProcessEnvironment env = withoutConverter(QProcessEnvironment::systemEnvironment());
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(folder.path(QStringLiteral(".")));
+        process.start(QStringLiteral(KURSTEST_CHECK),
+                      {QStringLiteral("--to-cp1251"), QStringLiteral("copy.bse"),
+                       QStringLiteral("Quest.bse")});
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 2);
+        // Qt may have warned before, about the environment.
+        const QString errors = QString::fromUtf8(process.readAllStandardError());
+        QVERIFY2(errors.split(u'\n').contains(QStringLiteral(
+                     "kurstest-check: this system cannot convert Windows-1251 text")),
+                 qPrintable(errors));
+        QCOMPARE(process.readAllStandardOutput(), QByteArray());
+        QCOMPARE(folder.entries(), before);
     }
 };
 

@@ -3,6 +3,7 @@
 
 #include "HelperChecks.h"
 #include "ModalBox.h"
+#include "NoConverter.h"
 #include "TestFolder.h"
 #include "report/Program.h"
 #include "report/Reading.h"
@@ -119,6 +120,7 @@ private slots:
     void banks();
     void commandLine_data();
     void commandLine();
+    void refusesWithoutTheConverter();
     void chooser();
     void chooserOnAnEmptyFolder();
     void windowedStart_data();
@@ -490,10 +492,11 @@ void tst_Report::chooserOnAnEmptyFolder()
     bool opened = false;
     int status = -1;
     const std::optional<SeenBox> box = runAndCloseBox([&] {
-        status = report::runWithWindows({folder.path(QStringLiteral("empty")), {}}, [&](const QUrl &) {
-            opened = true;
-            return true;
-        });
+        status =
+            report::runWithWindows({folder.path(QStringLiteral("empty")), {}}, [&](const QUrl &) {
+                opened = true;
+                return true;
+            });
     });
     QVERIFY(box);
     QVERIFY2(box->text.contains(QStringLiteral("нет результатов kurstest")), qPrintable(box->text));
@@ -501,6 +504,25 @@ void tst_Report::chooserOnAnEmptyFolder()
     QVERIFY(!opened);
     QCOMPARE(QDir(folder.path(QStringLiteral("empty"))).entryList(QDir::Files | QDir::Hidden),
              QStringList{});
+}
+
+// Without the system's converter every question would read as empty: no report is made.
+void tst_Report::refusesWithoutTheConverter()
+{
+    TestFolder folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(writeClass(folder, 2));
+    const QStringList before = QDir(u"res"_s).entryList(QDir::Files | QDir::Hidden);
+    QProcess program;
+    program.setProcessEnvironment(withoutConverter(QProcessEnvironment::systemEnvironment()));
+    program.start(QStringLiteral(KURSTEST_REPORT), {u"res"_s});
+    QVERIFY(program.waitForFinished(60000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 3);
+    QCOMPARE(QString::fromUtf8(program.readAllStandardError()),
+             u"kurstest-report: система не умеет читать текст в кодировке Windows-1251: отчёт "
+             u"не составлен\n"_s);
+    QCOMPARE(QDir(u"res"_s).entryList(QDir::Files | QDir::Hidden), before);
 }
 
 QTEST_MAIN(tst_Report)
@@ -518,8 +540,8 @@ void tst_Report::windowedStart_data()
     QTest::newRow("a folder dropped") << QStringList{u"res"_s} << true << u"res"_s << u""_s;
     QTest::newRow("a shortcut's banks and folder")
         << QStringList{u"--banks"_s, u"banks"_s, u"res"_s} << true << u"res"_s << u"banks"_s;
-    QTest::newRow("a folder not made yet") << QStringList{u"later"_s} << true << u"later"_s
-                                           << u""_s;
+    QTest::newRow("a folder not made yet")
+        << QStringList{u"later"_s} << true << u"later"_s << u""_s;
     QTest::newRow("a record dropped") << QStringList{u"res/r.json"_s} << false << u""_s << u""_s;
     QTest::newRow("an option") << QStringList{u"--help"_s} << false << u""_s << u""_s;
     QTest::newRow("two folders") << QStringList{u"res"_s, u"banks"_s} << false << u""_s << u""_s;

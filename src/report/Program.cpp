@@ -6,6 +6,7 @@
 #include "Html.h"
 #include "Reading.h"
 #include "Xlsx.h"
+#include "io/Win1251.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -54,6 +55,14 @@ QString helpText()
 Код выхода: 0 - всё прочитано, 1 - часть файлов пропущена, 2 - ошибка в
 командной строке, 3 - отчёт не записан.
 )");
+}
+
+// Banks are read through the system's converter: without it every question would read as
+// empty.
+QString noConverterText()
+{
+    return QStringLiteral(
+        "система не умеет читать текст в кодировке Windows-1251: отчёт не составлен");
 }
 
 void print(std::FILE *stream, const QString &text)
@@ -249,6 +258,10 @@ int runCommandLine(const QStringList &arguments, std::FILE *out, std::FILE *err)
         print(err, usageLine() + u'\n');
         return BadCommandLine;
     }
+    if (!platform::win1251Available()) {
+        print(err, QStringLiteral("kurstest-report: %1\n").arg(noConverterText()));
+        return NotWritten;
+    }
 
     const Report report = readReport(options.inputs, options.banks);
     for (const Skipped &skipped : report.skipped)
@@ -297,8 +310,8 @@ std::optional<WindowedStart> windowedStart(const QStringList &arguments)
         if (rest.isEmpty())
             return std::nullopt;
     }
-    if (rest.size() > 1 || (rest.size() == 1 && (rest.first().startsWith(u'-') ||
-                                                 QFileInfo(rest.first()).isFile())))
+    if (rest.size() > 1 ||
+        (rest.size() == 1 && (rest.first().startsWith(u'-') || QFileInfo(rest.first()).isFile())))
         return std::nullopt;
     start.folder = rest.value(0);
     return start;
@@ -307,6 +320,10 @@ std::optional<WindowedStart> windowedStart(const QStringList &arguments)
 int runWithWindows(const WindowedStart &start, const std::function<bool(const QUrl &)> &open)
 {
     const QString title = QStringLiteral("Отчёт kurstest");
+    if (!platform::win1251Available()) {
+        QMessageBox::critical(nullptr, title, noConverterText());
+        return NotWritten;
+    }
     QString folder = start.folder;
     if (folder.isEmpty()) {
         folder = QFileDialog::getExistingDirectory(
