@@ -431,6 +431,15 @@ private Q_SLOTS:
         QTest::newRow("a letter Windows-1251 lacks")
             << withLine(goodBank(20, true), 6, QStringLiteral("А) Әлия").toUtf8()) << "old.bse"
             << "Quest.bse:6: error: \"Ә\" has no Windows-1251 code";
+        // Invisible, and at a line's start, where a decoder may take it for a byte-order
+        // mark and drop it: the copy would no longer be the bank.
+        QTest::newRow("a zero-width no-break space starting a line")
+            << withLine(goodBank(20, true), 6, "\xEF\xBB\xBF" + QStringLiteral("А) да").toUtf8())
+            << "old.bse"
+            << "Quest.bse:6: error: \"U+FEFF\" has no Windows-1251 code";
+        QTest::newRow("a character beyond 16 bits")
+            << withLine(goodBank(20, true), 7, QStringLiteral("Б) 😀").toUtf8()) << "old.bse"
+            << "Quest.bse:7: error: \"😀\" has no Windows-1251 code";
         QTest::newRow("the bank itself as the copy")
             << goodBank(20, true) << "Quest.bse"
             << "Quest.bse: error: not converted: the copy would replace the bank itself";

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontMetricsF>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <cmath>
@@ -485,6 +486,22 @@ QString summary(const QString &fileName, const Report &report)
         .arg(scoring::grade(best));
 }
 
+namespace {
+
+// The character at `at`, as a teacher can find it: itself, whole where it takes two UTF-16
+// units, or its code where it shows nothing (a zero-width space, a U+FEFF).
+QString characterAt(const QString &text, qsizetype at)
+{
+    char32_t c = text.at(at).unicode();
+    if (QChar::isHighSurrogate(c) && at + 1 < text.size() && text.at(at + 1).isLowSurrogate())
+        c = QChar::surrogateToUcs4(text.at(at), text.at(at + 1));
+    if (!QChar::isPrint(c) || QChar::category(c) == QChar::Separator_Space)
+        return QStringLiteral("U+%1").arg(uint(c), 4, 16, QChar(u'0')).toUpper();
+    return QString::fromUcs4(&c, 1);
+}
+
+} // namespace
+
 QList<Finding> convertToCp1251(const QString &fileName, const Report &report, const QString &target)
 {
     if (report.hasErrors())
@@ -505,12 +522,16 @@ QList<Finding> convertToCp1251(const QString &fileName, const Report &report, co
     } catch (const platform::Exception &failure) {
         return {error(0, platform::errorBoxText(failure.message()))};
     }
+    // Each line whole: a U+FEFF starting a line is a character of it, which
+    // QString::fromUtf8 would take for a byte-order mark and drop without a word.
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom |
+                                                    QStringConverter::Flag::Stateless);
     for (int k = 1; k <= bank.QuestionCount; ++k) {
         const bank::TQuestion &q = bank.Questions[k];
         int number = 4 * (k - 1);
         for (const QByteArray *line : {&q.Line1, &q.Line2, &q.Line3, &q.Line4}) {
             ++number;
-            const QString text = QString::fromUtf8(*line);
+            const QString text = utf8.decode(*line);
             const QByteArray bytes = platform::toWin1251(text);
             if (platform::fromWin1251(bytes) != text) {
                 const QString back = platform::fromWin1251(bytes);
@@ -518,7 +539,8 @@ QList<Finding> convertToCp1251(const QString &fileName, const Report &report, co
                 while (at < text.size() && at < back.size() && text[at] == back[at])
                     ++at;
                 findings.append(error(
-                    number, BankCheck::tr("\"%1\" has no Windows-1251 code").arg(text.mid(at, 1))));
+                    number,
+                    BankCheck::tr("\"%1\" has no Windows-1251 code").arg(characterAt(text, at))));
             }
             encoded.append(bytes);
         }
