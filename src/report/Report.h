@@ -48,6 +48,22 @@ struct Sitting
     QString bankSha256;
     bool detailed = false;    // true for a record: its answers are known
     QList<WrongAnswer> wrong; // in bank order; only for a detailed sitting
+    // The file it was read from (", строка N" for a journal line), to name it by.
+    QString source;
+    // What does not add up, in words for the teacher: the points and grade shown are the
+    // report's own, worked out from the answers, and a note says what the record claimed.
+    QStringList notes;
+    // Its place among the attempts of one name and course, which are shown together.
+    int attempt = 1;
+    int attemptsOfName = 1;
+};
+
+// An attempt the report could not count, shown apart with the reason: its bank is another
+// course's, or another record has its id with other contents.
+struct Apart
+{
+    Sitting sitting; // as the file claims it
+    QString reason;
 };
 
 // How many chose each option on a block; "none" counts both an empty answer and a block
@@ -92,7 +108,10 @@ struct Skipped
 
 struct Report
 {
-    QList<Sitting> sittings; // in the order they ended
+    // In the order they ended, except that each later attempt of one name and course comes
+    // right after that student's first.
+    QList<Sitting> sittings;
+    QList<Apart> apart;
     QList<BankGroup> groups; // by course, then by the first attempt from each version
     QStringList notes;       // about the whole class, e.g. that only journals were read
     QList<Skipped> skipped;
