@@ -398,10 +398,10 @@ void tst_Report::commandLine_data()
         << QStringList{u"--pdf"_s, u"res"_s} << 2 << QStringList{u"r1.json"_s, u"r2.json"_s} << 2;
     QTest::newRow("an option without its value")
         << QStringList{u"res"_s, u"--xlsx"_s} << 2 << QStringList{u"r1.json"_s, u"r2.json"_s} << 2;
-    QTest::newRow("a page that cannot be written leaves no workbook either")
+    QTest::newRow("a page that cannot be written still leaves the workbook")
         << QStringList{u"--xlsx"_s, u"res/book.xlsx"_s, u"--html"_s, u"missing/page.html"_s,
                        u"res"_s}
-        << 3 << QStringList{u"r1.json"_s, u"r2.json"_s} << 2;
+        << 3 << QStringList{u"book.xlsx"_s, u"r1.json"_s, u"r2.json"_s} << 2;
 }
 
 void tst_Report::commandLine()

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <thread>
 
 namespace platform {
@@ -227,10 +228,32 @@ QString csvField(const QString &text)
 
 QList<QByteArray> readCsvRow(QByteArrayView bytes, qsizetype &pos, bool &ended)
 {
+    bool overLimit = false;
+    return readCsvRow(bytes, pos, ended, std::numeric_limits<qsizetype>::max(),
+                      std::numeric_limits<qsizetype>::max(), overLimit);
+}
+
+QList<QByteArray> readCsvRow(QByteArrayView bytes, qsizetype &pos, bool &ended,
+                             qsizetype maxFields, qsizetype maxFieldBytes, bool &overLimit)
+{
     QList<QByteArray> fields;
     QByteArray field;
     bool fieldStarted = false;
     ended = false;
+    overLimit = false;
+    const auto add = [&](char c) {
+        if (field.size() < maxFieldBytes)
+            field += c;
+        else
+            overLimit = true;
+    };
+    const auto endField = [&] {
+        if (fields.size() < maxFields)
+            fields.append(field);
+        else
+            overLimit = true;
+        field.clear();
+    };
     while (pos < bytes.size()) {
         const char c = bytes[pos];
         if (c == '"' && !fieldStarted) {
@@ -238,21 +261,20 @@ QList<QByteArray> readCsvRow(QByteArrayView bytes, qsizetype &pos, bool &ended)
             for (++pos; pos < bytes.size(); ++pos) {
                 if (bytes[pos] == '"') {
                     if (pos + 1 < bytes.size() && bytes[pos + 1] == '"') {
-                        field += '"';
+                        add('"');
                         ++pos;
                         continue;
                     }
                     ++pos;
                     break;
                 }
-                field += bytes[pos];
+                add(bytes[pos]);
             }
             continue;
         }
         ++pos;
         if (c == ',') {
-            fields.append(field);
-            field.clear();
+            endField();
             fieldStarted = false;
         } else if (c == '\n' || c == '\r') {
             if (c == '\r' && pos < bytes.size() && bytes[pos] == '\n')
@@ -260,11 +282,11 @@ QList<QByteArray> readCsvRow(QByteArrayView bytes, qsizetype &pos, bool &ended)
             ended = true;
             break;
         } else {
-            field += c;
+            add(c);
             fieldStarted = true;
         }
     }
-    fields.append(field);
+    endField();
     return fields;
 }
 

@@ -63,7 +63,12 @@ QString formulaSafe(const QString &text);
 // well-formed, as a file that a person edited may be: text after a closing quote belongs to
 // the field, and a row ends at CR LF, LF or a CR alone. `ended` says whether a line end,
 // and not the end of the bytes, closed it.
+// Past `maxFields` fields, or `maxFieldBytes` bytes in one field, the row is still read to
+// its end but no more is kept, and `overLimit` says so: a file that others may write can
+// hold one endless row.
 QList<QByteArray> readCsvRow(QByteArrayView bytes, qsizetype &pos, bool &ended);
+QList<QByteArray> readCsvRow(QByteArrayView bytes, qsizetype &pos, bool &ended,
+                             qsizetype maxFields, qsizetype maxFieldBytes, bool &overLimit);
 
 // One record as a UTF-8 CSV line ending in CR LF, with one field for each of `columns` in
 // their order: the record's value under a name it knows, an empty field under any other.

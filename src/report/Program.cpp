@@ -6,6 +6,8 @@
 #include "Html.h"
 #include "Reading.h"
 #include "Xlsx.h"
+#include "io/Errors.h"
+#include "io/OpenFolder.h"
 #include "io/Win1251.h"
 
 #include <QDir>
@@ -13,7 +15,6 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QMessageBox>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -51,9 +52,11 @@ QString helpText()
   --version       показать версию
 
 Без --html и --xlsx оба файла, отчёт.html и отчёт.xlsx, пишутся в первую папку
-(для файла - в его папку). Без аргументов программа спрашивает папку сама.
+(для файла - в его папку), а если в неё пишут и другие пользователи (студенты)
+или она на сетевом диске - в папку с тем же именем в документах учителя.
+Без аргументов программа спрашивает папку сама.
 Код выхода: 0 - всё прочитано, 1 - часть файлов пропущена, 2 - ошибка в
-командной строке, 3 - отчёт не записан.
+командной строке, 3 - отчёт или его часть не записаны.
 )");
 }
 
@@ -115,83 +118,202 @@ Options parse(const QStringList &arguments)
     return options;
 }
 
-// Writes every file whole, or none of them: a report half-written over the last one is
-// worse than the last one, and a page without its workbook is a puzzle. All are opened
-// before any is put in place, so a folder that cannot be written stops them all.
-std::optional<QString> writeAll(const QList<std::pair<QString, QByteArray>> &files)
+// Text from the files students write, fit for a terminal: a control character would move
+// the cursor, clear the screen or retitle the window, a line break would forge a line of
+// the summary, and a bidi control would turn the rest of the line around. Each is shown
+// as its code.
+QString terminalSafe(const QString &text)
 {
-    std::vector<std::unique_ptr<QSaveFile>> saves;
-    for (const auto &[path, bytes] : files) {
-        auto &file = saves.emplace_back(std::make_unique<QSaveFile>(path));
-        // The report shows the keys: it is for the teacher alone, even in a results folder
-        // where students may open a file whose name they know.
-        if (!file->open(QIODevice::WriteOnly) ||
-            !file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
-            file->write(bytes) != bytes.size())
-            return path + QStringLiteral(": ") + file->errorString();
+    QString safe;
+    safe.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        const bool control = u < 0x20 || (u >= 0x7F && u <= 0x9F);
+        const bool bidi = u == 0x061C || u == 0x200E || u == 0x200F ||
+                          (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069) ||
+                          u == 0x2028 || u == 0x2029;
+        if (control)
+            safe += QStringLiteral("\\x%1").arg(u, 2, 16, QLatin1Char('0'));
+        else if (bidi)
+            safe += QStringLiteral("\\u%1").arg(u, 4, 16, QLatin1Char('0'));
+        else
+            safe += c;
     }
-    for (const auto &file : saves)
-        if (!file->commit())
-            return file->fileName() + QStringLiteral(": ") + file->errorString();
-    return std::nullopt;
+    return safe;
 }
 
-struct Written
+// A box whose text may hold a file's name: shown as plain text, never as markup.
+void showBox(QMessageBox::Icon icon, const QString &title, const QString &text)
 {
-    QString html, xlsx;
-    QStringList errors; // "file: reason"
+    QMessageBox box(icon, title, text, QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+QString writeWords(const platform::EntryWrite &written)
+{
+    switch (written.refusal) {
+    case platform::Refusal::None:
+        break;
+    case platform::Refusal::Link:
+        return QStringLiteral("на этом месте ссылка: через неё отчёт не пишется");
+    case platform::Refusal::NotRegular:
+        return QStringLiteral("на этом месте папка или не обычный файл");
+    case platform::Refusal::NotOurs:
+        return QStringLiteral("на этом месте файл другого пользователя: он не заменяется");
+    case platform::Refusal::Missing:
+        return QStringLiteral("неверное имя файла");
+    case platform::Refusal::TooLarge:
+    case platform::Refusal::System:
+#ifdef Q_OS_WIN
+        return platform::windowsErrorWords(static_cast<unsigned long>(written.systemError));
+#else
+        return platform::errnoWords(static_cast<int>(written.systemError));
+#endif
+    }
+    return QString();
+}
+
+// One file of the report, or why it is not there.
+struct Output
+{
+    QString path;  // where it went, or was to go
+    QString error; // empty when written
 };
 
-// The report made from `report`; the workbook is made first, so that a failure to make it
-// leaves neither file.
+// Writes `bytes` as `name` in `folder`, whole or not at all, for its owner alone; a link or
+// another user's file standing there is never written through or replaced.
+Output writeFile(const platform::OpenFolder &folder, const QString &name, const QByteArray &bytes)
+{
+    Output output{QDir(folder.path()).filePath(name), QString()};
+    const platform::EntryWrite written = folder.write(name, bytes);
+    if (written.refusal != platform::Refusal::None)
+        output.error = writeWords(written);
+    return output;
+}
+
+Output writeFile(const QString &path, const QByteArray &bytes)
+{
+    const QFileInfo info(path);
+    platform::OpenFolder folder;
+    if (const long long err = folder.open(info.absolutePath()))
+        return {path, writeWords({platform::Refusal::System, err})};
+    Output output = writeFile(folder, info.fileName(), bytes);
+    output.path = path;
+    return output;
+}
+
+// The report made from `report`: each file on its own, so that one that cannot be made
+// leaves the other.
 struct Made
 {
     QByteArray html, xlsx;
-    QString error;
+    QString xlsxError;
 };
 
 Made make(const Report &report, bool html, bool xlsx)
 {
     Made made;
-    if (xlsx) {
-        made.xlsx = xlsxReport(report, &made.error);
-        if (made.xlsx.isEmpty())
-            return made;
-    }
+    if (xlsx)
+        made.xlsx = xlsxReport(report, &made.xlsxError);
     if (html)
         made.html = htmlReport(report, QDateTime::currentDateTime());
     return made;
 }
 
-// Where a report goes when no file is named: into the results folder (a file's folder), else
-// where a teacher can still find it: the folder above, then the documents folder.
-QStringList defaultPlaces(const QString &firstInput)
+// Where a report goes when no file is named. Into the results folder (a file's folder) when
+// it is the teacher's alone; a folder that students may write into, or that a server
+// keeps, is no place for a page showing the keys, which its links or its rights could
+// hand to a student. Then, or when that folder cannot take it, the report goes to the
+// teacher's documents, into a folder named for the results folder.
+struct Place
 {
-    const QFileInfo info(firstInput);
-    const QString folder = info.isDir() ? info.absoluteFilePath() : info.absolutePath();
-    QStringList places{folder, QFileInfo(folder).absolutePath()};
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (!documents.isEmpty())
-        places.append(documents);
-    places.removeDuplicates();
-    return places;
+    platform::OpenFolder folder;
+    QString why; // why it is not the results folder, for the teacher; empty when it is
+};
+
+QString documentsFolderName(const QString &results)
+{
+    const QString name = QFileInfo(results).fileName();
+    return name.isEmpty() || name.startsWith(u'.') ? QStringLiteral("kurstest") : name;
 }
 
-Written writeInto(const QStringList &places, const Made &made)
+std::optional<Place> documentsPlace(const QString &results, QString &error)
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (documents.isEmpty() || !QDir().mkpath(documents)) {
+        error = QStringLiteral("папки документов нет");
+        return std::nullopt;
+    }
+    platform::OpenFolder base;
+    if (const long long err = base.open(documents)) {
+        error = documents + QStringLiteral(": ") +
+                writeWords({platform::Refusal::System, err});
+        return std::nullopt;
+    }
+    Place place;
+    const QString name = documentsFolderName(results);
+    const platform::EntryWrite opened = base.openSubfolder(name, place.folder);
+    if (opened.refusal != platform::Refusal::None) {
+        error = QDir(documents).filePath(name) + QStringLiteral(": ") + writeWords(opened);
+        return std::nullopt;
+    }
+    return place;
+}
+
+struct Written
+{
+    Output html, xlsx;
+    QString note; // where the report went instead of the results folder, and why
+    QStringList errors;
+    bool any() const { return html.error.isEmpty() || xlsx.error.isEmpty(); }
+};
+
+QString resultsFolderOf(const QString &firstInput)
+{
+    const QFileInfo info(firstInput);
+    return info.isDir() ? info.absoluteFilePath() : info.absolutePath();
+}
+
+Written writeDefault(const QString &firstInput, const Made &made)
 {
     Written written;
-    for (const QString &place : places) {
-        const QString html = QDir(place).filePath(htmlName);
-        const QString xlsx = QDir(place).filePath(xlsxName);
-        if (std::optional<QString> error = writeAll({{xlsx, made.xlsx}, {html, made.html}})) {
-            written.errors.append(*error);
-            continue;
-        }
-        written.html = html;
-        written.xlsx = xlsx;
-        written.errors.clear();
-        break;
+    const QString results = resultsFolderOf(firstInput);
+    const auto writeBoth = [&](const platform::OpenFolder &folder) {
+        written.html = writeFile(folder, htmlName, made.html);
+        written.xlsx = made.xlsxError.isEmpty() ? writeFile(folder, xlsxName, made.xlsx)
+                                                : Output{QDir(folder.path()).filePath(xlsxName),
+                                                         made.xlsxError};
+        return written.html.error.isEmpty() &&
+               (written.xlsx.error.isEmpty() || !made.xlsxError.isEmpty());
+    };
+    platform::OpenFolder folder;
+    QString why;
+    if (const long long err = folder.open(results)) {
+        why = QStringLiteral("папка результатов не открылась");
+        Q_UNUSED(err);
+    } else if (const platform::Sharing sharing = folder.sharing(); sharing.shared()) {
+        why = sharing.network ? QStringLiteral("папка результатов на сетевом диске")
+                              : QStringLiteral("в папку результатов пишут и другие пользователи");
+    } else if (writeBoth(folder)) {
+        return written;
+    } else {
+        written.errors.append(written.html.error.isEmpty() ? written.xlsx.path + QStringLiteral(": ") + written.xlsx.error
+                                                           : written.html.path + QStringLiteral(": ") + written.html.error);
+        why = QStringLiteral("в папку результатов отчёт не записался");
     }
+    QString error;
+    std::optional<Place> place = documentsPlace(results, error);
+    if (!place) {
+        written.errors.append(error);
+        written.html = {QString(), error};
+        written.xlsx = {QString(), made.xlsxError.isEmpty() ? error : made.xlsxError};
+        return written;
+    }
+    writeBoth(place->folder);
+    written.note = QStringLiteral("Отчёт записан в %1, а не в папку результатов: %2, и "
+                                  "студенты могли бы прочесть его или подменить.")
+                       .arg(QDir::toNativeSeparators(place->folder.path()), why);
     return written;
 }
 
@@ -265,39 +387,46 @@ int runCommandLine(const QStringList &arguments, std::FILE *out, std::FILE *err)
 
     const Report report = readReport(options.inputs, options.banks);
     for (const Skipped &skipped : report.skipped)
-        print(err, QStringLiteral("kurstest-report: %1: %2\n").arg(skipped.file, skipped.reason));
+        print(err, QStringLiteral("kurstest-report: %1: %2\n")
+                       .arg(terminalSafe(skipped.file), terminalSafe(skipped.reason)));
 
     const bool named = !options.html.isEmpty() || !options.xlsx.isEmpty();
     const Made made =
         make(report, !named || !options.html.isEmpty(), !named || !options.xlsx.isEmpty());
-    if (!made.error.isEmpty()) {
-        print(err, QStringLiteral("kurstest-report: таблица не составлена: %1\n").arg(made.error));
-        return NotWritten;
+    QList<Output> outputs;
+    QString note;
+    if (named) {
+        if (!options.html.isEmpty())
+            outputs.append(writeFile(options.html, made.html));
+        if (!options.xlsx.isEmpty())
+            outputs.append(made.xlsxError.isEmpty() ? writeFile(options.xlsx, made.xlsx)
+                                                    : Output{options.xlsx, made.xlsxError});
+    } else {
+        const Written written = writeDefault(options.inputs.front(), made);
+        for (const QString &error : written.errors)
+            print(err, QStringLiteral("kurstest-report: %1\n").arg(terminalSafe(error)));
+        outputs = {written.html, written.xlsx};
+        note = written.note;
     }
     QStringList wrote;
-    if (named) {
-        QList<std::pair<QString, QByteArray>> files;
-        if (!options.xlsx.isEmpty())
-            files.append({options.xlsx, made.xlsx});
-        if (!options.html.isEmpty())
-            files.append({options.html, made.html});
-        if (std::optional<QString> error = writeAll(files)) {
-            print(err, QStringLiteral("kurstest-report: %1\n").arg(*error));
-            return NotWritten;
+    bool failed = false;
+    for (const Output &output : std::as_const(outputs)) {
+        if (output.error.isEmpty()) {
+            wrote.append(terminalSafe(QDir::toNativeSeparators(output.path)));
+            continue;
         }
-        for (const auto &file : files)
-            wrote.append(QDir::toNativeSeparators(file.first));
-    } else {
-        const Written written = writeInto(defaultPlaces(options.inputs.front()), made);
-        for (const QString &error : written.errors)
-            print(err, QStringLiteral("kurstest-report: %1\n").arg(error));
-        if (written.html.isEmpty())
-            return NotWritten;
-        wrote = {QDir::toNativeSeparators(written.html), QDir::toNativeSeparators(written.xlsx)};
+        failed = true;
+        print(err, QStringLiteral("kurstest-report: %1 не записан: %2\n")
+                       .arg(terminalSafe(QDir::toNativeSeparators(output.path)),
+                            terminalSafe(output.error)));
     }
-    print(out,
-          summary(report) + QStringLiteral("Отчёт: ") + wrote.join(QStringLiteral(", ")) + u'\n');
-    return readStatus(report);
+    QString text = summary(report);
+    if (!note.isEmpty())
+        text += terminalSafe(note) + u'\n';
+    if (!wrote.isEmpty())
+        text += QStringLiteral("Отчёт: ") + wrote.join(QStringLiteral(", ")) + u'\n';
+    print(out, text);
+    return failed ? NotWritten : readStatus(report);
 }
 
 std::optional<WindowedStart> windowedStart(const QStringList &arguments)
@@ -321,7 +450,7 @@ int runWithWindows(const WindowedStart &start, const std::function<bool(const QU
 {
     const QString title = QStringLiteral("Отчёт kurstest");
     if (!platform::win1251Available()) {
-        QMessageBox::critical(nullptr, title, noConverterText());
+        showBox(QMessageBox::Critical, title, noConverterText());
         return NotWritten;
     }
     QString folder = start.folder;
@@ -340,33 +469,46 @@ int runWithWindows(const WindowedStart &start, const std::function<bool(const QU
         for (const Skipped &skipped : report.skipped.mid(0, 10))
             text +=
                 QStringLiteral("\n%1: %2").arg(QFileInfo(skipped.file).fileName(), skipped.reason);
-        QMessageBox::warning(nullptr, title, text);
+        showBox(QMessageBox::Warning, title, text);
         return readStatus(report);
     }
     const Made made = make(report, true, true);
-    const Written written =
-        made.error.isEmpty() ? writeInto(defaultPlaces(folder), made) : Written{};
-    if (written.html.isEmpty()) {
-        QMessageBox::critical(nullptr, title,
-                              QStringLiteral("Отчёт не записан.\n") +
-                                  (made.error.isEmpty() ? written.errors.join(u'\n') : made.error));
+    const Written written = writeDefault(folder, made);
+    QStringList failures;
+    for (const Output &output : {written.html, written.xlsx})
+        if (!output.error.isEmpty())
+            failures.append(
+                (output.path.isEmpty() ? QString() : QDir::toNativeSeparators(output.path) + QStringLiteral(": ")) +
+                output.error);
+    if (!written.html.error.isEmpty()) {
+        showBox(QMessageBox::Critical, title,
+                QStringLiteral("Отчёт не записан.\n") + failures.join(u'\n'));
         return NotWritten;
     }
+    QStringList said;
+    if (!written.note.isEmpty())
+        said.append(written.note);
+    if (!failures.isEmpty())
+        said.append(QStringLiteral("Таблица не записана: ") + failures.join(u'\n'));
     if (!report.skipped.isEmpty()) {
-        QString text = QStringLiteral("Отчёт составлен, но эти файлы не прочитаны:");
+        QString text = QStringLiteral("Эти файлы не прочитаны:");
         for (const Skipped &skipped : report.skipped.mid(0, 10))
             text +=
                 QStringLiteral("\n%1: %2").arg(QFileInfo(skipped.file).fileName(), skipped.reason);
         if (report.skipped.size() > 10)
             text += QStringLiteral("\n… и ещё %1").arg(report.skipped.size() - 10);
-        QMessageBox::warning(nullptr, title, text);
+        said.append(text);
     }
-    if (!open(QUrl::fromLocalFile(written.html)))
-        QMessageBox::information(nullptr, title,
-                                 QStringLiteral("Отчёт записан: %1\nТаблица: %2")
-                                     .arg(QDir::toNativeSeparators(written.html),
-                                          QDir::toNativeSeparators(written.xlsx)));
-    return readStatus(report);
+    if (!said.isEmpty())
+        showBox(QMessageBox::Warning, title,
+                QStringLiteral("Отчёт составлен.\n") + said.join(QStringLiteral("\n\n")));
+    if (!open(QUrl::fromLocalFile(written.html.path)))
+        showBox(QMessageBox::Information, title,
+                QStringLiteral("Отчёт записан: %1\nТаблица: %2")
+                    .arg(QDir::toNativeSeparators(written.html.path),
+                         written.xlsx.error.isEmpty() ? QDir::toNativeSeparators(written.xlsx.path)
+                                                      : written.xlsx.error));
+    return failures.isEmpty() ? readStatus(report) : NotWritten;
 }
 
 } // namespace report

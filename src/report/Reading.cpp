@@ -3,18 +3,28 @@
 
 #include "Reading.h"
 
+#include "Checks.h"
 #include "bank/QuestionBank.h"
 #include "io/Errors.h"
 #include "io/Journal.h"
+#include "io/OpenFolder.h"
 #include "io/TextEncoding.h"
 
+#include <QCryptographicHash>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
+#include <QThread>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cmath>
 #include <memory>
+#include <thread>
+#include <vector>
 
 namespace report {
 
@@ -22,28 +32,43 @@ namespace {
 
 // A journal of a whole year is a few megabytes; anything far larger is not one.
 constexpr qint64 maxJournalBytes = 64 * 1024 * 1024;
+// Banks looked at in one folder: the class's two, and a few copies beside them.
+constexpr int maxBankFiles = 16;
 
-Sitting sittingOf(const results::Record &record)
+QString refusalWords(platform::Refusal refusal, long long systemError, qint64 limit)
 {
-    Sitting sitting;
-    sitting.id = record.id;
-    sitting.name = record.name;
-    sitting.course = record.course;
-    sitting.started = record.started;
-    sitting.ended = record.ended;
-    sitting.end = record.end;
-    sitting.points = record.points;
-    sitting.grade = record.grade;
-    sitting.answered = record.answered;
-    sitting.questions = record.questions;
-    if (record.started.isValid() && record.ended.isValid() && record.started <= record.ended)
-        sitting.usedSeconds = record.started.msecsTo(record.ended) / 1000.0;
-    sitting.leftCount = record.leftCount;
-    sitting.leftSeconds = record.leftSeconds;
-    sitting.host = record.host;
-    sitting.bankSha256 = record.bank.sha256;
-    sitting.detailed = true;
-    return sitting;
+    switch (refusal) {
+    case platform::Refusal::None:
+        break;
+    case platform::Refusal::Missing:
+        return QStringLiteral("нет такого файла или папки");
+    case platform::Refusal::Link:
+        return QStringLiteral("ссылка, а не файл: не прочитана");
+    case platform::Refusal::NotRegular:
+        return QStringLiteral("не обычный файл (папка, канал или устройство): не прочитан");
+    case platform::Refusal::TooLarge:
+        return limit >= 1024 * 1024
+                   ? QStringLiteral("файл больше %1 МиБ").arg(limit / (1024 * 1024))
+                   : QStringLiteral("файл больше %1 байт").arg(limit);
+    case platform::Refusal::NotOurs:
+        return QStringLiteral("файл другого пользователя");
+    case platform::Refusal::System:
+#ifdef Q_OS_WIN
+        if (systemError == 5)
+            return QStringLiteral("нет права на чтение");
+        return platform::windowsErrorWords(static_cast<unsigned long>(systemError));
+#else
+        if (systemError == EACCES || systemError == EPERM)
+            return QStringLiteral("нет права на чтение");
+        return platform::errnoWords(static_cast<int>(systemError));
+#endif
+    }
+    return QString();
+}
+
+bool hasSuffix(const QString &name, QLatin1String suffix)
+{
+    return name.endsWith(suffix, Qt::CaseInsensitive) && name.size() > suffix.size();
 }
 
 // The journal writes a leading apostrophe before a name a spreadsheet would take for a
@@ -75,147 +100,290 @@ QByteArrayView withoutMark(const QByteArray &bytes)
     return view;
 }
 
+QList<QByteArray> journalRow(QByteArrayView content, qsizetype &pos, bool &overLimit)
+{
+    bool ended = false;
+    return platform::readCsvRow(content, pos, ended, bounds::maxJournalFields,
+                                bounds::maxJournalFieldBytes, overLimit);
+}
+
 std::optional<QStringList> journalColumnsOf(QByteArrayView content)
 {
     qsizetype pos = 0;
-    bool ended = false;
+    bool overLimit = false;
     QStringList columns;
-    for (const QByteArray &field : platform::readCsvRow(content, pos, ended))
+    for (const QByteArray &field : journalRow(content, pos, overLimit))
         columns.append(QString::fromUtf8(field).trimmed());
-    if (!columns.contains(u"time") || !columns.contains(u"name") || !columns.contains(u"points"))
+    if (overLimit || !columns.contains(u"time") || !columns.contains(u"name") ||
+        !columns.contains(u"points"))
         return std::nullopt;
     return columns;
+}
+
+// The course whose bank a file of this name is, or 0.
+int courseOfBankFile(const QString &file)
+{
+    const QString name = QFileInfo(file).fileName();
+    if (name.compare(u"Quest.bse", Qt::CaseInsensitive) == 0)
+        return 1;
+    if (name.compare(u"Quest2.bse", Qt::CaseInsensitive) == 0)
+        return 2;
+    return 0;
+}
+
+QString courseWords(int course)
+{
+    return course == 2 ? QStringLiteral("второго курса") : QStringLiteral("первого курса");
+}
+
+Sitting sittingOf(const results::Record &record, const QString &source)
+{
+    Sitting sitting;
+    sitting.id = record.id;
+    sitting.name = record.name;
+    sitting.course = record.course;
+    sitting.started = record.started;
+    sitting.ended = record.ended;
+    sitting.end = record.end;
+    sitting.points = record.points;
+    sitting.grade = record.grade;
+    sitting.answered = record.answered;
+    sitting.questions = record.questions;
+    if (record.started.isValid() && record.ended.isValid() && record.started <= record.ended)
+        sitting.usedSeconds = record.started.msecsTo(record.ended) / 1000.0;
+    sitting.leftCount = record.leftCount;
+    sitting.leftSeconds = record.leftSeconds;
+    sitting.host = record.host;
+    sitting.bankSha256 = record.bank.sha256;
+    sitting.detailed = true;
+    sitting.source = source;
+    return sitting;
+}
+
+// What a journal line and a record both say of an attempt; the same attempt says the same.
+bool sameTotals(const Sitting &a, const Sitting &b)
+{
+    return a.name == b.name && a.course == b.course && a.points == b.points &&
+           a.grade == b.grade && a.ended.toSecsSinceEpoch() == b.ended.toSecsSinceEpoch();
+}
+
+// A line from before ids is the same attempt as another that ended at the same second with
+// the same name, course and points.
+QString oldLineKey(const Sitting &sitting)
+{
+    return QStringLiteral("%1/%2/%3/")
+               .arg(sitting.ended.toSecsSinceEpoch())
+               .arg(sitting.course)
+               .arg(sitting.points) +
+           sitting.name;
+}
+
+// The answers as given, each with its time: two students never give the same twenty to a
+// tenth of a second.
+QByteArray answersKey(const results::Record &record)
+{
+    QByteArray key;
+    for (const results::Answer &answer : record.answers) {
+        key += QByteArray::number(answer.position);
+        key += answer.option ? QString(*answer.option).toUtf8() : QByteArray("-");
+        key += QByteArray::number(std::llround(answer.seconds * 10));
+        key += ';';
+    }
+    return key;
+}
+
+struct Job
+{
+    std::shared_ptr<const platform::OpenFolder> folder;
+    QString name;  // in the folder
+    QString shown; // as the report names it
+};
+
+// A record file as its reader left it: the record, or why it was refused.
+struct Loaded
+{
+    std::optional<results::Record> record;
+    QString reason;
+};
+
+Loaded loadRecord(const Job &job, const QDateTime &now)
+{
+    const platform::EntryRead read = job.folder->read(job.name, results::maxRecordBytes);
+    if (read.refusal != platform::Refusal::None)
+        return {std::nullopt,
+                refusalWords(read.refusal, read.systemError, results::maxRecordBytes)};
+    results::Parsed parsed = results::parseRecord(read.bytes);
+    if (!parsed.record)
+        return {std::nullopt, QStringLiteral("не запись kurstest: ") + parsed.error};
+    const QString why = implausible(*parsed.record, now);
+    if (!why.isEmpty())
+        return {std::nullopt, QStringLiteral("такую запись kurstest не пишет: ") + why};
+    return {std::move(parsed.record), QString()};
+}
+
+// Reads the records on all cores: parsing is nearly all of a large class's time.
+std::vector<Loaded> loadRecords(const std::vector<Job> &jobs, const QDateTime &now)
+{
+    std::vector<Loaded> loaded(jobs.size());
+    const std::size_t threads =
+        jobs.size() < 64 ? 1
+                         : std::min<std::size_t>(
+                               static_cast<std::size_t>(std::max(1, QThread::idealThreadCount())),
+                               8);
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t i = next++; i < jobs.size(); i = next++)
+            loaded[i] = loadRecord(jobs[i], now);
+    };
+    std::vector<std::thread> workers;
+    for (std::size_t t = 1; t < threads; ++t)
+        workers.emplace_back(work);
+    work();
+    for (std::thread &worker : workers)
+        worker.join();
+    return loaded;
 }
 
 class Reader
 {
 public:
-    explicit Reader(const QString &banksFolder) : m_banksFolder(banksFolder) {}
+    Reader(const QString &banksFolder, const QDateTime &now)
+        : m_banksFolder(banksFolder), m_now(now)
+    {
+    }
 
     void input(const QString &path);
     Report finish();
 
 private:
     void folder(const QString &path);
-    void recordFile(const QString &path);
-    void journalFile(const QString &path, const QByteArray &bytes);
+    void file(const QString &path);
+    void journal(const QString &shown, const QByteArray &bytes);
     void skip(const QString &file, const QString &reason)
     {
         m_report.skipped.append({file, reason});
     }
-    std::optional<QByteArray> readWhole(const QString &path, qint64 limit);
     void addBankPlaces(const QString &folder);
     BankTexts findBanks();
+    void takeRecords();
+    void separateCourses();
+    void takeJournalLines();
+    void orderAttempts();
 
     QString m_banksFolder;
+    QDateTime m_now;
     Report m_report;
-    QList<results::Record> m_records;
-    QSet<QString> m_recordIds;
-    QList<Sitting> m_journalSittings;
+    std::vector<Job> m_recordJobs;
+    std::vector<std::pair<QString, QByteArray>> m_journals; // shown name, bytes
     QStringList m_bankPlaces;
+    // Which course each bank version is, by the banks found: a version found under both
+    // courses' names says nothing.
+    QHash<QString, QSet<int>> m_bankCourses;
+
+    struct Taken
+    {
+        results::Record record;
+        QString source;
+        bool apart = false;
+    };
+    std::vector<Taken> m_taken;
+    QList<Sitting> m_journalLines;
 };
 
 void Reader::input(const QString &path)
 {
     m_report.inputs.append(path);
     const QFileInfo info(path);
-    if (!info.exists()) {
+    if (!info.exists() && !info.isSymLink()) {
         skip(path, QStringLiteral("нет такого файла или папки"));
     } else if (info.isDir()) {
         addBankPlaces(info.absoluteFilePath());
         folder(path);
     } else {
         addBankPlaces(info.absolutePath());
-        if (info.suffix().compare(u"json", Qt::CaseInsensitive) == 0) {
-            recordFile(path);
-        } else if (const std::optional<QByteArray> bytes = readWhole(path, maxJournalBytes)) {
-            if (journalColumnsOf(withoutMark(*bytes)))
-                journalFile(path, *bytes);
-            else
-                skip(path, QStringLiteral("не запись kurstest (.json) и не журнал: первая "
-                                          "строка не называет столбцы журнала"));
-        }
+        file(path);
     }
 }
 
 void Reader::folder(const QString &path)
 {
-    const QDir dir(path);
-    if (!dir.isReadable()) {
-        skip(path, QStringLiteral("папку нельзя прочитать"));
+    auto opened = std::make_shared<platform::OpenFolder>();
+    if (const long long err = opened->open(path)) {
+        skip(path, QStringLiteral("папку нельзя прочитать: ") +
+                       refusalWords(platform::Refusal::System, err, 0));
         return;
     }
+    long long err = 0;
+    std::optional<QStringList> names = opened->names(err);
+    if (!names) {
+        skip(path, QStringLiteral("папку нельзя прочитать: ") +
+                       refusalWords(platform::Refusal::System, err, 0));
+        return;
+    }
+    std::sort(names->begin(), names->end());
+    const QDir dir(path);
     // Hidden files are copies still being delivered; anything that is neither a record nor
     // a journal (the report itself, banks) belongs there too and is passed over.
-    const QFileInfoList entries =
-        dir.entryInfoList({QStringLiteral("*.json"), QStringLiteral("*.csv")},
-                          QDir::Files | QDir::Readable | QDir::System, QDir::Name);
-    for (const QFileInfo &entry : entries) {
-        if (entry.suffix().compare(u"json", Qt::CaseInsensitive) == 0) {
-            recordFile(entry.filePath());
-        } else if (std::optional<QByteArray> bytes = readWhole(entry.filePath(), maxJournalBytes)) {
-            if (journalColumnsOf(withoutMark(*bytes)))
-                journalFile(entry.filePath(), *bytes);
+    for (const QString &name : std::as_const(*names)) {
+        if (name.startsWith(u'.'))
+            continue;
+        if (hasSuffix(name, QLatin1String(".json"))) {
+            m_recordJobs.push_back({opened, name, dir.filePath(name)});
+        } else if (hasSuffix(name, QLatin1String(".csv"))) {
+            const platform::EntryRead read = opened->read(name, maxJournalBytes);
+            if (read.refusal != platform::Refusal::None)
+                skip(dir.filePath(name), refusalWords(read.refusal, read.systemError, maxJournalBytes));
+            else if (journalColumnsOf(withoutMark(read.bytes)))
+                m_journals.emplace_back(dir.filePath(name), read.bytes);
         }
     }
-    const QFileInfoList unreadable =
-        dir.entryInfoList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
-    for (const QFileInfo &entry : unreadable)
-        if (!entry.isReadable())
-            skip(entry.filePath(), QStringLiteral("нет права на чтение"));
 }
 
-std::optional<QByteArray> Reader::readWhole(const QString &path, qint64 limit)
+void Reader::file(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        skip(path, file.errorString());
-        return std::nullopt;
+    const QFileInfo info(path);
+    auto opened = std::make_shared<platform::OpenFolder>();
+    if (const long long err = opened->open(info.absolutePath())) {
+        skip(path, refusalWords(platform::Refusal::System, err, 0));
+        return;
     }
-    QByteArray bytes = file.read(limit + 1);
-    if (file.error() != QFileDevice::NoError) {
-        skip(path, file.errorString());
-        return std::nullopt;
+    if (hasSuffix(info.fileName(), QLatin1String(".json"))) {
+        m_recordJobs.push_back({opened, info.fileName(), path});
+        return;
     }
-    if (bytes.size() > limit) {
-        skip(path, QStringLiteral("файл больше %1 МиБ").arg(limit / (1024 * 1024)));
-        return std::nullopt;
-    }
-    return bytes;
+    const platform::EntryRead read = opened->read(info.fileName(), maxJournalBytes);
+    if (read.refusal != platform::Refusal::None)
+        skip(path, refusalWords(read.refusal, read.systemError, maxJournalBytes));
+    else if (journalColumnsOf(withoutMark(read.bytes)))
+        m_journals.emplace_back(path, read.bytes);
+    else
+        skip(path, QStringLiteral("не запись kurstest (.json) и не журнал: первая "
+                                  "строка не называет столбцы журнала"));
 }
 
-void Reader::recordFile(const QString &path)
-{
-    const std::optional<QByteArray> bytes = readWhole(path, results::maxRecordBytes);
-    if (!bytes)
-        return;
-    results::Parsed parsed = results::parseRecord(*bytes);
-    if (!parsed.record) {
-        skip(path, QStringLiteral("не запись kurstest: ") + parsed.error);
-        return;
-    }
-    // The same attempt delivered twice, or in two folders given at once, counts once.
-    if (m_recordIds.contains(parsed.record->id))
-        return;
-    m_recordIds.insert(parsed.record->id);
-    m_records.append(*parsed.record);
-}
-
-void Reader::journalFile(const QString &path, const QByteArray &bytes)
+void Reader::journal(const QString &shown, const QByteArray &bytes)
 {
     const QByteArrayView content = withoutMark(bytes);
     const QStringList columns = *journalColumnsOf(content);
+    QHash<QString, qsizetype> at;
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        at.insert(columns[i], i);
     qsizetype pos = 0;
-    bool ended = false;
-    platform::readCsvRow(content, pos, ended); // the header
+    bool overLimit = false;
+    journalRow(content, pos, overLimit); // the header
     for (int row = 2; pos < content.size(); ++row) {
-        const QList<QByteArray> fields = platform::readCsvRow(content, pos, ended);
+        const QList<QByteArray> fields = journalRow(content, pos, overLimit);
         if (fields.size() == 1 && fields[0].trimmed().isEmpty())
             continue;
+        const QString where = QStringLiteral("%1, строка %2").arg(shown).arg(row);
+        if (overLimit) {
+            skip(where, QStringLiteral("строка журнала длиннее, чем пишет kurstest"));
+            continue;
+        }
         const auto field = [&](QStringView column) {
-            const qsizetype at = columns.indexOf(column);
-            return at >= 0 && at < fields.size() ? QString::fromUtf8(fields[at]).trimmed()
-                                                 : QString();
+            const qsizetype i = at.value(column.toString(), -1);
+            return i >= 0 && i < fields.size() ? QString::fromUtf8(fields[i]).trimmed()
+                                               : QString();
         };
         Sitting sitting;
         bool courseOk = false, pointsOk = false;
@@ -228,13 +396,17 @@ void Reader::journalFile(const QString &path, const QByteArray &bytes)
         sitting.questions = field(u"questions").toInt();
         sitting.end = endNamed(field(u"ended")).value_or(results::End::Answers);
         sitting.id = field(u"id").toLower();
+        sitting.source = where;
         if (!sitting.ended.isValid() || !courseOk || (sitting.course != 1 && sitting.course != 2) ||
             !pointsOk) {
-            skip(QStringLiteral("%1, строка %2").arg(path).arg(row),
-                 QStringLiteral("строка журнала без времени, курса или баллов"));
+            skip(where, QStringLiteral("строка журнала без времени, курса или баллов"));
             continue;
         }
-        m_journalSittings.append(sitting);
+        if (const QString why = implausible(sitting, m_now); !why.isEmpty()) {
+            skip(where, QStringLiteral("такую строку kurstest не пишет: ") + why);
+            continue;
+        }
+        m_journalLines.append(sitting);
     }
 }
 
@@ -251,9 +423,9 @@ void Reader::addBankPlaces(const QString &folder)
 BankTexts Reader::findBanks()
 {
     QSet<QString> wanted;
-    for (const results::Record &record : std::as_const(m_records))
-        if (!record.bank.sha256.isEmpty())
-            wanted.insert(record.bank.sha256);
+    for (const Taken &taken : m_taken)
+        if (!taken.record.bank.sha256.isEmpty())
+            wanted.insert(taken.record.bank.sha256);
     BankTexts found;
     if (wanted.isEmpty())
         return found;
@@ -264,58 +436,286 @@ BankTexts Reader::findBanks()
             skip(m_banksFolder, QStringLiteral("папки банков нет"));
     }
     for (const QString &place : std::as_const(places)) {
-        const QFileInfoList banks =
-            QDir(place).entryInfoList({QStringLiteral("*.bse")}, QDir::Files, QDir::Name);
-        for (const QFileInfo &file : banks) {
+        platform::OpenFolder folder;
+        long long err = 0;
+        std::optional<QStringList> names;
+        if (folder.open(place) == 0)
+            names = folder.names(err);
+        if (!names)
+            continue;
+        QStringList banks;
+        for (const QString &name : std::as_const(*names))
+            if (hasSuffix(name, QLatin1String(".bse")) && !name.startsWith(u'.'))
+                banks.append(name);
+        // The class's own banks first, then the copies beside them, as many as are worth it.
+        std::sort(banks.begin(), banks.end(), [](const QString &a, const QString &b) {
+            const int ca = courseOfBankFile(a), cb = courseOfBankFile(b);
+            if ((ca != 0) != (cb != 0))
+                return ca != 0;
+            return a < b;
+        });
+        for (const QString &name : banks.mid(0, maxBankFiles)) {
+            // Only a regular file, no link, is looked at; its sum pins what is shown to the
+            // very bank the records name.
+            const platform::EntryRead read = folder.read(name, bank::MaxBankBytes);
+            if (read.refusal != platform::Refusal::None)
+                continue;
+            const QString sha256 = QString::fromLatin1(
+                QCryptographicHash::hash(read.bytes, QCryptographicHash::Sha256).toHex());
+            if (!wanted.contains(sha256))
+                continue;
+            if (const int course = courseOfBankFile(name))
+                m_bankCourses[sha256].insert(course);
+            if (found.contains(sha256))
+                continue;
             // Read as the test reads it, so the lines are the ones the students saw.
             auto bank = std::make_unique<bank::QuestionBank>();
             try {
-                bank->openBank(file.filePath());
-                if (!wanted.contains(bank->BankSha256) || found.contains(bank->BankSha256)) {
-                    bank->QuestFile.close();
-                    continue;
-                }
+                bank->openBank(QDir(place).filePath(name));
                 bank->readBank();
             } catch (const std::exception &) {
                 // A bank that cannot be read leaves its questions without their text only.
                 continue;
             }
+            if (bank->BankSha256 != sha256)
+                continue; // replaced meanwhile
             QStringList lines;
             for (int i = 1; i <= bank->QuestionCount; ++i)
                 lines.append(platform::decodeText(bank->Questions[i].Line1, bank->Encoding));
-            found.insert(bank->BankSha256, lines);
+            found.insert(sha256, lines);
         }
     }
     return found;
 }
 
+void Reader::takeRecords()
+{
+    std::vector<Loaded> loaded = loadRecords(m_recordJobs, m_now);
+    // The same attempt delivered twice, or in two folders given at once, counts once; the
+    // same id with other contents is somebody's forgery, and neither is believed.
+    QHash<QString, std::size_t> byId;
+    QHash<QString, QStringList> sourcesById;
+    QSet<QString> clashing;
+    for (std::size_t i = 0; i < loaded.size(); ++i) {
+        if (!loaded[i].record) {
+            skip(m_recordJobs[i].shown, loaded[i].reason);
+            continue;
+        }
+        results::Record &record = *loaded[i].record;
+        const auto known = byId.constFind(record.id);
+        if (known != byId.constEnd()) {
+            if (results::toJson(m_taken[*known].record) == results::toJson(record))
+                continue;
+            clashing.insert(record.id);
+        } else {
+            byId.insert(record.id, m_taken.size());
+        }
+        sourcesById[record.id].append(m_recordJobs[i].shown);
+        m_taken.push_back({std::move(record), m_recordJobs[i].shown});
+    }
+    for (Taken &taken : m_taken) {
+        if (!clashing.contains(taken.record.id))
+            continue;
+        taken.apart = true;
+        m_report.apart.append(
+            {sittingOf(taken.record, taken.source),
+             QStringLiteral("у записей %1 один id, а содержимое разное: ни одна не засчитана")
+                 .arg(sourcesById.value(taken.record.id).join(QStringLiteral(", ")))});
+    }
+}
+
+void Reader::separateCourses()
+{
+    const auto setApart = [this](Taken &taken, const QString &reason) {
+        taken.apart = true;
+        m_report.apart.append({sittingOf(taken.record, taken.source), reason});
+    };
+    // By the bank's own file name, and by the banks found: each is one course's.
+    QHash<QString, std::array<int, 2>> namedBy; // records of each course naming a version
+    for (Taken &taken : m_taken) {
+        if (taken.apart)
+            continue;
+        const results::Record &record = taken.record;
+        const int fileCourse = courseOfBankFile(record.bank.file);
+        const QSet<int> found = m_bankCourses.value(record.bank.sha256);
+        if (fileCourse != 0 && fileCourse != record.course) {
+            setApart(taken, QStringLiteral("попытка %1, а банк %2 — банк %3: её ответы не "
+                                           "судятся чужим ключом")
+                                .arg(courseWords(record.course), record.bank.file,
+                                     courseWords(fileCourse)));
+        } else if (found.size() == 1 && !found.contains(record.course)) {
+            setApart(taken, QStringLiteral("попытка %1, а её банк (версия %2) — банк %3: её "
+                                           "ответы не судятся чужим ключом")
+                                .arg(courseWords(record.course), record.bank.sha256.left(12),
+                                     courseWords(*found.cbegin())));
+        } else if (!record.bank.sha256.isEmpty() && found.isEmpty()) {
+            ++namedBy[record.bank.sha256][static_cast<std::size_t>(record.course - 1)];
+        }
+    }
+    // A version no bank decides belongs to the course most of its records name.
+    for (Taken &taken : m_taken) {
+        if (taken.apart || !namedBy.contains(taken.record.bank.sha256))
+            continue;
+        const std::array<int, 2> counts = namedBy.value(taken.record.bank.sha256);
+        const int own = counts[static_cast<std::size_t>(taken.record.course - 1)];
+        const int other = counts[static_cast<std::size_t>(2 - taken.record.course)];
+        if (other >= own)
+            setApart(taken,
+                     QStringLiteral("ту же версию банка (%1) называют записи обоих курсов, "
+                                    "попыток %2 — не больше: её ответы не судятся чужим ключом")
+                         .arg(taken.record.bank.sha256.left(12), courseWords(taken.record.course)));
+    }
+}
+
+void Reader::takeJournalLines()
+{
+    QHash<QString, qsizetype> recordById;
+    QHash<QString, qsizetype> recordByOldKey;
+    for (qsizetype i = 0; i < m_report.sittings.size(); ++i) {
+        recordById.insert(m_report.sittings[i].id, i);
+        recordByOldKey.insert(oldLineKey(m_report.sittings[i]), i);
+    }
+    QHash<QString, const Taken *> claimed; // a record's own totals, before they are judged
+    for (const Taken &taken : m_taken)
+        claimed.insert(taken.record.id, &taken);
+
+    QHash<QString, qsizetype> lineById;
+    QHash<QString, qsizetype> lineByOldKey;
+    QList<Sitting> lines;
+    QSet<QString> clashing;
+    for (const Sitting &line : std::as_const(m_journalLines)) {
+        if (!line.id.isEmpty()) {
+            if (const Taken *taken = claimed.value(line.id)) {
+                // The record says more; a line saying otherwise has been changed.
+                Sitting recorded = sittingOf(taken->record, taken->source);
+                if (!sameTotals(recorded, line)) {
+                    const QString reason =
+                        QStringLiteral("та же попытка, что в записи %1, но с другими итогами")
+                            .arg(taken->source);
+                    m_report.apart.append({line, reason});
+                    if (const auto at = recordById.constFind(line.id); at != recordById.constEnd())
+                        m_report.sittings[*at].notes.append(
+                            QStringLiteral("в журнале (%1) эта попытка с другими итогами")
+                                .arg(line.source));
+                }
+                continue;
+            }
+            if (const auto at = lineById.constFind(line.id); at != lineById.constEnd()) {
+                if (!sameTotals(lines[*at], line))
+                    clashing.insert(line.id);
+                if (!clashing.contains(line.id))
+                    continue;
+            } else {
+                lineById.insert(line.id, lines.size());
+            }
+        } else {
+            const QString key = oldLineKey(line);
+            if (recordByOldKey.contains(key) || lineByOldKey.contains(key))
+                continue;
+            lineByOldKey.insert(key, lines.size());
+        }
+        lines.append(line);
+    }
+    QHash<QString, QStringList> sources;
+    for (const Sitting &line : std::as_const(lines))
+        if (clashing.contains(line.id))
+            sources[line.id].append(line.source);
+    for (Sitting &line : lines) {
+        if (clashing.contains(line.id)) {
+            m_report.apart.append(
+                {line, QStringLiteral("у строк %1 один id, а итоги разные: ни одна не засчитана")
+                           .arg(sources.value(line.id).join(QStringLiteral("; ")))});
+            continue;
+        }
+        line.notes = disagreements(line);
+        line.grade = scoring::grade(line.points);
+        m_report.sittings.append(line);
+    }
+}
+
+void Reader::orderAttempts()
+{
+    QList<Sitting> &sittings = m_report.sittings;
+    std::stable_sort(sittings.begin(), sittings.end(),
+                     [](const Sitting &a, const Sitting &b) { return a.ended < b.ended; });
+    // Each student's attempts of a course together, from the first one's place on.
+    QHash<QString, qsizetype> first;
+    QList<QList<qsizetype>> groups;
+    for (qsizetype i = 0; i < sittings.size(); ++i) {
+        const QString key = QString::number(sittings[i].course) + u'/' + sittings[i].name;
+        const auto at = first.constFind(key);
+        if (at == first.constEnd()) {
+            first.insert(key, groups.size());
+            groups.append(QList<qsizetype>{i});
+        } else {
+            groups[*at].append(i);
+        }
+    }
+    QList<Sitting> ordered;
+    ordered.reserve(sittings.size());
+    for (const QList<qsizetype> &group : std::as_const(groups)) {
+        for (qsizetype n = 0; n < group.size(); ++n) {
+            Sitting sitting = std::move(sittings[group[n]]);
+            sitting.attempt = static_cast<int>(n + 1);
+            sitting.attemptsOfName = static_cast<int>(group.size());
+            ordered.append(std::move(sitting));
+        }
+    }
+    sittings = std::move(ordered);
+}
+
 Report Reader::finish()
 {
-    for (const results::Record &record : std::as_const(m_records))
-        m_report.sittings.append(sittingOf(record));
-    // A journal line is the same attempt as a record when it has its id, or, for a line from
-    // before ids, when it ended at the same second with the same name, course and points.
-    const auto same = [](const Sitting &a, const Sitting &b) {
-        if (!a.id.isEmpty() && !b.id.isEmpty())
-            return a.id == b.id;
-        return a.ended.toSecsSinceEpoch() == b.ended.toSecsSinceEpoch() && a.name == b.name &&
-               a.course == b.course && a.points == b.points;
-    };
-    for (const Sitting &line : std::as_const(m_journalSittings))
-        if (std::none_of(m_report.sittings.cbegin(), m_report.sittings.cend(),
-                         [&](const Sitting &known) { return same(known, line); }))
-            m_report.sittings.append(line);
-    std::stable_sort(m_report.sittings.begin(), m_report.sittings.end(),
-                     [](const Sitting &a, const Sitting &b) { return a.ended < b.ended; });
-    analyse(m_report, m_records, findBanks());
+    takeRecords();
+    const BankTexts banks = findBanks();
+    separateCourses();
+
+    QList<results::Record> counted;
+    QHash<QByteArray, QList<qsizetype>> byAnswers;
+    for (const Taken &taken : m_taken) {
+        if (taken.apart)
+            continue;
+        const Judged judged = judge(taken.record);
+        Sitting sitting = sittingOf(taken.record, taken.source);
+        sitting.notes = disagreements(taken.record, judged);
+        sitting.points = judged.points;
+        sitting.grade = judged.grade;
+        sitting.answered = judged.answered;
+        // A copy of another's record under a new name gives itself away by its times.
+        if (taken.record.answers.size() >= 3)
+            byAnswers[answersKey(taken.record)].append(m_report.sittings.size());
+        m_report.sittings.append(sitting);
+        counted.append(taken.record);
+    }
+    for (const QList<qsizetype> &same : std::as_const(byAnswers)) {
+        if (same.size() < 2)
+            continue;
+        for (const qsizetype i : same) {
+            QStringList others;
+            for (const qsizetype j : same)
+                if (j != i && others.size() < 3)
+                    others.append(QStringLiteral("«%1» (%2)").arg(m_report.sittings[j].name,
+                                                                  m_report.sittings[j].source));
+            m_report.sittings[i].notes.append(
+                QStringLiteral("ответы и время каждого ответа те же, что у %1: копия чужой "
+                               "записи?")
+                    .arg(others.join(QStringLiteral(", "))));
+        }
+    }
+
+    for (const auto &[shown, bytes] : m_journals)
+        journal(shown, bytes);
+    takeJournalLines();
+    orderAttempts();
+    analyse(m_report, counted, banks);
     return m_report;
 }
 
 } // namespace
 
-Report readReport(const QStringList &inputs, const QString &banksFolder)
+Report readReport(const QStringList &inputs, const QString &banksFolder, const QDateTime &now)
 {
-    Reader reader(banksFolder);
+    Reader reader(banksFolder, now.isValid() ? now : QDateTime::currentDateTimeUtc());
     for (const QString &input : inputs)
         reader.input(input);
     return reader.finish();

@@ -3,6 +3,7 @@
 
 #include "Report.h"
 
+#include "Checks.h"
 #include "Statistics.h"
 #include "scoring/Scoring.h"
 
@@ -37,19 +38,6 @@ std::array<int, 4> gradeCounts(const Report &report)
 }
 
 namespace {
-
-QChar letter(scoring::Option option)
-{
-    switch (option) {
-    case scoring::Option::A:
-        return u'А';
-    case scoring::Option::B:
-        return u'Б';
-    case scoring::Option::V:
-        break;
-    }
-    return u'В';
-}
 
 scoring::Course courseOf(int course)
 {

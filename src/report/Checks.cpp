@@ -1,0 +1,194 @@
+// SPDX-FileCopyrightText: 2026 kurstest developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "Checks.h"
+
+#include "scoring/Scoring.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
+
+namespace report {
+
+namespace {
+
+scoring::Course courseOf(int course)
+{
+    return course == 2 ? scoring::Course::Second : scoring::Course::First;
+}
+
+// The longest a course's attempt can last: its time, and a margin for a clock that ticks late.
+qint64 longestSeconds(int course)
+{
+    return static_cast<qint64>(scoring::courseFacts(courseOf(course)).minutes) * 60 +
+           bounds::overtime;
+}
+
+QString duration(double seconds)
+{
+    const long long whole = std::llround(seconds);
+    return QStringLiteral("%1:%2")
+        .arg(whole / 60)
+        .arg(whole % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString timeLimits(const QDateTime &started, const QDateTime &ended, int course,
+                   const QDateTime &now)
+{
+    if (ended < started)
+        return QStringLiteral("закончена раньше, чем начата");
+    if (now.isValid() && ended.toSecsSinceEpoch() > now.toSecsSinceEpoch() + bounds::clockSkew)
+        return QStringLiteral("закончена в будущем: %1").arg(ended.toString(Qt::ISODate));
+    if (started.isValid() && started.secsTo(ended) > longestSeconds(course))
+        return QStringLiteral("длилась %1, дольше, чем идёт тест %2 курса")
+            .arg(duration(static_cast<double>(started.secsTo(ended))))
+            .arg(course);
+    return QString();
+}
+
+} // namespace
+
+QChar letter(scoring::Option option)
+{
+    switch (option) {
+    case scoring::Option::A:
+        return u'А';
+    case scoring::Option::B:
+        return u'Б';
+    case scoring::Option::V:
+        break;
+    }
+    return u'В';
+}
+
+QString implausible(const results::Record &record, const QDateTime &now)
+{
+    if (record.name.trimmed().isEmpty())
+        return QStringLiteral("имя пустое");
+    if (record.name.size() > bounds::maxNameLength)
+        return QStringLiteral("имя длиннее %1 знаков").arg(bounds::maxNameLength);
+    if (record.host.size() > bounds::maxHostLength)
+        return QStringLiteral("имя компьютера длиннее %1 знаков").arg(bounds::maxHostLength);
+    if (record.program.size() > bounds::maxShortText || record.bank.file.size() > bounds::maxShortText)
+        return QStringLiteral("название программы или банка длиннее %1 знаков")
+            .arg(bounds::maxShortText);
+    const int blocks = record.bank.blocks;
+    if (blocks < 1 || blocks > bounds::maxBlocks)
+        return QStringLiteral("в банке %1 блоков, а их бывает от 1 до %2")
+            .arg(blocks)
+            .arg(bounds::maxBlocks);
+    if (record.questions < 1 || record.questions > bounds::maxBlocks)
+        return QStringLiteral("вопросов %1, а их бывает от 1 до %2")
+            .arg(record.questions)
+            .arg(bounds::maxBlocks);
+    const int asked = std::max(blocks, record.questions);
+    if (record.answers.size() > asked)
+        return QStringLiteral("ответов %1 при %2 вопросах").arg(record.answers.size()).arg(asked);
+    if (record.answered > asked)
+        return QStringLiteral("отвечено %1 при %2 вопросах").arg(record.answered).arg(asked);
+    if (record.points > scoring::MaxPoints)
+        return QStringLiteral("баллов %1, а больше %2 не бывает")
+            .arg(record.points)
+            .arg(scoring::MaxPoints);
+    QSet<int> seen;
+    double spent = 0;
+    const qint64 longest = longestSeconds(record.course);
+    for (const results::Answer &answer : record.answers) {
+        if (answer.position < 1 || answer.position > asked)
+            return QStringLiteral("ответ на позицию %1 вне банка из %2 блоков")
+                .arg(answer.position)
+                .arg(asked);
+        if (seen.contains(answer.position))
+            return QStringLiteral("на позицию %1 ответ дан дважды").arg(answer.position);
+        seen.insert(answer.position);
+        if (answer.seconds > static_cast<double>(longest))
+            return QStringLiteral("на позицию %1 ушло %2, дольше всего теста")
+                .arg(answer.position)
+                .arg(duration(answer.seconds));
+        spent += answer.seconds;
+    }
+    if (spent > static_cast<double>(longest))
+        return QStringLiteral("на ответы ушло %1, дольше, чем идёт тест %2 курса")
+            .arg(duration(spent))
+            .arg(record.course);
+    if (record.leftSeconds > static_cast<double>(longest))
+        return QStringLiteral("вне окна %1, дольше всего теста").arg(duration(record.leftSeconds));
+    return timeLimits(record.started, record.ended, record.course, now);
+}
+
+QString implausible(const Sitting &line, const QDateTime &now)
+{
+    if (line.name.trimmed().isEmpty())
+        return QStringLiteral("имя пустое");
+    if (line.name.size() > bounds::maxNameLength)
+        return QStringLiteral("имя длиннее %1 знаков").arg(bounds::maxNameLength);
+    if (line.points < 0 || line.points > scoring::MaxPoints)
+        return QStringLiteral("баллов %1, а их бывает от 0 до %2")
+            .arg(line.points)
+            .arg(scoring::MaxPoints);
+    if (line.questions < 0 || line.questions > bounds::maxBlocks || line.answered < 0 ||
+        line.answered > std::max(line.questions, 0))
+        return QStringLiteral("отвечено %1 из %2").arg(line.answered).arg(line.questions);
+    if (!line.id.isEmpty()) {
+        const bool hex = line.id.size() == 32 &&
+                         std::all_of(line.id.cbegin(), line.id.cend(), [](QChar c) {
+                             return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f');
+                         });
+        if (!hex)
+            return QStringLiteral("id не из 32 шестнадцатеричных цифр");
+    }
+    return timeLimits(line.ended, line.ended, line.course, now);
+}
+
+Judged judge(const results::Record &record)
+{
+    const scoring::Course course = courseOf(record.course);
+    int right = 0;
+    for (const results::Answer &answer : record.answers) {
+        const std::optional<scoring::Option> key = scoring::correctOption(course, answer.position);
+        if (key && answer.option && *answer.option == letter(*key))
+            ++right;
+    }
+    Judged judged;
+    judged.points = scoring::points(static_cast<quint16>(right));
+    judged.grade = scoring::grade(judged.points);
+    judged.answered = static_cast<int>(record.answers.size());
+    return judged;
+}
+
+QStringList disagreements(const results::Record &record, const Judged &judged)
+{
+    QStringList notes;
+    if (record.points != judged.points)
+        notes.append(QStringLiteral("баллы в записи: %1, по ответам: %2 — запись изменена?")
+                         .arg(record.points)
+                         .arg(judged.points));
+    if (record.grade != scoring::grade(record.points))
+        notes.append(QStringLiteral("оценка в записи: %1, по её баллам: %2 — запись изменена?")
+                         .arg(record.grade, scoring::grade(record.points)));
+    else if (record.grade != judged.grade && record.points == judged.points)
+        notes.append(QStringLiteral("оценка в записи: %1, по ответам: %2 — запись изменена?")
+                         .arg(record.grade, judged.grade));
+    if (record.answered != judged.answered)
+        notes.append(QStringLiteral("ответов в записи: %1, на деле: %2 — запись изменена?")
+                         .arg(record.answered)
+                         .arg(judged.answered));
+    return notes;
+}
+
+QStringList disagreements(const Sitting &line)
+{
+    QStringList notes;
+    const QString grade = scoring::grade(line.points);
+    if (line.grade != grade)
+        notes.append(QStringLiteral("оценка в журнале: %1, по баллам: %2 — строка изменена?")
+                         .arg(line.grade.isEmpty() ? QStringLiteral("—") : line.grade, grade));
+    if (line.points % scoring::PointsPerAnswer != 0)
+        notes.append(QStringLiteral("нечётные баллы: за верный ответ дают %1 — строка изменена?")
+                         .arg(scoring::PointsPerAnswer));
+    return notes;
+}
+
+} // namespace report
