@@ -18,6 +18,7 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <functional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -78,6 +79,13 @@ QByteArray journal(const QList<QByteArray> &lines, bool withIds = true)
 using Files = QMap<QString, QByteArray>;
 
 const QString allRight = firstKey;
+// Every answer wrong: the next option after the key's.
+const QString allWrong = [] {
+    QString wrong = firstKey;
+    for (QChar &c : wrong)
+        c = c == u'А' ? u'Б' : c == u'Б' ? u'В' : u'А';
+    return wrong;
+}();
 
 int detailedCount(const report::Report &report)
 {
@@ -118,6 +126,9 @@ private slots:
     void flagsAndCounts();
     void banks_data();
     void banks();
+    void trust_data();
+    void trust();
+    void severalAttempts();
     void commandLine_data();
     void commandLine();
     void refusesWithoutTheConverter();
@@ -368,6 +379,203 @@ void tst_Report::banks()
     const QList<report::WrongAnswer> &wrong = report.sittings.front().wrong;
     QVERIFY(!wrong.isEmpty());
     QCOMPARE(wrong.front().firstLine.isEmpty(), !found);
+}
+
+// A forged, doctored or misplaced record is told apart from the class's own: refused with
+// its reason, shown with the report's own figures and a note, or kept apart.
+void tst_Report::trust_data()
+{
+    QTest::addColumn<Files>("files");
+    QTest::addColumn<QString>("name");   // the attempt looked at; Ann's record is always real
+    QTest::addColumn<int>("points");     // as the report counts it; -1: not counted at all
+    QTest::addColumn<QString>("grade");
+    QTest::addColumn<QString>("note");   // words its notes hold; empty: no note
+    QTest::addColumn<QString>("reason"); // words its skipped or apart reason holds
+
+    const QByteArray ann =
+        results::toJson(record(QStringLiteral("a1"), QStringLiteral("Ann"), allRight));
+    const auto forged = [](const std::function<void(results::Record &)> &change,
+                           const QString &answers = allWrong) {
+        results::Record r = record(QStringLiteral("f9"), QStringLiteral("Fox"), answers);
+        change(r);
+        return results::toJson(r);
+    };
+
+    QTest::newRow("points claimed that the answers do not give")
+        << Files{{u"res/a.json"_s, ann}, {u"res/f.json"_s, forged([](results::Record &r) {
+                                              r.points = 40;
+                                              r.grade = u"5"_s;
+                                          })}}
+        << u"Fox"_s << 0 << u"2"_s << u"баллы в записи: 40, по ответам: 0"_s << QString();
+    QTest::newRow("a grade the points do not give")
+        << Files{{u"res/a.json"_s, ann},
+                 {u"res/f.json"_s, forged([](results::Record &r) { r.grade = u"5"_s; })}}
+        << u"Fox"_s << 0 << u"2"_s << u"оценка в записи: 5, по её баллам: 2"_s << QString();
+    QTest::newRow("answers counted that were not given")
+        << Files{{u"res/a.json"_s, ann},
+                 {u"res/f.json"_s, forged([](results::Record &r) { r.answered = 5; })}}
+        << u"Fox"_s << 0 << u"2"_s << u"ответов в записи: 5, на деле: 20"_s << QString();
+    QTest::newRow("a started after its end")
+        << Files{{u"res/a.json"_s, ann}, {u"res/f.json"_s, forged([](results::Record &r) {
+                                              r.started = r.ended.addSecs(60);
+                                          })}}
+        << u"Fox"_s << -1 << QString() << QString() << u"закончена раньше, чем начата"_s;
+    QTest::newRow("an end in the future")
+        << Files{{u"res/a.json"_s, ann}, {u"res/f.json"_s, forged([](results::Record &r) {
+                                              r.ended = QDateTime::currentDateTime().addDays(1);
+                                              r.started = r.ended.addSecs(-600);
+                                          })}}
+        << u"Fox"_s << -1 << QString() << QString() << u"в будущем"_s;
+    QTest::newRow("longer than the course lasts")
+        << Files{{u"res/a.json"_s, ann}, {u"res/f.json"_s, forged([](results::Record &r) {
+                                              r.ended = r.started.addSecs(3600);
+                                          })}}
+        << u"Fox"_s << -1 << QString() << QString() << u"дольше, чем идёт тест"_s;
+    QTest::newRow("a bank of more blocks than a bank holds")
+        << Files{{u"res/a.json"_s, ann},
+                 {u"res/f.json"_s, forged([](results::Record &r) { r.bank.blocks = 1100000; })}}
+        << u"Fox"_s << -1 << QString() << QString() << u"в банке 1100000 блоков"_s;
+    QTest::newRow("an answer far outside the bank")
+        << Files{{u"res/a.json"_s, ann}, {u"res/f.json"_s, forged([](results::Record &r) {
+                                              r.answers.last().position = 2147483647;
+                                          })}}
+        << u"Fox"_s << -1 << QString() << QString() << u"позицию 2147483647"_s;
+    QTest::newRow("one position answered twice")
+        << Files{{u"res/a.json"_s, ann}, {u"res/f.json"_s, forged([](results::Record &r) {
+                                              r.answers.last().position = 1;
+                                          })}}
+        << u"Fox"_s << -1 << QString() << QString() << u"дважды"_s;
+    QTest::newRow("more answers than questions")
+        << Files{{u"res/a.json"_s, ann}, {u"res/f.json"_s, forged([](results::Record &r) {
+                                              for (int i = 0; i < 10000; ++i)
+                                                  r.answers.append({21 + i, u'А', 0});
+                                          })}}
+        << u"Fox"_s << -1 << QString() << QString() << u"ответов 10020 при 20"_s;
+    QTest::newRow("a name longer than the name field takes")
+        << Files{{u"res/a.json"_s, ann}, {u"res/f.json"_s, forged([](results::Record &r) {
+                                              r.name = QString(32768, u'Ж');
+                                          })}}
+        << QString() << -1 << QString() << QString() << u"имя длиннее 100"_s;
+    QTest::newRow("a first-course record of the second course's bank file")
+        << Files{{u"res/a.json"_s, ann}, {u"res/f.json"_s, forged([](results::Record &r) {
+                                              r.bank.file = u"Quest2.bse"_s;
+                                          })}}
+        << u"Fox"_s << -1 << QString() << QString() << u"банк второго курса"_s;
+    QTest::newRow("a version the second course's records name")
+        << Files{{u"res/a.json"_s, ann},
+                 {u"res/b.json"_s, results::toJson(record(u"b2"_s, u"Bob"_s, QString(20, u'А'),
+                                                          QString(64, u'b'), 2))},
+                 {u"res/c.json"_s, results::toJson(record(u"c3"_s, u"Cid"_s, QString(20, u'Б'),
+                                                          QString(64, u'b'), 2))},
+                 {u"res/f.json"_s,
+                  forged([](results::Record &r) { r.bank.sha256 = QString(64, u'b'); })}}
+        << u"Fox"_s << -1 << QString() << QString() << u"называют записи обоих курсов"_s;
+    QTest::newRow("the same id with other contents: neither counts")
+        << Files{{u"res/a.json"_s, ann},
+                 {u"res/0.json"_s, results::toJson([] {
+                      results::Record r = record(u"a1"_s, u"Ann"_s, allRight);
+                      r.name = u"Fox"_s;
+                      return r;
+                  }())}}
+        << u"Ann"_s << -1 << QString() << QString() << u"один id, а содержимое разное"_s;
+    QTest::newRow("another's answers under a new name")
+        << Files{{u"res/a.json"_s, ann}, {u"res/f.json"_s, results::toJson([] {
+                                              results::Record r =
+                                                  record(u"f9"_s, u"Fox"_s, allRight);
+                                              return r;
+                                          }())}}
+        << u"Fox"_s << 40 << u"5"_s << u"копия чужой записи"_s << QString();
+    QTest::newRow("a journal line saying otherwise of a record")
+        << Files{{u"res/a.json"_s, ann},
+                 {u"res/j.csv"_s,
+                  journal({"2026-12-15T10:10:00+03:00,Ann,1,12,2,20,20,answers,a1" +
+                           QByteArray(30, '0')})}}
+        << u"Ann"_s << 40 << u"5"_s << u"в журнале"_s << u"с другими итогами"_s;
+    QTest::newRow("a journal line with points no attempt gets")
+        << Files{{u"res/a.json"_s, ann},
+                 {u"res/j.csv"_s, journal({"2026-12-15T11:00:00+03:00,Fox,1,6690,5,10000,20,"
+                                           "answers,"})}}
+        << u"Fox"_s << -1 << QString() << QString() << u"баллов 6690"_s;
+    QTest::newRow("a journal line whose grade is not its points'")
+        << Files{{u"res/a.json"_s, ann},
+                 {u"res/j.csv"_s,
+                  journal({"2026-12-15T11:00:00+03:00,Fox,1,12,5,20,20,answers,"})}}
+        << u"Fox"_s << 12 << u"2"_s << u"оценка в журнале: 5, по баллам: 2"_s << QString();
+}
+
+void tst_Report::trust()
+{
+    QFETCH(Files, files);
+    TestFolder folder;
+    QVERIFY(folder.isValid());
+    for (auto file = files.cbegin(); file != files.cend(); ++file) {
+        QVERIFY(QDir().mkpath(QFileInfo(file.key()).path()));
+        QVERIFY(folder.write(file.key(), file.value()));
+    }
+    const report::Report report = report::readReport({u"res"_s});
+
+    QFETCH(QString, name);
+    QFETCH(int, points);
+    QFETCH(QString, note);
+    QFETCH(QString, reason);
+    const auto named = [&](const QString &who) {
+        return std::find_if(report.sittings.cbegin(), report.sittings.cend(),
+                            [&](const report::Sitting &s) { return s.name == who; });
+    };
+    // The class's own records are never lost to a forgery beside them, unless it takes
+    // their very id.
+    if (reason.contains(u"один id"))
+        QVERIFY(named(u"Ann"_s) == report.sittings.cend());
+    else
+        QCOMPARE(named(u"Ann"_s)->points, 40);
+
+    const auto sitting = named(name);
+    if (points < 0) {
+        QVERIFY2(name.isEmpty() || sitting == report.sittings.cend(), qPrintable(name));
+        QStringList reasons;
+        for (const report::Skipped &skipped : report.skipped)
+            reasons.append(skipped.reason);
+        for (const report::Apart &apart : report.apart)
+            reasons.append(apart.reason);
+        QVERIFY2(reasons.join(u'\n').contains(reason), qPrintable(reasons.join(u'\n')));
+        return;
+    }
+    QVERIFY(sitting != report.sittings.cend());
+    QCOMPARE(sitting->points, points);
+    QTEST(sitting->grade, "grade");
+    QVERIFY2(note.isEmpty() ? sitting->notes.isEmpty()
+                            : sitting->notes.join(u'\n').contains(note),
+             qPrintable(sitting->notes.join(u'\n')));
+    if (!reason.isEmpty()) {
+        QCOMPARE(report.apart.size(), 1);
+        QVERIFY2(report.apart.front().reason.contains(reason),
+                 qPrintable(report.apart.front().reason));
+    }
+    // What is counted is judged against the course's key, never against another's.
+    for (const report::BankGroup &group : report.groups)
+        QCOMPARE(group.course, 1);
+}
+
+// A student who tries again is shown with each attempt, one after another, in order.
+void tst_Report::severalAttempts()
+{
+    TestFolder folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(QDir().mkpath(u"res"_s));
+    QVERIFY(folder.write(u"res/1.json"_s,
+                         results::toJson(record(u"a1"_s, u"Ann"_s, QString(20, u'А'),
+                                                QString(64, u'a'), 1, 0))));
+    QVERIFY(folder.write(u"res/2.json"_s,
+                         results::toJson(record(u"b2"_s, u"Bob"_s, allRight,
+                                                QString(64, u'a'), 1, 15))));
+    QVERIFY(folder.write(u"res/3.json"_s, results::toJson(record(u"a3"_s, u"Ann"_s, allRight,
+                                                                 QString(64, u'a'), 1, 30))));
+    const report::Report report = report::readReport({u"res"_s});
+    QStringList order;
+    for (const report::Sitting &sitting : report.sittings)
+        order.append(QStringLiteral("%1 %2/%3").arg(sitting.name).arg(sitting.attempt).arg(
+            sitting.attemptsOfName));
+    QCOMPARE(order, (QStringList{u"Ann 1/2"_s, u"Ann 2/2"_s, u"Bob 1/1"_s}));
 }
 
 void tst_Report::commandLine_data()
