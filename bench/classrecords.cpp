@@ -31,7 +31,7 @@ int main(int argc, char *argv[])
     constexpr int blocks = 25;
     const QChar letters[] = {u'А', u'Б', u'В'};
     QRandomGenerator random(2026); // the same class every time
-    const QDateTime start(QDate(2026, 12, 1), QTime(9, 0), QTimeZone(10800));
+    const QDateTime start(QDate(2026, 1, 12), QTime(9, 0), QTimeZone(10800));
     for (int s = 0; s < count; ++s) {
         results::Record record;
         record.id = QString::number(random.generate64(), 16).rightJustified(16, u'0') +

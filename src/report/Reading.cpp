@@ -23,6 +23,7 @@
 #include <cerrno>
 #include <cmath>
 #include <memory>
+#include <numeric>
 #include <thread>
 #include <vector>
 
@@ -183,11 +184,13 @@ QString oldLineKey(const Sitting &sitting)
 QByteArray answersKey(const results::Record &record)
 {
     QByteArray key;
+    key.reserve(record.answers.size() * 8);
     for (const results::Answer &answer : record.answers) {
-        key += QByteArray::number(answer.position);
-        key += answer.option ? QString(*answer.option).toUtf8() : QByteArray("-");
-        key += QByteArray::number(std::llround(answer.seconds * 10));
-        key += ';';
+        const qint64 tenths = std::llround(answer.seconds * 10);
+        const char16_t option = answer.option ? answer.option->unicode() : 0;
+        key.append(reinterpret_cast<const char *>(&answer.position), sizeof answer.position);
+        key.append(reinterpret_cast<const char *>(&option), sizeof option);
+        key.append(reinterpret_cast<const char *>(&tenths), sizeof tenths);
     }
     return key;
 }
@@ -494,7 +497,6 @@ void Reader::takeRecords()
     // The same attempt delivered twice, or in two folders given at once, counts once; the
     // same id with other contents is somebody's forgery, and neither is believed.
     QHash<QString, std::size_t> byId;
-    QHash<QString, QStringList> sourcesById;
     QSet<QString> clashing;
     for (std::size_t i = 0; i < loaded.size(); ++i) {
         if (!loaded[i].record) {
@@ -510,9 +512,14 @@ void Reader::takeRecords()
         } else {
             byId.insert(record.id, m_taken.size());
         }
-        sourcesById[record.id].append(m_recordJobs[i].shown);
         m_taken.push_back({std::move(record), m_recordJobs[i].shown});
     }
+    if (clashing.isEmpty())
+        return;
+    QHash<QString, QStringList> sourcesById;
+    for (const Taken &taken : m_taken)
+        if (clashing.contains(taken.record.id))
+            sourcesById[taken.record.id].append(taken.source);
     for (Taken &taken : m_taken) {
         if (!clashing.contains(taken.record.id))
             continue;
@@ -569,6 +576,8 @@ void Reader::separateCourses()
 
 void Reader::takeJournalLines()
 {
+    if (m_journalLines.isEmpty())
+        return;
     QHash<QString, qsizetype> recordById;
     QHash<QString, qsizetype> recordByOldKey;
     for (qsizetype i = 0; i < m_report.sittings.size(); ++i) {
@@ -636,29 +645,31 @@ void Reader::takeJournalLines()
 void Reader::orderAttempts()
 {
     QList<Sitting> &sittings = m_report.sittings;
-    std::stable_sort(sittings.begin(), sittings.end(),
-                     [](const Sitting &a, const Sitting &b) { return a.ended < b.ended; });
+    std::vector<qsizetype> byEnd(static_cast<std::size_t>(sittings.size()));
+    std::iota(byEnd.begin(), byEnd.end(), 0);
+    std::stable_sort(byEnd.begin(), byEnd.end(), [&](qsizetype a, qsizetype b) {
+        return sittings[a].ended < sittings[b].ended;
+    });
     // Each student's attempts of a course together, from the first one's place on.
-    QHash<QString, qsizetype> first;
-    QList<QList<qsizetype>> groups;
-    for (qsizetype i = 0; i < sittings.size(); ++i) {
-        const QString key = QString::number(sittings[i].course) + u'/' + sittings[i].name;
+    QHash<std::pair<int, QString>, qsizetype> first;
+    std::vector<std::vector<qsizetype>> groups;
+    for (const qsizetype i : byEnd) {
+        const std::pair<int, QString> key{sittings[i].course, sittings[i].name};
         const auto at = first.constFind(key);
         if (at == first.constEnd()) {
-            first.insert(key, groups.size());
-            groups.append(QList<qsizetype>{i});
+            first.insert(key, static_cast<qsizetype>(groups.size()));
+            groups.push_back({i});
         } else {
-            groups[*at].append(i);
+            groups[static_cast<std::size_t>(*at)].push_back(i);
         }
     }
     QList<Sitting> ordered;
     ordered.reserve(sittings.size());
-    for (const QList<qsizetype> &group : std::as_const(groups)) {
-        for (qsizetype n = 0; n < group.size(); ++n) {
-            Sitting sitting = std::move(sittings[group[n]]);
+    for (const std::vector<qsizetype> &group : groups) {
+        for (std::size_t n = 0; n < group.size(); ++n) {
+            Sitting &sitting = ordered.emplace_back(std::move(sittings[group[n]]));
             sitting.attempt = static_cast<int>(n + 1);
             sitting.attemptsOfName = static_cast<int>(group.size());
-            ordered.append(std::move(sitting));
         }
     }
     sittings = std::move(ordered);

@@ -10,6 +10,7 @@
 #include <QMap>
 
 #include <algorithm>
+#include <array>
 
 namespace report {
 
@@ -44,18 +45,38 @@ scoring::Course courseOf(int course)
     return course == 2 ? scoring::Course::Second : scoring::Course::First;
 }
 
-// The option each position was answered with; a position missing was never reached.
-QHash<int, std::optional<QChar>> answersByPosition(const results::Record &record)
+// The option each position was answered with, or none, and whether it was reached at all;
+// positions are those of a bank, 1 to 50.
+class ByPosition
 {
-    QHash<int, std::optional<QChar>> byPosition;
-    for (const results::Answer &answer : record.answers)
-        byPosition.insert(answer.position, answer.option);
-    return byPosition;
-}
+public:
+    explicit ByPosition(const results::Record &record)
+    {
+        for (const results::Answer &answer : record.answers)
+            if (answer.position >= 1 && answer.position <= bounds::maxBlocks)
+                m_given[static_cast<std::size_t>(answer.position)] =
+                    answer.option ? answer.option->unicode() : noOption;
+    }
+    bool reached(int position) const { return given(position) != notReached; }
+    std::optional<QChar> option(int position) const
+    {
+        const char16_t c = given(position);
+        return c == notReached || c == noOption ? std::nullopt : std::optional<QChar>(QChar(c));
+    }
 
-QString firstLineOf(const BankTexts &banks, const QString &sha256, int position)
+private:
+    static constexpr char16_t notReached = 0, noOption = 1;
+    char16_t given(int position) const
+    {
+        return position >= 1 && position <= bounds::maxBlocks
+                   ? m_given[static_cast<std::size_t>(position)]
+                   : notReached;
+    }
+    std::array<char16_t, bounds::maxBlocks + 1> m_given{};
+};
+
+QString firstLineOf(const QStringList &lines, int position)
 {
-    const QStringList lines = banks.value(sha256);
     return position >= 1 && position <= lines.size() ? lines[position - 1] : QString();
 }
 
@@ -102,13 +123,16 @@ BankGroup makeGroup(const QList<const results::Record *> &records, const BankTex
     group.attempts = static_cast<int>(records.size());
     const scoring::Course course = courseOf(group.course);
 
-    QList<QHash<int, std::optional<QChar>>> answers;
+    std::vector<ByPosition> answers;
+    answers.reserve(static_cast<std::size_t>(records.size()));
     for (const results::Record *record : records) {
-        answers.append(answersByPosition(*record));
+        answers.emplace_back(*record);
         group.blocks = std::max(group.blocks, record->bank.blocks);
         for (const results::Answer &answer : record->answers)
             group.blocks = std::max(group.blocks, answer.position);
     }
+    group.blocks = std::min(group.blocks, bounds::maxBlocks);
+    const QStringList lines = banks.value(group.sha256);
 
     // The scored items are the keyed positions the bank has; a block past them is asked
     // but never counts.
@@ -116,20 +140,19 @@ BankGroup makeGroup(const QList<const results::Record *> &records, const BankTex
     ScoreTable scores(records.size(), std::vector<double>(static_cast<std::size_t>(keyed), 0.0));
     for (qsizetype a = 0; a < records.size(); ++a)
         for (int position = 1; position <= keyed; ++position)
-            if (answers[a].value(position) == letter(*scoring::correctOption(course, position)))
+            if (answers[static_cast<std::size_t>(a)].option(position) ==
+                letter(*scoring::correctOption(course, position)))
                 scores[static_cast<std::size_t>(a)][static_cast<std::size_t>(position - 1)] =
                     scoring::PointsPerAnswer;
 
     for (int position = 1; position <= group.blocks; ++position) {
         ItemRow row;
         row.position = position;
-        row.firstLine = firstLineOf(banks, group.sha256, position);
+        row.firstLine = firstLineOf(lines, position);
         bool reached = false;
-        for (const QHash<int, std::optional<QChar>> &byPosition : answers) {
-            const auto found = byPosition.constFind(position);
-            reached = reached || found != byPosition.constEnd();
-            const std::optional<QChar> option =
-                found != byPosition.constEnd() ? *found : std::nullopt;
+        for (const ByPosition &byPosition : answers) {
+            reached = reached || byPosition.reached(position);
+            const std::optional<QChar> option = byPosition.option(position);
             if (option == u'А')
                 ++row.chosen.a;
             else if (option == u'Б')
@@ -177,17 +200,18 @@ BankGroup makeGroup(const QList<const results::Record *> &records, const BankTex
 QList<WrongAnswer> wrongAnswers(const results::Record &record, const BankTexts &banks)
 {
     const scoring::Course course = courseOf(record.course);
-    const QHash<int, std::optional<QChar>> answers = answersByPosition(record);
+    const ByPosition answers(record);
     int blocks = record.bank.blocks;
     for (const results::Answer &answer : record.answers)
         blocks = std::max(blocks, answer.position);
+    const QStringList lines = banks.value(record.bank.sha256);
     QList<WrongAnswer> wrong;
     for (int position = 1; position <= std::min(blocks, scoring::KeyedPositions); ++position) {
         const QChar right = letter(*scoring::correctOption(course, position));
-        const std::optional<QChar> chosen = answers.value(position);
+        const std::optional<QChar> chosen = answers.option(position);
         if (chosen != right)
-            wrong.append({position, chosen, right, firstLineOf(banks, record.bank.sha256, position),
-                          answers.contains(position)});
+            wrong.append({position, chosen, right, firstLineOf(lines, position),
+                          answers.reached(position)});
     }
     return wrong;
 }
