@@ -5,9 +5,8 @@
 
 #include "scoring/Scoring.h"
 
-#include <QSet>
-
 #include <algorithm>
+#include <bitset>
 #include <cmath>
 
 namespace report {
@@ -92,7 +91,7 @@ QString implausible(const results::Record &record, const QDateTime &now)
         return QStringLiteral("баллов %1, а больше %2 не бывает")
             .arg(record.points)
             .arg(scoring::MaxPoints);
-    QSet<int> seen;
+    std::bitset<bounds::maxBlocks + 1> seen;
     double spent = 0;
     const qint64 longest = longestSeconds(record.course);
     for (const results::Answer &answer : record.answers) {
@@ -100,9 +99,9 @@ QString implausible(const results::Record &record, const QDateTime &now)
             return QStringLiteral("ответ на позицию %1 вне банка из %2 блоков")
                 .arg(answer.position)
                 .arg(asked);
-        if (seen.contains(answer.position))
+        if (seen.test(static_cast<std::size_t>(answer.position)))
             return QStringLiteral("на позицию %1 ответ дан дважды").arg(answer.position);
-        seen.insert(answer.position);
+        seen.set(static_cast<std::size_t>(answer.position));
         if (answer.seconds > static_cast<double>(longest))
             return QStringLiteral("на позицию %1 ушло %2, дольше всего теста")
                 .arg(answer.position)

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QMutex>
 #include <QSet>
 #include <QThread>
 
@@ -23,7 +24,6 @@
 #include <cerrno>
 #include <cmath>
 #include <memory>
-#include <numeric>
 #include <thread>
 #include <vector>
 
@@ -209,7 +209,30 @@ struct Loaded
     QString reason;
 };
 
-Loaded loadRecord(const Job &job, const QDateTime &now)
+// A large class repeats the same few banks, hosts, versions and grades: the readers keep
+// one copy of each, so that a year of records fits in memory.
+class SharedTexts
+{
+public:
+    void share(results::Record &record)
+    {
+        const QMutexLocker locker(&m_mutex);
+        for (QString *text : {&record.grade, &record.bank.file, &record.bank.sha256,
+                              &record.host, &record.program}) {
+            const auto known = m_texts.constFind(*text);
+            if (known != m_texts.constEnd())
+                *text = *known;
+            else if (m_texts.size() < 4096)
+                m_texts.insert(*text);
+        }
+    }
+
+private:
+    QMutex m_mutex;
+    QSet<QString> m_texts;
+};
+
+Loaded loadRecord(const Job &job, const QDateTime &now, SharedTexts &texts)
 {
     const platform::EntryRead read = job.folder->read(job.name, results::maxRecordBytes);
     if (read.refusal != platform::Refusal::None)
@@ -221,6 +244,10 @@ Loaded loadRecord(const Job &job, const QDateTime &now)
     const QString why = implausible(*parsed.record, now);
     if (!why.isEmpty())
         return {std::nullopt, QStringLiteral("такую запись kurstest не пишет: ") + why};
+    texts.share(*parsed.record);
+    // In UTC a time needs no zone of its own in memory; it is shown in the teacher's.
+    parsed.record->started = parsed.record->started.toUTC();
+    parsed.record->ended = parsed.record->ended.toUTC();
     return {std::move(parsed.record), QString()};
 }
 
@@ -234,9 +261,10 @@ std::vector<Loaded> loadRecords(const std::vector<Job> &jobs, const QDateTime &n
                                static_cast<std::size_t>(std::max(1, QThread::idealThreadCount())),
                                8);
     std::atomic<std::size_t> next{0};
+    SharedTexts texts;
     const auto work = [&] {
         for (std::size_t i = next++; i < jobs.size(); i = next++)
-            loaded[i] = loadRecord(jobs[i], now);
+            loaded[i] = loadRecord(jobs[i], now, texts);
     };
     std::vector<std::thread> workers;
     for (std::size_t t = 1; t < threads; ++t)
@@ -645,15 +673,16 @@ void Reader::takeJournalLines()
 void Reader::orderAttempts()
 {
     QList<Sitting> &sittings = m_report.sittings;
-    std::vector<qsizetype> byEnd(static_cast<std::size_t>(sittings.size()));
-    std::iota(byEnd.begin(), byEnd.end(), 0);
-    std::stable_sort(byEnd.begin(), byEnd.end(), [&](qsizetype a, qsizetype b) {
-        return sittings[a].ended < sittings[b].ended;
-    });
+    // Times with an offset are compared through the epoch: worked out once each.
+    std::vector<std::pair<qint64, qsizetype>> byEnd;
+    byEnd.reserve(static_cast<std::size_t>(sittings.size()));
+    for (qsizetype i = 0; i < sittings.size(); ++i)
+        byEnd.emplace_back(sittings[i].ended.toMSecsSinceEpoch(), i);
+    std::sort(byEnd.begin(), byEnd.end());
     // Each student's attempts of a course together, from the first one's place on.
     QHash<std::pair<int, QString>, qsizetype> first;
     std::vector<std::vector<qsizetype>> groups;
-    for (const qsizetype i : byEnd) {
+    for (const auto &[ended, i] : byEnd) {
         const std::pair<int, QString> key{sittings[i].course, sittings[i].name};
         const auto at = first.constFind(key);
         if (at == first.constEnd()) {
@@ -682,7 +711,9 @@ Report Reader::finish()
     separateCourses();
 
     QList<results::Record> counted;
-    QHash<QByteArray, QList<qsizetype>> byAnswers;
+    // By a hash of the answers, seeded anew at each start; equal hashes are then compared.
+    QHash<std::size_t, QList<qsizetype>> byAnswers;
+    const std::size_t seed = QHashSeed::globalSeed();
     for (const Taken &taken : m_taken) {
         if (taken.apart)
             continue;
@@ -694,11 +725,18 @@ Report Reader::finish()
         sitting.answered = judged.answered;
         // A copy of another's record under a new name gives itself away by its times.
         if (taken.record.answers.size() >= 3)
-            byAnswers[answersKey(taken.record)].append(m_report.sittings.size());
+            byAnswers[qHash(answersKey(taken.record), seed)].append(m_report.sittings.size());
         m_report.sittings.append(sitting);
         counted.append(taken.record);
     }
-    for (const QList<qsizetype> &same : std::as_const(byAnswers)) {
+    for (const QList<qsizetype> &alike : std::as_const(byAnswers)) {
+        if (alike.size() < 2)
+            continue;
+        const QByteArray first = answersKey(counted[alike.front()]);
+        QList<qsizetype> same;
+        for (const qsizetype i : alike)
+            if (answersKey(counted[i]) == first)
+                same.append(i);
         if (same.size() < 2)
             continue;
         for (const qsizetype i : same) {
@@ -719,7 +757,7 @@ Report Reader::finish()
     takeJournalLines();
     orderAttempts();
     analyse(m_report, counted, banks);
-    return m_report;
+    return std::move(m_report);
 }
 
 } // namespace

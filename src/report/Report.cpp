@@ -223,13 +223,13 @@ void analyse(Report &report, const QList<results::Record> &records, const BankTe
     // Groups in the order of course, then of each version's first attempt.
     QMap<int, QList<QString>> versions;
     QHash<QString, QList<const results::Record *>> byVersion;
-    QList<const results::Record *> ordered;
+    std::vector<std::pair<qint64, const results::Record *>> ordered;
+    ordered.reserve(static_cast<std::size_t>(records.size()));
     for (const results::Record &record : records)
-        ordered.append(&record);
-    std::stable_sort(
-        ordered.begin(), ordered.end(),
-        [](const results::Record *a, const results::Record *b) { return a->ended < b->ended; });
-    for (const results::Record *record : ordered) {
+        ordered.emplace_back(record.ended.toMSecsSinceEpoch(), &record);
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (const auto &[ended, record] : ordered) {
         const QString key = QString::number(record->course) + u'/' + record->bank.sha256;
         if (!byVersion.contains(key))
             versions[record->course].append(key);
