@@ -35,6 +35,9 @@ namespace {
 constexpr qint64 maxJournalBytes = 64 * 1024 * 1024;
 // Banks looked at in one folder: the class's two, and a few copies beside them.
 constexpr int maxBankFiles = 16;
+// Records read in all: ten years of a large school's, and far fewer than a folder that
+// students fill with empty files to exhaust the memory would hold.
+constexpr std::size_t maxRecordFiles = 1'000'000;
 
 QString refusalWords(platform::Refusal refusal, long long systemError, qint64 limit)
 {
@@ -245,6 +248,7 @@ Loaded loadRecord(const Job &job, const QDateTime &now, SharedTexts &texts)
     if (!why.isEmpty())
         return {std::nullopt, QStringLiteral("такую запись kurstest не пишет: ") + why};
     texts.share(*parsed.record);
+    parsed.record->answers.squeeze();
     // In UTC a time needs no zone of its own in memory; it is shown in the teacher's.
     parsed.record->started = parsed.record->started.toUTC();
     parsed.record->ended = parsed.record->ended.toUTC();
@@ -359,6 +363,11 @@ void Reader::folder(const QString &path)
         if (name.startsWith(u'.'))
             continue;
         if (hasSuffix(name, QLatin1String(".json"))) {
+            if (m_recordJobs.size() >= maxRecordFiles) {
+                skip(path, QStringLiteral("записей больше %1: остальные не прочитаны")
+                               .arg(maxRecordFiles));
+                break;
+            }
             m_recordJobs.push_back({opened, name, dir.filePath(name)});
         } else if (hasSuffix(name, QLatin1String(".csv"))) {
             const platform::EntryRead read = opened->read(name, maxJournalBytes);
