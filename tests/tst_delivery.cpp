@@ -6,6 +6,7 @@
 
 #include "ChildProcess.h"
 #include "TestFolder.h"
+#include "Unprivileged.h"
 #include "results/Attempt.h"
 #include "results/Delivery.h"
 #include "results/Outbox.h"
@@ -21,6 +22,7 @@
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -81,6 +83,18 @@ private:
         return parcel;
     }
 
+    // As root, a case that needs file modes to bite runs again under an unprivileged user.
+    [[nodiscard]] bool ranUnprivileged()
+    {
+        if (geteuid() != 0)
+            return false;
+        QString skipped;
+        const bool passed = runUnprivileged(skipped);
+        if (passed && !skipped.isEmpty())
+            QTest::qSkip(qPrintable(skipped), __FILE__, __LINE__);
+        return true;
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -89,7 +103,13 @@ private Q_SLOTS:
         QVERIFY(QDir().mkpath(resultsPath()));
     }
 
-    void cleanup() { folder.reset(); }
+    void cleanup()
+    {
+        if (folder)
+            QFile::setPermissions(resultsPath(),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        folder.reset();
+    }
 
     // Each block's seconds run from when it was shown to its answer; time away from the
     // window is counted while an attempt runs, up to its end.
@@ -183,6 +203,30 @@ private Q_SLOTS:
         QCOMPARE(
             QDir(resultsPath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
             QStringList{parcel.fileName});
+    }
+
+    // A results folder set up as the guide asks, where a student may create files but not
+    // list them (1733 on Linux, no "list folder" right on Windows): the record arrives, a
+    // second delivery of it replaces its own file, and nothing else is left there.
+    void deliversIntoAFolderItCannotList()
+    {
+        if (ranUnprivileged())
+            return;
+        QVERIFY(QFile::setPermissions(resultsPath(), QFile::WriteOwner | QFile::ExeOwner));
+        // Not even "." and ".." come back: the folder really cannot be listed.
+        QVERIFY(QDir(resultsPath()).entryList(QDir::AllEntries | QDir::Hidden).isEmpty());
+        const results::Record record = sampleRecord();
+        const results::Parcel parcel = parcelOf(record, true, false);
+        QCOMPARE(results::deliverToFolder(parcel), std::nullopt);
+        QCOMPARE(results::deliverToFolder(parcel), std::nullopt);
+        QVERIFY(QFile::setPermissions(resultsPath(),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QCOMPARE(
+            QDir(resultsPath()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{parcel.fileName});
+        QFile delivered(QDir(resultsPath()).filePath(parcel.fileName));
+        QVERIFY(delivered.open(QIODevice::ReadOnly));
+        QCOMPARE(delivered.readAll(), results::toJson(record));
     }
 
     // A place that cannot take the record now keeps it waiting, and what reached the other
