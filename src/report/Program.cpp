@@ -388,7 +388,8 @@ int runCommandLine(const QStringList &arguments, std::FILE *out, std::FILE *err)
     const Report report = readReport(options.inputs, options.banks);
     for (const Skipped &skipped : report.skipped)
         print(err, QStringLiteral("kurstest-report: %1: %2\n")
-                       .arg(terminalSafe(skipped.file), terminalSafe(skipped.reason)));
+                       .arg(terminalSafe(QDir::toNativeSeparators(skipped.file)),
+                            terminalSafe(skipped.reason)));
 
     const bool named = !options.html.isEmpty() || !options.xlsx.isEmpty();
     const Made made =
