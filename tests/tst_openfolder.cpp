@@ -65,24 +65,24 @@ void tst_OpenFolder::read_data()
     QTest::addColumn<int>("refusal");
     QTest::addColumn<QByteArray>("bytes");
 
-    QTest::newRow("a regular file") << u"file"_s << qint64(100) << int(Refusal::None)
-                                    << QByteArray("{\"format\":1}");
-    QTest::newRow("exactly at the limit") << u"file"_s << qint64(12) << int(Refusal::None)
-                                          << QByteArray("{\"format\":1}");
-    QTest::newRow("one byte past the limit") << u"file"_s << qint64(11) << int(Refusal::TooLarge)
-                                             << QByteArray();
-    QTest::newRow("an empty file") << u"empty"_s << qint64(10) << int(Refusal::None)
-                                   << QByteArray();
+    QTest::newRow("a regular file")
+        << u"file"_s << qint64(100) << int(Refusal::None) << QByteArray("{\"format\":1}");
+    QTest::newRow("exactly at the limit")
+        << u"file"_s << qint64(12) << int(Refusal::None) << QByteArray("{\"format\":1}");
+    QTest::newRow("one byte past the limit")
+        << u"file"_s << qint64(11) << int(Refusal::TooLarge) << QByteArray();
+    QTest::newRow("an empty file")
+        << u"empty"_s << qint64(10) << int(Refusal::None) << QByteArray();
     QTest::newRow("a link to a readable file")
         << u"link"_s << qint64(100) << int(Refusal::Link) << QByteArray();
-    QTest::newRow("a link to the terminal") << u"tty"_s << qint64(100) << int(Refusal::Link)
-                                            << QByteArray();
-    QTest::newRow("a pipe with no writer") << u"fifo"_s << qint64(100)
-                                           << int(Refusal::NotRegular) << QByteArray();
+    QTest::newRow("a link to the terminal")
+        << u"tty"_s << qint64(100) << int(Refusal::Link) << QByteArray();
+    QTest::newRow("a pipe with no writer")
+        << u"fifo"_s << qint64(100) << int(Refusal::NotRegular) << QByteArray();
     QTest::newRow("a folder") << u"folder"_s << qint64(100) << int(Refusal::NotRegular)
                               << QByteArray();
-    QTest::newRow("nothing there") << u"missing"_s << qint64(100) << int(Refusal::Missing)
-                                   << QByteArray();
+    QTest::newRow("nothing there")
+        << u"missing"_s << qint64(100) << int(Refusal::Missing) << QByteArray();
     QTest::newRow("a name with a path in it")
         << u"path"_s << qint64(100) << int(Refusal::Missing) << QByteArray();
 }

@@ -386,8 +386,8 @@ void tst_Report::banks()
 void tst_Report::trust_data()
 {
     QTest::addColumn<Files>("files");
-    QTest::addColumn<QString>("name");   // the attempt looked at; Ann's record is always real
-    QTest::addColumn<int>("points");     // as the report counts it; -1: not counted at all
+    QTest::addColumn<QString>("name"); // the attempt looked at; Ann's record is always real
+    QTest::addColumn<int>("points");   // as the report counts it; -1: not counted at all
     QTest::addColumn<QString>("grade");
     QTest::addColumn<QString>("note");   // words its notes hold; empty: no note
     QTest::addColumn<QString>("reason"); // words its skipped or apart reason holds
@@ -471,12 +471,12 @@ void tst_Report::trust_data()
                   forged([](results::Record &r) { r.bank.sha256 = QString(64, u'b'); })}}
         << u"Fox"_s << -1 << QString() << QString() << u"называют записи обоих курсов"_s;
     QTest::newRow("the same id with other contents: neither counts")
-        << Files{{u"res/a.json"_s, ann},
-                 {u"res/0.json"_s, results::toJson([] {
-                      results::Record r = record(u"a1"_s, u"Ann"_s, allRight);
-                      r.name = u"Fox"_s;
-                      return r;
-                  }())}}
+        << Files{{u"res/a.json"_s, ann}, {u"res/0.json"_s, results::toJson([] {
+                                              results::Record r =
+                                                  record(u"a1"_s, u"Ann"_s, allRight);
+                                              r.name = u"Fox"_s;
+                                              return r;
+                                          }())}}
         << u"Ann"_s << -1 << QString() << QString() << u"один id, а содержимое разное"_s;
     QTest::newRow("another's answers under a new name")
         << Files{{u"res/a.json"_s, ann}, {u"res/f.json"_s, results::toJson([] {
@@ -487,9 +487,8 @@ void tst_Report::trust_data()
         << u"Fox"_s << 40 << u"5"_s << u"копия чужой записи"_s << QString();
     QTest::newRow("a journal line saying otherwise of a record")
         << Files{{u"res/a.json"_s, ann},
-                 {u"res/j.csv"_s,
-                  journal({"2026-12-15T10:10:00+03:00,Ann,1,12,2,20,20,answers,a1" +
-                           QByteArray(30, '0')})}}
+                 {u"res/j.csv"_s, journal({"2026-12-15T10:10:00+03:00,Ann,1,12,2,20,20,answers,a1" +
+                                           QByteArray(30, '0')})}}
         << u"Ann"_s << 40 << u"5"_s << u"в журнале"_s << u"с другими итогами"_s;
     QTest::newRow("a journal line with points no attempt gets")
         << Files{{u"res/a.json"_s, ann},
@@ -498,8 +497,7 @@ void tst_Report::trust_data()
         << u"Fox"_s << -1 << QString() << QString() << u"баллов 6690"_s;
     QTest::newRow("a journal line whose grade is not its points'")
         << Files{{u"res/a.json"_s, ann},
-                 {u"res/j.csv"_s,
-                  journal({"2026-12-15T11:00:00+03:00,Fox,1,12,5,20,20,answers,"})}}
+                 {u"res/j.csv"_s, journal({"2026-12-15T11:00:00+03:00,Fox,1,12,5,20,20,answers,"})}}
         << u"Fox"_s << 12 << u"2"_s << u"оценка в журнале: 5, по баллам: 2"_s << QString();
 }
 
@@ -543,8 +541,7 @@ void tst_Report::trust()
     QVERIFY(sitting != report.sittings.cend());
     QCOMPARE(sitting->points, points);
     QTEST(sitting->grade, "grade");
-    QVERIFY2(note.isEmpty() ? sitting->notes.isEmpty()
-                            : sitting->notes.join(u'\n').contains(note),
+    QVERIFY2(note.isEmpty() ? sitting->notes.isEmpty() : sitting->notes.join(u'\n').contains(note),
              qPrintable(sitting->notes.join(u'\n')));
     if (!reason.isEmpty()) {
         QCOMPARE(report.apart.size(), 1);
@@ -562,19 +559,20 @@ void tst_Report::severalAttempts()
     TestFolder folder;
     QVERIFY(folder.isValid());
     QVERIFY(QDir().mkpath(u"res"_s));
-    QVERIFY(folder.write(u"res/1.json"_s,
-                         results::toJson(record(u"a1"_s, u"Ann"_s, QString(20, u'А'),
-                                                QString(64, u'a'), 1, 0))));
-    QVERIFY(folder.write(u"res/2.json"_s,
-                         results::toJson(record(u"b2"_s, u"Bob"_s, allRight,
-                                                QString(64, u'a'), 1, 15))));
+    QVERIFY(folder.write(
+        u"res/1.json"_s,
+        results::toJson(record(u"a1"_s, u"Ann"_s, QString(20, u'А'), QString(64, u'a'), 1, 0))));
+    QVERIFY(folder.write(u"res/2.json"_s, results::toJson(record(u"b2"_s, u"Bob"_s, allRight,
+                                                                 QString(64, u'a'), 1, 15))));
     QVERIFY(folder.write(u"res/3.json"_s, results::toJson(record(u"a3"_s, u"Ann"_s, allRight,
                                                                  QString(64, u'a'), 1, 30))));
     const report::Report report = report::readReport({u"res"_s});
     QStringList order;
     for (const report::Sitting &sitting : report.sittings)
-        order.append(QStringLiteral("%1 %2/%3").arg(sitting.name).arg(sitting.attempt).arg(
-            sitting.attemptsOfName));
+        order.append(QStringLiteral("%1 %2/%3")
+                         .arg(sitting.name)
+                         .arg(sitting.attempt)
+                         .arg(sitting.attemptsOfName));
     QCOMPARE(order, (QStringList{u"Ann 1/2"_s, u"Ann 2/2"_s, u"Bob 1/1"_s}));
 }
 

@@ -77,7 +77,6 @@ bool isRecordId(const QString &id)
            });
 }
 
-
 // The columns that a journal's first line names, or nothing when it is no header: a
 // header names "time" and "name" at least. `content` is the file from its start, after
 // the byte-order mark, and holds all of it when `whole` says so.
@@ -233,8 +232,8 @@ QList<QByteArray> readCsvRow(QByteArrayView bytes, qsizetype &pos, bool &ended)
                       std::numeric_limits<qsizetype>::max(), overLimit);
 }
 
-QList<QByteArray> readCsvRow(QByteArrayView bytes, qsizetype &pos, bool &ended,
-                             qsizetype maxFields, qsizetype maxFieldBytes, bool &overLimit)
+QList<QByteArray> readCsvRow(QByteArrayView bytes, qsizetype &pos, bool &ended, qsizetype maxFields,
+                             qsizetype maxFieldBytes, bool &overLimit)
 {
     QList<QByteArray> fields;
     QByteArray field;

@@ -5,8 +5,8 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QList>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -67,8 +67,8 @@ QString formulaSafe(const QString &text);
 // its end but no more is kept, and `overLimit` says so: a file that others may write can
 // hold one endless row.
 QList<QByteArray> readCsvRow(QByteArrayView bytes, qsizetype &pos, bool &ended);
-QList<QByteArray> readCsvRow(QByteArrayView bytes, qsizetype &pos, bool &ended,
-                             qsizetype maxFields, qsizetype maxFieldBytes, bool &overLimit);
+QList<QByteArray> readCsvRow(QByteArrayView bytes, qsizetype &pos, bool &ended, qsizetype maxFields,
+                             qsizetype maxFieldBytes, bool &overLimit);
 
 // One record as a UTF-8 CSV line ending in CR LF, with one field for each of `columns` in
 // their order: the record's value under a name it knows, an empty field under any other.

@@ -132,7 +132,8 @@ long long OpenFolder::open(const QString &path)
 {
     closeHandle();
     const QByteArray name = encoded(path);
-    const int fd = again([&] { return ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+    const int fd =
+        again([&] { return ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
     if (fd < 0)
         return errno;
     m_handle = fd;
@@ -143,7 +144,8 @@ long long OpenFolder::open(const QString &path)
 std::optional<QStringList> OpenFolder::names(long long &error) const
 {
     // A descriptor of its own, so that reading the list moves no shared position.
-    const int fd = again([&] { return ::openat(m_handle, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+    const int fd =
+        again([&] { return ::openat(m_handle, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
     DIR *dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
     if (!dir) {
         error = errno;

@@ -162,10 +162,10 @@ EntryRead OpenFolder::read(const QString &name, qint64 limit) const
 {
     if (!isEntryName(name))
         return {{}, Refusal::Missing, ERROR_FILE_NOT_FOUND};
-    const Owned file = owned(CreateFileW(
-        literalPath(m_path + u'/' + name).c_str(), GENERIC_READ,
-        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-        FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    const Owned file = owned(
+        CreateFileW(literalPath(m_path + u'/' + name).c_str(), GENERIC_READ,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!file) {
         const DWORD err = GetLastError();
         if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND)
@@ -190,8 +190,8 @@ EntryRead OpenFolder::read(const QString &name, qint64 limit) const
     qsizetype got = 0;
     for (;;) {
         DWORD n = 0;
-        const DWORD want = static_cast<DWORD>(
-            std::min<qsizetype>(result.bytes.size() - got, 1 << 20));
+        const DWORD want =
+            static_cast<DWORD>(std::min<qsizetype>(result.bytes.size() - got, 1 << 20));
         if (!ReadFile(file.get(), result.bytes.data() + got, want, &n, nullptr))
             return {{}, Refusal::System, GetLastError()};
         if (n == 0)
@@ -242,16 +242,18 @@ EntryWrite OpenFolder::write(const QString &name, const QByteArray &bytes) const
     if (!FlushFileBuffers(handle))
         return {Refusal::System, GetLastError()};
 
-    const Owned standing = owned(CreateFileW(
-        target.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-        nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    const Owned standing = owned(
+        CreateFileW(target.c_str(), FILE_READ_ATTRIBUTES,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (standing) {
         DWORD attributes = 0;
         if (!attributesOf(standing.get(), attributes))
             return {Refusal::System, GetLastError()};
         if (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
             return {Refusal::Link, 0};
-        if ((attributes & FILE_ATTRIBUTE_DIRECTORY) || GetFileType(standing.get()) != FILE_TYPE_DISK)
+        if ((attributes & FILE_ATTRIBUTE_DIRECTORY) ||
+            GetFileType(standing.get()) != FILE_TYPE_DISK)
             return {Refusal::NotRegular, 0};
     } else if (GetLastError() != ERROR_FILE_NOT_FOUND) {
         return {Refusal::System, GetLastError()};
@@ -285,10 +287,10 @@ EntryWrite OpenFolder::openSubfolder(const QString &name, OpenFolder &folder) co
     if (!CreateDirectoryW(literalPath(path).c_str(), nullptr) &&
         GetLastError() != ERROR_ALREADY_EXISTS)
         return {Refusal::System, GetLastError()};
-    const Owned probe = owned(CreateFileW(
-        literalPath(path).c_str(), FILE_READ_ATTRIBUTES,
-        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-        FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    const Owned probe = owned(
+        CreateFileW(literalPath(path).c_str(), FILE_READ_ATTRIBUTES,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!probe)
         return {Refusal::System, GetLastError()};
     DWORD attributes = 0;

@@ -28,9 +28,7 @@ qint64 longestSeconds(int course)
 QString duration(double seconds)
 {
     const long long whole = std::llround(seconds);
-    return QStringLiteral("%1:%2")
-        .arg(whole / 60)
-        .arg(whole % 60, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1:%2").arg(whole / 60).arg(whole % 60, 2, 10, QLatin1Char('0'));
 }
 
 QString timeLimits(const QDateTime &started, const QDateTime &ended, int course,
@@ -70,7 +68,8 @@ QString implausible(const results::Record &record, const QDateTime &now)
         return QStringLiteral("имя длиннее %1 знаков").arg(bounds::maxNameLength);
     if (record.host.size() > bounds::maxHostLength)
         return QStringLiteral("имя компьютера длиннее %1 знаков").arg(bounds::maxHostLength);
-    if (record.program.size() > bounds::maxShortText || record.bank.file.size() > bounds::maxShortText)
+    if (record.program.size() > bounds::maxShortText ||
+        record.bank.file.size() > bounds::maxShortText)
         return QStringLiteral("название программы или банка длиннее %1 знаков")
             .arg(bounds::maxShortText);
     const int blocks = record.bank.blocks;
@@ -131,10 +130,10 @@ QString implausible(const Sitting &line, const QDateTime &now)
         line.answered > std::max(line.questions, 0))
         return QStringLiteral("отвечено %1 из %2").arg(line.answered).arg(line.questions);
     if (!line.id.isEmpty()) {
-        const bool hex = line.id.size() == 32 &&
-                         std::all_of(line.id.cbegin(), line.id.cend(), [](QChar c) {
-                             return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f');
-                         });
+        const bool hex =
+            line.id.size() == 32 && std::all_of(line.id.cbegin(), line.id.cend(), [](QChar c) {
+                return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f');
+            });
         if (!hex)
             return QStringLiteral("id не из 32 шестнадцатеричных цифр");
     }

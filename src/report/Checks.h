@@ -16,11 +16,11 @@ namespace report {
 // What kurstest writes, and so what a record may hold: anything past it was not written by
 // the program, and is refused before a number of it is believed.
 namespace bounds {
-inline constexpr int maxBlocks = 50;        // a bank's blocks
-inline constexpr int maxNameLength = 100;   // the name field's limit
-inline constexpr int maxHostLength = 255;   // the longest host name a system gives
-inline constexpr int maxShortText = 255;    // the program's name and version, the bank's file
-inline constexpr qint64 overtime = 5 * 60;  // seconds past the course's time: a slow clock tick
+inline constexpr int maxBlocks = 50;         // a bank's blocks
+inline constexpr int maxNameLength = 100;    // the name field's limit
+inline constexpr int maxHostLength = 255;    // the longest host name a system gives
+inline constexpr int maxShortText = 255;     // the program's name and version, the bank's file
+inline constexpr qint64 overtime = 5 * 60;   // seconds past the course's time: a slow clock tick
 inline constexpr qint64 clockSkew = 15 * 60; // how far a classroom clock may run ahead
 inline constexpr int maxJournalFields = 64;
 inline constexpr qsizetype maxJournalFieldBytes = 4096;

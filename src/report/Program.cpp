@@ -247,8 +247,7 @@ std::optional<Place> documentsPlace(const QString &results, QString &error)
     }
     platform::OpenFolder base;
     if (const long long err = base.open(documents)) {
-        error = documents + QStringLiteral(": ") +
-                writeWords({platform::Refusal::System, err});
+        error = documents + QStringLiteral(": ") + writeWords({platform::Refusal::System, err});
         return std::nullopt;
     }
     Place place;
@@ -281,9 +280,9 @@ Written writeDefault(const QString &firstInput, const Made &made)
     const QString results = resultsFolderOf(firstInput);
     const auto writeBoth = [&](const platform::OpenFolder &folder) {
         written.html = writeFile(folder, htmlName, made.html);
-        written.xlsx = made.xlsxError.isEmpty() ? writeFile(folder, xlsxName, made.xlsx)
-                                                : Output{QDir(folder.path()).filePath(xlsxName),
-                                                         made.xlsxError};
+        written.xlsx = made.xlsxError.isEmpty()
+                           ? writeFile(folder, xlsxName, made.xlsx)
+                           : Output{QDir(folder.path()).filePath(xlsxName), made.xlsxError};
         return written.html.error.isEmpty() &&
                (written.xlsx.error.isEmpty() || !made.xlsxError.isEmpty());
     };
@@ -298,8 +297,9 @@ Written writeDefault(const QString &firstInput, const Made &made)
     } else if (writeBoth(folder)) {
         return written;
     } else {
-        written.errors.append(written.html.error.isEmpty() ? written.xlsx.path + QStringLiteral(": ") + written.xlsx.error
-                                                           : written.html.path + QStringLiteral(": ") + written.html.error);
+        written.errors.append(written.html.error.isEmpty()
+                                  ? written.xlsx.path + QStringLiteral(": ") + written.xlsx.error
+                                  : written.html.path + QStringLiteral(": ") + written.html.error);
         why = QStringLiteral("в папку результатов отчёт не записался");
     }
     QString error;
@@ -478,9 +478,10 @@ int runWithWindows(const WindowedStart &start, const std::function<bool(const QU
     QStringList failures;
     for (const Output &output : {written.html, written.xlsx})
         if (!output.error.isEmpty())
-            failures.append(
-                (output.path.isEmpty() ? QString() : QDir::toNativeSeparators(output.path) + QStringLiteral(": ")) +
-                output.error);
+            failures.append((output.path.isEmpty()
+                                 ? QString()
+                                 : QDir::toNativeSeparators(output.path) + QStringLiteral(": ")) +
+                            output.error);
     if (!written.html.error.isEmpty()) {
         showBox(QMessageBox::Critical, title,
                 QStringLiteral("Отчёт не записан.\n") + failures.join(u'\n'));

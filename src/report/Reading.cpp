@@ -167,8 +167,8 @@ Sitting sittingOf(const results::Record &record, const QString &source)
 // What a journal line and a record both say of an attempt; the same attempt says the same.
 bool sameTotals(const Sitting &a, const Sitting &b)
 {
-    return a.name == b.name && a.course == b.course && a.points == b.points &&
-           a.grade == b.grade && a.ended.toSecsSinceEpoch() == b.ended.toSecsSinceEpoch();
+    return a.name == b.name && a.course == b.course && a.points == b.points && a.grade == b.grade &&
+           a.ended.toSecsSinceEpoch() == b.ended.toSecsSinceEpoch();
 }
 
 // A line from before ids is the same attempt as another that ended at the same second with
@@ -220,8 +220,8 @@ public:
     void share(results::Record &record)
     {
         const QMutexLocker locker(&m_mutex);
-        for (QString *text : {&record.grade, &record.bank.file, &record.bank.sha256,
-                              &record.host, &record.program}) {
+        for (QString *text : {&record.grade, &record.bank.file, &record.bank.sha256, &record.host,
+                              &record.program}) {
             const auto known = m_texts.constFind(*text);
             if (known != m_texts.constEnd())
                 *text = *known;
@@ -260,10 +260,10 @@ std::vector<Loaded> loadRecords(const std::vector<Job> &jobs, const QDateTime &n
 {
     std::vector<Loaded> loaded(jobs.size());
     const std::size_t threads =
-        jobs.size() < 64 ? 1
-                         : std::min<std::size_t>(
-                               static_cast<std::size_t>(std::max(1, QThread::idealThreadCount())),
-                               8);
+        jobs.size() < 64
+            ? 1
+            : std::min<std::size_t>(
+                  static_cast<std::size_t>(std::max(1, QThread::idealThreadCount())), 8);
     std::atomic<std::size_t> next{0};
     SharedTexts texts;
     const auto work = [&] {
@@ -372,7 +372,8 @@ void Reader::folder(const QString &path)
         } else if (hasSuffix(name, QLatin1String(".csv"))) {
             const platform::EntryRead read = opened->read(name, maxJournalBytes);
             if (read.refusal != platform::Refusal::None)
-                skip(dir.filePath(name), refusalWords(read.refusal, read.systemError, maxJournalBytes));
+                skip(dir.filePath(name),
+                     refusalWords(read.refusal, read.systemError, maxJournalBytes));
             else if (journalColumnsOf(withoutMark(read.bytes)))
                 m_journals.emplace_back(dir.filePath(name), read.bytes);
         }
@@ -422,8 +423,7 @@ void Reader::journal(const QString &shown, const QByteArray &bytes)
         }
         const auto field = [&](QStringView column) {
             const qsizetype i = at.value(column.toString(), -1);
-            return i >= 0 && i < fields.size() ? QString::fromUtf8(fields[i]).trimmed()
-                                               : QString();
+            return i >= 0 && i < fields.size() ? QString::fromUtf8(fields[i]).trimmed() : QString();
         };
         Sitting sitting;
         bool courseOk = false, pointsOk = false;
@@ -752,8 +752,8 @@ Report Reader::finish()
             QStringList others;
             for (const qsizetype j : same)
                 if (j != i && others.size() < 3)
-                    others.append(QStringLiteral("«%1» (%2)").arg(m_report.sittings[j].name,
-                                                                  m_report.sittings[j].source));
+                    others.append(QStringLiteral("«%1» (%2)")
+                                      .arg(m_report.sittings[j].name, m_report.sittings[j].source));
             m_report.sittings[i].notes.append(
                 QStringLiteral("ответы и время каждого ответа те же, что у %1: копия чужой "
                                "записи?")

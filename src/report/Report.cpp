@@ -210,8 +210,8 @@ QList<WrongAnswer> wrongAnswers(const results::Record &record, const BankTexts &
         const QChar right = letter(*scoring::correctOption(course, position));
         const std::optional<QChar> chosen = answers.option(position);
         if (chosen != right)
-            wrong.append({position, chosen, right, firstLineOf(lines, position),
-                          answers.reached(position)});
+            wrong.append(
+                {position, chosen, right, firstLineOf(lines, position), answers.reached(position)});
     }
     return wrong;
 }
