@@ -353,14 +353,23 @@ QString summary(const Report &report)
                 .arg(group.consistencyReading)
                 .arg(flagged);
     }
+    int noted = 0;
+    for (const Sitting &sitting : report.sittings)
+        noted += sitting.notes.isEmpty() ? 0 : 1;
+    if (!report.apart.isEmpty() || noted > 0)
+        text += QStringLiteral("Не вошли в отчёт: %1. С замечаниями: %2 (см. отчёт).\n")
+                    .arg(report.apart.size())
+                    .arg(noted);
     for (const QString &note : report.notes)
         text += note + u'\n';
     return text;
 }
 
+// An attempt kept apart was read but not counted: the teacher must look, as for a file
+// passed over.
 int readStatus(const Report &report)
 {
-    return report.skipped.isEmpty() ? AllRead : SomeSkipped;
+    return report.skipped.isEmpty() && report.apart.isEmpty() ? AllRead : SomeSkipped;
 }
 
 } // namespace
@@ -390,6 +399,10 @@ int runCommandLine(const QStringList &arguments, std::FILE *out, std::FILE *err)
         print(err, QStringLiteral("kurstest-report: %1: %2\n")
                        .arg(terminalSafe(QDir::toNativeSeparators(skipped.file)),
                             terminalSafe(skipped.reason)));
+    for (const Apart &apart : report.apart)
+        print(err, QStringLiteral("kurstest-report: %1: не вошла в отчёт: %2\n")
+                       .arg(terminalSafe(QDir::toNativeSeparators(apart.sitting.source)),
+                            terminalSafe(apart.reason)));
 
     const bool named = !options.html.isEmpty() || !options.xlsx.isEmpty();
     const Made made =
@@ -492,6 +505,15 @@ int runWithWindows(const WindowedStart &start, const std::function<bool(const QU
         said.append(written.note);
     if (!failures.isEmpty())
         said.append(QStringLiteral("Таблица не записана: ") + failures.join(u'\n'));
+    if (!report.apart.isEmpty()) {
+        QString text = QStringLiteral("Не вошли в отчёт (подробнее в нём):");
+        for (const Apart &apart : report.apart.mid(0, 10))
+            text += QStringLiteral("\n%1: %2")
+                        .arg(QFileInfo(apart.sitting.source).fileName(), apart.reason);
+        if (report.apart.size() > 10)
+            text += QStringLiteral("\n… и ещё %1").arg(report.apart.size() - 10);
+        said.append(text);
+    }
     if (!report.skipped.isEmpty()) {
         QString text = QStringLiteral("Эти файлы не прочитаны:");
         for (const Skipped &skipped : report.skipped.mid(0, 10))

@@ -12,10 +12,12 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <algorithm>
@@ -133,6 +135,16 @@ int courseOfBankFile(const QString &file)
     if (name.compare(u"Quest2.bse", Qt::CaseInsensitive) == 0)
         return 2;
     return 0;
+}
+
+// Files named in one reason: a few, and how many more, however many a student forged.
+QString someOf(const QStringList &sources, const QString &separator)
+{
+    constexpr qsizetype shown = 3;
+    QString text = sources.mid(0, shown).join(separator);
+    if (sources.size() > shown)
+        text += QStringLiteral(" и ещё %1").arg(sources.size() - shown);
+    return text;
 }
 
 QString courseWords(int course)
@@ -475,6 +487,7 @@ BankTexts Reader::findBanks()
         if (!QFileInfo(m_banksFolder).isDir())
             skip(m_banksFolder, QStringLiteral("папки банков нет"));
     }
+    const QTemporaryDir copies;
     for (const QString &place : std::as_const(places)) {
         platform::OpenFolder folder;
         long long err = 0;
@@ -508,17 +521,28 @@ BankTexts Reader::findBanks()
                 m_bankCourses[sha256].insert(course);
             if (found.contains(sha256))
                 continue;
-            // Read as the test reads it, so the lines are the ones the students saw.
+            // Read as the test reads it, so the lines are the ones the students saw: from a
+            // private copy of the very bytes summed, as the file itself may be swapped for
+            // a pipe or a link the moment after.
+            if (!copies.isValid())
+                continue;
+            const QString copy =
+                copies.filePath(QString::number(found.size()) + QStringLiteral(".bse"));
+            QFile file(copy);
+            if (!file.open(QIODevice::WriteOnly) || file.write(read.bytes) != read.bytes.size())
+                continue;
+            file.close();
             auto bank = std::make_unique<bank::QuestionBank>();
             try {
-                bank->openBank(QDir(place).filePath(name));
+                bank->openBank(copy);
                 bank->readBank();
             } catch (const std::exception &) {
                 // A bank that cannot be read leaves its questions without their text only.
                 continue;
             }
+            QFile::remove(copy);
             if (bank->BankSha256 != sha256)
-                continue; // replaced meanwhile
+                continue;
             QStringList lines;
             for (int i = 1; i <= bank->QuestionCount; ++i)
                 lines.append(platform::decodeText(bank->Questions[i].Line1, bank->Encoding));
@@ -564,7 +588,7 @@ void Reader::takeRecords()
         m_report.apart.append(
             {sittingOf(taken.record, taken.source),
              QStringLiteral("у записей %1 один id, а содержимое разное: ни одна не засчитана")
-                 .arg(sourcesById.value(taken.record.id).join(QStringLiteral(", ")))});
+                 .arg(someOf(sourcesById.value(taken.record.id), QStringLiteral(", ")))});
     }
 }
 
@@ -670,7 +694,7 @@ void Reader::takeJournalLines()
         if (clashing.contains(line.id)) {
             m_report.apart.append(
                 {line, QStringLiteral("у строк %1 один id, а итоги разные: ни одна не засчитана")
-                           .arg(sources.value(line.id).join(QStringLiteral("; ")))});
+                           .arg(someOf(sources.value(line.id), QStringLiteral("; ")))});
             continue;
         }
         line.notes = disagreements(line);
