@@ -51,6 +51,7 @@ private slots:
     void read_data();
     void read();
     void readsTheFolderItOpened();
+    void readsAnEntryByItsOwnBytes();
     void write_data();
     void write();
     void writeFailureLeavesNothing();
@@ -135,11 +136,41 @@ void tst_OpenFolder::readsTheFolderItOpened()
     QVERIFY(QFile::link(dir.filePath(u"elsewhere"_s), dir.filePath(u"res"_s)));
 
     long long error = 0;
-    QCOMPARE(folder.names(error), std::optional<QStringList>(QStringList{u"a.json"_s}));
+    const std::optional<QList<platform::FolderEntry>> listed = folder.entries(error);
+    QVERIFY(listed);
+    QCOMPARE(listed->size(), 1);
+    QCOMPARE(listed->front().name, u"a.json"_s);
     QCOMPARE(folder.read(u"a.json"_s, 100).bytes, QByteArray("real"));
     QCOMPARE(folder.write(u"r.html"_s, "report").refusal, Refusal::None);
     QCOMPARE(contents(dir.filePath(u"moved/r.html"_s)), QByteArray("report"));
     QCOMPARE(entries(dir.filePath(u"elsewhere"_s)), QStringList{u"a.json"_s});
+}
+
+// A name that is no UTF-8 reads as text with a replacement character, which another file
+// may bear for real: each entry is read by its own bytes.
+void tst_OpenFolder::readsAnEntryByItsOwnBytes()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray folderPath = QFile::encodeName(dir.path());
+    const auto make = [&](const QByteArray &name, const QByteArray &bytes) {
+        const int fd = ::open((folderPath + '/' + name).constData(), O_WRONLY | O_CREAT, 0600);
+        const bool written =
+            fd >= 0 && ::write(fd, bytes.constData(), bytes.size()) == bytes.size();
+        return ::close(fd) == 0 && written;
+    };
+    QVERIFY(make("\xff.json", "the student's own"));
+    QVERIFY(make("\xef\xbf\xbd.json", "another file"));
+    platform::OpenFolder folder;
+    QCOMPARE(folder.open(dir.path()), 0);
+    long long error = 0;
+    const std::optional<QList<platform::FolderEntry>> listed = folder.entries(error);
+    QVERIFY(listed);
+    QStringList read;
+    for (const platform::FolderEntry &entry : *listed)
+        read.append(QString::fromUtf8(folder.read(entry, 100).bytes));
+    read.sort();
+    QCOMPARE(read, (QStringList{u"another file"_s, u"the student's own"_s}));
 }
 
 void tst_OpenFolder::write_data()

@@ -35,6 +35,14 @@ struct EntryWrite
     long long systemError = 0;
 };
 
+// One entry of a folder: its name as text, and as the system spells it, which on Linux may
+// be bytes that are no UTF-8 and so do not come back from the text.
+struct FolderEntry
+{
+    QString name;
+    QByteArray native; // empty on Windows, whose names are text
+};
+
 // How far a folder is anybody's but this user's.
 struct Sharing
 {
@@ -63,12 +71,13 @@ public:
     bool isOpen() const { return m_handle != invalid; }
     const QString &path() const { return m_path; }
 
-    // The names of its entries, hidden ones too, or none with `error` set.
-    std::optional<QStringList> names(long long &error) const;
+    // Its entries, hidden ones too, or none with `error` set.
+    std::optional<QList<FolderEntry>> entries(long long &error) const;
 
     // The whole of a regular file, refused when it is a link, not a regular file, or larger
     // than `limit` bytes, even one that grows while it is read.
     EntryRead read(const QString &name, qint64 limit) const;
+    EntryRead read(const FolderEntry &entry, qint64 limit) const;
 
     // Replaces `name` with `bytes` as a whole, readable and writable by this user alone; a
     // failure leaves the old file as it was and nothing else behind. What stands at the name
@@ -91,6 +100,7 @@ private:
     static constexpr Handle invalid = -1;
 #endif
     void closeHandle() noexcept;
+    EntryRead readEntry(const QByteArray &native, const QString &name, qint64 limit) const;
 
     Handle m_handle = invalid;
     QString m_path;

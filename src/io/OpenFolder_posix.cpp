@@ -141,7 +141,7 @@ long long OpenFolder::open(const QString &path)
     return 0;
 }
 
-std::optional<QStringList> OpenFolder::names(long long &error) const
+std::optional<QList<FolderEntry>> OpenFolder::entries(long long &error) const
 {
     // A descriptor of its own, so that reading the list moves no shared position.
     const int fd =
@@ -153,12 +153,12 @@ std::optional<QStringList> OpenFolder::names(long long &error) const
             ::close(fd);
         return std::nullopt;
     }
-    QStringList names;
+    QList<FolderEntry> names;
     errno = 0;
     while (const struct dirent *entry = ::readdir(dir)) {
         const QByteArray name(entry->d_name);
         if (name != "." && name != "..")
-            names.append(QFile::decodeName(name));
+            names.append({QFile::decodeName(name), name});
         errno = 0;
     }
     const int err = errno;
@@ -172,8 +172,17 @@ std::optional<QStringList> OpenFolder::names(long long &error) const
 
 EntryRead OpenFolder::read(const QString &name, qint64 limit) const
 {
+    return readEntry(encoded(name), name, limit);
+}
+
+EntryRead OpenFolder::read(const FolderEntry &entry, qint64 limit) const
+{
+    return readEntry(entry.native, entry.name, limit);
+}
+
+EntryRead OpenFolder::readEntry(const QByteArray &entry, const QString &, qint64 limit) const
+{
     EntryRead result;
-    const QByteArray entry = encoded(name);
     if (!isEntryName(entry))
         return {{}, Refusal::Missing, ENOENT};
     // Without O_NONBLOCK a pipe with no writer holds open() for good; O_NOFOLLOW refuses a

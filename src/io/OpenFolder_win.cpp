@@ -133,7 +133,7 @@ long long OpenFolder::open(const QString &path)
     return 0;
 }
 
-std::optional<QStringList> OpenFolder::names(long long &error) const
+std::optional<QList<FolderEntry>> OpenFolder::entries(long long &error) const
 {
     WIN32_FIND_DATAW data;
     const std::wstring pattern = literalPath(m_path) + L"\\*";
@@ -143,11 +143,11 @@ std::optional<QStringList> OpenFolder::names(long long &error) const
         error = GetLastError();
         return std::nullopt;
     }
-    QStringList names;
+    QList<FolderEntry> names;
     do {
         const QString name = QString::fromWCharArray(data.cFileName);
         if (name != u"." && name != u"..")
-            names.append(name);
+            names.append({name, QByteArray()});
     } while (FindNextFileW(find, &data));
     const DWORD err = GetLastError();
     FindClose(find);
@@ -158,7 +158,17 @@ std::optional<QStringList> OpenFolder::names(long long &error) const
     return names;
 }
 
+EntryRead OpenFolder::read(const FolderEntry &entry, qint64 limit) const
+{
+    return readEntry(QByteArray(), entry.name, limit);
+}
+
 EntryRead OpenFolder::read(const QString &name, qint64 limit) const
+{
+    return readEntry(QByteArray(), name, limit);
+}
+
+EntryRead OpenFolder::readEntry(const QByteArray &, const QString &name, qint64 limit) const
 {
     if (!isEntryName(name))
         return {{}, Refusal::Missing, ERROR_FILE_NOT_FOUND};

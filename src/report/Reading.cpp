@@ -213,7 +213,7 @@ QByteArray answersKey(const results::Record &record)
 struct Job
 {
     std::shared_ptr<const platform::OpenFolder> folder;
-    QString name;  // in the folder
+    platform::FolderEntry entry;
     QString shown; // as the report names it
 };
 
@@ -249,7 +249,7 @@ private:
 
 Loaded loadRecord(const Job &job, const QDateTime &now, SharedTexts &texts)
 {
-    const platform::EntryRead read = job.folder->read(job.name, results::maxRecordBytes);
+    const platform::EntryRead read = job.folder->read(job.entry, results::maxRecordBytes);
     if (read.refusal != platform::Refusal::None)
         return {std::nullopt,
                 refusalWords(read.refusal, read.systemError, results::maxRecordBytes)};
@@ -361,17 +361,21 @@ void Reader::folder(const QString &path)
         return;
     }
     long long err = 0;
-    std::optional<QStringList> names = opened->names(err);
-    if (!names) {
+    std::optional<QList<platform::FolderEntry>> entries = opened->entries(err);
+    if (!entries) {
         skip(path, QStringLiteral("папку нельзя прочитать: ") +
                        refusalWords(platform::Refusal::System, err, 0));
         return;
     }
-    std::sort(names->begin(), names->end());
+    std::sort(entries->begin(), entries->end(),
+              [](const platform::FolderEntry &a, const platform::FolderEntry &b) {
+                  return a.name < b.name;
+              });
     const QDir dir(path);
     // Hidden files are copies still being delivered; anything that is neither a record nor
     // a journal (the report itself, banks) belongs there too and is passed over.
-    for (const QString &name : std::as_const(*names)) {
+    for (const platform::FolderEntry &entry : std::as_const(*entries)) {
+        const QString &name = entry.name;
         if (name.startsWith(u'.'))
             continue;
         if (hasSuffix(name, QLatin1String(".json"))) {
@@ -380,9 +384,9 @@ void Reader::folder(const QString &path)
                                .arg(maxRecordFiles));
                 break;
             }
-            m_recordJobs.push_back({opened, name, dir.filePath(name)});
+            m_recordJobs.push_back({opened, entry, dir.filePath(name)});
         } else if (hasSuffix(name, QLatin1String(".csv"))) {
-            const platform::EntryRead read = opened->read(name, maxJournalBytes);
+            const platform::EntryRead read = opened->read(entry, maxJournalBytes);
             if (read.refusal != platform::Refusal::None)
                 skip(dir.filePath(name),
                      refusalWords(read.refusal, read.systemError, maxJournalBytes));
@@ -401,7 +405,8 @@ void Reader::file(const QString &path)
         return;
     }
     if (hasSuffix(info.fileName(), QLatin1String(".json"))) {
-        m_recordJobs.push_back({opened, info.fileName(), path});
+        m_recordJobs.push_back(
+            {opened, {info.fileName(), QFile::encodeName(info.fileName())}, path});
         return;
     }
     const platform::EntryRead read = opened->read(info.fileName(), maxJournalBytes);
@@ -491,26 +496,28 @@ BankTexts Reader::findBanks()
     for (const QString &place : std::as_const(places)) {
         platform::OpenFolder folder;
         long long err = 0;
-        std::optional<QStringList> names;
+        std::optional<QList<platform::FolderEntry>> entries;
         if (folder.open(place) == 0)
-            names = folder.names(err);
-        if (!names)
+            entries = folder.entries(err);
+        if (!entries)
             continue;
-        QStringList banks;
-        for (const QString &name : std::as_const(*names))
-            if (hasSuffix(name, QLatin1String(".bse")) && !name.startsWith(u'.'))
-                banks.append(name);
+        QList<platform::FolderEntry> banks;
+        for (const platform::FolderEntry &entry : std::as_const(*entries))
+            if (hasSuffix(entry.name, QLatin1String(".bse")) && !entry.name.startsWith(u'.'))
+                banks.append(entry);
         // The class's own banks first, then the copies beside them, as many as are worth it.
-        std::sort(banks.begin(), banks.end(), [](const QString &a, const QString &b) {
-            const int ca = courseOfBankFile(a), cb = courseOfBankFile(b);
-            if ((ca != 0) != (cb != 0))
-                return ca != 0;
-            return a < b;
-        });
-        for (const QString &name : banks.mid(0, maxBankFiles)) {
+        std::sort(banks.begin(), banks.end(),
+                  [](const platform::FolderEntry &a, const platform::FolderEntry &b) {
+                      const int ca = courseOfBankFile(a.name), cb = courseOfBankFile(b.name);
+                      if ((ca != 0) != (cb != 0))
+                          return ca != 0;
+                      return a.name < b.name;
+                  });
+        for (const platform::FolderEntry &entry : banks.mid(0, maxBankFiles)) {
+            const QString &name = entry.name;
             // Only a regular file, no link, is looked at; its sum pins what is shown to the
             // very bank the records name.
-            const platform::EntryRead read = folder.read(name, bank::MaxBankBytes);
+            const platform::EntryRead read = folder.read(entry, bank::MaxBankBytes);
             if (read.refusal != platform::Refusal::None)
                 continue;
             const QString sha256 = QString::fromLatin1(
