@@ -582,6 +582,9 @@ void Reader::takeRecords()
         }
         m_taken.push_back({std::move(record), m_recordJobs[i].shown});
     }
+    // What a large class's files were called is not needed once they are read.
+    m_recordJobs = {};
+    loaded = {};
     if (clashing.isEmpty())
         return;
     QHash<QString, QStringList> sourcesById;
