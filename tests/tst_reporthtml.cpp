@@ -197,6 +197,191 @@ Report largeClass()
 
 const QDateTime made(QDate(2026, 12, 16), QTime(9, 30), QTimeZone(3 * 3600));
 
+// A class where one student sat twice, records do not add up, the computers' clocks keep
+// other zones than the teacher's (Moscow, as the tests set it), and two files were kept apart.
+Report remarksReport()
+{
+    Report r;
+    Sitting first =
+        sitting(QStringLiteral("Орлова Анна"), 1, at(10, 42), 22, "3", results::End::Answers);
+    first.attempt = 1;
+    first.attemptsOfName = 2;
+    first.source = QStringLiteral("orlova-1.json");
+    first.wrong = {{4, u'А', u'Б', QStringLiteral("Сколько ног у паука?")}};
+    // Five hours east: 14:10 there is 12:10 in Moscow.
+    Sitting second = sitting(QStringLiteral("Орлова Анна"), 1,
+                             QDateTime(QDate(2026, 12, 15), QTime(14, 10), QTimeZone(5 * 3600)), 38,
+                             "5", results::End::Answers);
+    second.attempt = 2;
+    second.attemptsOfName = 2;
+    second.source = QStringLiteral("orlova-2.json");
+    second.notes = {QStringLiteral("баллы в записи: 40, по ответам: 38 — запись изменена?")};
+    second.wrong = {{9, u'В', u'А', QStringLiteral("Сколько лап у кошки?")}};
+    // Written in UTC before midnight: 02:30 on the next day in Moscow.
+    Sitting night = sitting(QStringLiteral("Ночная Сова"), 2,
+                            QDateTime(QDate(2026, 12, 14), QTime(23, 30), QTimeZone::utc()), 30,
+                            "4", results::End::Answers);
+    night.source = QStringLiteral("night.json");
+    night.notes = {QStringLiteral("первая заметка"), QStringLiteral("вторая заметка")};
+    night.wrong = {{2, std::nullopt, u'В', QStringLiteral("Сколько крыльев у мухи?")}};
+    r.sittings = {first, second, night};
+
+    report::Apart other{sitting(QStringLiteral("Ким Юна"), 2,
+                                QDateTime(QDate(2026, 12, 15), QTime(3, 5), QTimeZone(-4 * 3600)),
+                                40, "5", results::End::Answers),
+                        QStringLiteral("банк другого курса")};
+    other.sitting.source = QStringLiteral("kim.json");
+    report::Apart copy{
+        sitting(QStringLiteral("Орлова Анна"), 1, at(10, 42), 40, "5", results::End::Answers),
+        QStringLiteral("тот же id, что у Орлова Анна, но другое содержимое")};
+    copy.sitting.source = QStringLiteral("orlova-1 (copy).json");
+    r.apart = {other, copy};
+    r.inputs = {QStringLiteral("results")};
+    return r;
+}
+
+// 06:30 UTC is 09:30 in Moscow.
+const QDateTime madeInUtc(QDate(2026, 12, 16), QTime(6, 30), QTimeZone::utc());
+
+// U+202E RIGHT-TO-LEFT OVERRIDE, left open: what follows it in the same paragraph is shown
+// right to left, the report's own words too, unless the student's text is isolated.
+const QString reversing(QChar(0x202e));
+
+// Every text a student or a file's name supplies, with a reversing mark left open in it.
+Report reversingReport()
+{
+    Report r;
+    const QString name = QStringLiteral("Злой") + reversing + QStringLiteral("Иван");
+    Sitting first = sitting(name, 1, at(10, 20), 20, "2", results::End::Answers);
+    first.attempt = 1;
+    first.attemptsOfName = 2;
+    first.wrong = {
+        {3, u'А', u'Б', QStringLiteral("Вопрос") + reversing + QStringLiteral("перевёрнут")}};
+    Sitting second = sitting(name, 1, at(10, 42), 36, "5", results::End::Answers);
+    second.attempt = 2;
+    second.attemptsOfName = 2;
+    second.host = QStringLiteral("pc") + reversing + QStringLiteral("-7");
+    second.notes = {QStringLiteral("тот же id, что у ") + reversing + QStringLiteral("Злой")};
+    second.source = reversing + QStringLiteral("злой.json");
+    r.sittings = {first, second};
+
+    BankGroup group;
+    group.course = 1;
+    group.sha256 =
+        QStringLiteral("9f86d081884c7d659a2feaa0c55ad015a3bf4f1b2b0b822cd15d6c15b0f00a08");
+    group.bankFile = QStringLiteral("Quest") + reversing + QStringLiteral(".bse");
+    group.blocks = 20;
+    group.attempts = 2;
+    r.groups = {group};
+
+    report::Apart apart{
+        sitting(reversing + QStringLiteral("Анна"), 2, at(11, 0), 40, "5", results::End::Answers),
+        QStringLiteral("банк другого курса")};
+    apart.sitting.source = QStringLiteral("a") + reversing + QStringLiteral(".json");
+    r.apart = {apart};
+    r.skipped = {{QStringLiteral("файл") + reversing + QStringLiteral(".json"),
+                  QStringLiteral("не JSON: строка 1")}};
+    r.inputs = {QStringLiteral("results") + reversing};
+    return r;
+}
+
+// A text too long for any column: a start to find it by, then one letter and no space.
+const QString longStart = QStringLiteral("НачалоТекста");
+const QString longText = longStart + QString(10000, u'Ж');
+
+enum class LongField { Name, Host, Note, Question, BankFile, Source, SkippedFile };
+
+// A small class with `longText` in one of the places a student's text is shown.
+Report longTextReport(LongField field)
+{
+    Report r;
+    Sitting s =
+        sitting(QStringLiteral("Орлова Анна"), 1, at(10, 42), 36, "5", results::End::Answers);
+    s.host = QStringLiteral("pc-1");
+    s.wrong = {{4, u'А', u'Б', QStringLiteral("Сколько ног у паука?")}};
+    BankGroup group;
+    group.course = 1;
+    group.sha256 = QString(64, u'a');
+    group.bankFile = QStringLiteral("Quest.bse");
+    group.blocks = 20;
+    group.attempts = 1;
+    group.bankFound = true;
+    group.items = {item(4, QStringLiteral("Сколько ног у паука?"), u'Б', {1, 0, 0, 0}, 0, {}, {})};
+    report::Apart apart{
+        sitting(QStringLiteral("Ким Юна"), 2, at(11, 0), 40, "5", results::End::Answers),
+        QStringLiteral("банк другого курса")};
+    apart.sitting.source = QStringLiteral("kim.json");
+    switch (field) {
+    case LongField::Name:
+        s.name = longText;
+        break;
+    case LongField::Host:
+        s.host = longText;
+        break;
+    case LongField::Note:
+        s.notes = {longText};
+        break;
+    case LongField::Question:
+        s.wrong.first().firstLine = longText;
+        break;
+    case LongField::BankFile:
+        group.bankFile = longText;
+        break;
+    case LongField::Source:
+        apart.sitting.source = longText;
+        break;
+    case LongField::SkippedFile:
+        r.skipped = {{longText, QStringLiteral("не JSON: строка 1")}};
+        break;
+    }
+    r.sittings = {s};
+    r.groups = {group};
+    r.apart = {apart};
+    r.inputs = {QStringLiteral("results")};
+    return r;
+}
+
+// A class of `count` attempts, one wrong answer each, in the order the report keeps them:
+// by their end, but the first student's second attempt, the last to end, comes right after
+// the first. `versions` bank versions of 50 blocks, the later ones attempted more.
+Report bigClass(int count, int versions = 1, int skipped = 0, int apart = 0)
+{
+    Report r;
+    const QDateTime start = at(8, 0);
+    for (int i = 0; i < count; ++i) {
+        const bool second = i == 1;
+        Sitting s =
+            sitting(QStringLiteral("Студент %1").arg(second ? 1 : i + 1, 4, 10, QLatin1Char('0')),
+                    1, start.addSecs(60 * (second ? count : i)), 30, "4", results::End::Answers);
+        if (i < 2) {
+            s.attempt = i + 1;
+            s.attemptsOfName = 2;
+        }
+        s.wrong = {{1, u'А', u'Б', QStringLiteral("Первый вопрос")}};
+        r.sittings.append(s);
+    }
+    for (int v = 0; v < versions; ++v) {
+        BankGroup group;
+        group.course = 1;
+        group.sha256 = QStringLiteral("%1").arg(v, 64, 16, QLatin1Char('0'));
+        group.blocks = 50;
+        group.attempts = v + 1;
+        for (int position = 1; position <= 50; ++position)
+            group.items.append(item(position, QString(), u'А', {1, 0, 0, 0}, 100, {}, {}));
+        r.groups.append(group);
+    }
+    for (int i = 0; i < skipped; ++i)
+        r.skipped.append({QStringLiteral("bad-%1.json").arg(i), QStringLiteral("не JSON")});
+    for (int i = 0; i < apart; ++i) {
+        report::Apart a{sitting(QStringLiteral("Чужой %1").arg(i + 1, 4, 10, QLatin1Char('0')), 2,
+                                start.addSecs(60 * i), 40, "5", results::End::Answers),
+                        QStringLiteral("банк другого курса")};
+        r.apart.append(a);
+    }
+    r.inputs = {QStringLiteral("results")};
+    return r;
+}
+
 QString decoded(QString text)
 {
     text.replace(QLatin1String("&nbsp;"), QLatin1String(" "))
@@ -273,6 +458,8 @@ private:
     QByteArray m_page; // the fixture's page as written
     QString m_dom;     // as Chromium rendered it
     QString m_pdf;     // as Chromium printed it
+    QString m_remarksDom;
+    QString m_reversingPdf;
 
     // Fails with what to install when a tool the checks need is missing.
     static bool present(const char *path, const char *name, const char *package)
@@ -371,6 +558,36 @@ private:
         return true;
     }
 
+    // The words poppler finds on each page, with where each ends on the right.
+    struct Word
+    {
+        int page = 0;
+        double right = 0;
+        QString text;
+    };
+
+    static bool pdfWords(const QString &pdf, QList<Word> *words, double *pageWidth)
+    {
+        HELPER_VERIFY(present(KURSTEST_PDFTOTEXT, "pdftotext", "poppler-utils"));
+        QByteArray out;
+        HELPER_VERIFY(
+            run(KURSTEST_PDFTOTEXT, {QStringLiteral("-bbox"), pdf, QStringLiteral("-")}, &out));
+        static const QRegularExpression tag(QStringLiteral(
+            "<page width=\"([\\d.]+)\"|<word xMin=\"[\\d.-]+\" "
+            "yMin=\"[\\d.-]+\" xMax=\"([\\d.-]+)\" yMax=\"[\\d.-]+\">([^<]*)</word>"));
+        int page = 0;
+        for (const QRegularExpressionMatch &m : tag.globalMatch(QString::fromUtf8(out))) {
+            if (m.capturedLength(1) > 0) {
+                ++page;
+                *pageWidth = m.captured(1).toDouble();
+            } else {
+                words->append({page, m.captured(2).toDouble(), decoded(m.captured(3))});
+            }
+        }
+        HELPER_VERIFY(page > 0);
+        return true;
+    }
+
     // Every page of the PDF is A4, 595 x 842 points.
     static bool onA4(const QString &pdf, int *pages)
     {
@@ -406,11 +623,23 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
+        // The teacher's clock, three hours east of UTC as the fixtures' records are; the
+        // report shows every time on it.
+        qputenv("TZ", "MSK-3");
+        tzset();
         m_page = report::htmlReport(classReport(), made);
         QVERIFY(writePage(QStringLiteral("report.html"), m_page));
         QVERIFY(renderDom(QStringLiteral("report.html"), &m_dom));
         m_pdf = m_dir.filePath(QStringLiteral("report.pdf"));
         QVERIFY(printPdf(QStringLiteral("report.html"), m_pdf));
+
+        QVERIFY(writePage(QStringLiteral("remarks.html"),
+                          report::htmlReport(remarksReport(), madeInUtc)));
+        QVERIFY(renderDom(QStringLiteral("remarks.html"), &m_remarksDom));
+        QVERIFY(writePage(QStringLiteral("reversing.html"),
+                          report::htmlReport(reversingReport(), made)));
+        m_reversingPdf = m_dir.filePath(QStringLiteral("reversing.pdf"));
+        QVERIFY(printPdf(QStringLiteral("reversing.html"), m_reversingPdf));
     }
 
     // One file that needs nothing else: no script, no style sheet, picture or font to fetch.
@@ -477,16 +706,18 @@ private Q_SLOTS:
         QTest::addColumn<int>("keyCell"); // -1: no option is the key
         QTest::addColumn<bool>("flagged");
         QTest::newRow("a record with the window left twice")
-            << QStringLiteral("class") << QStringList{QStringLiteral("Орлова Анна"),
-                                                      QStringLiteral("class-pc-07"),
-                                                      QStringLiteral("1"),
-                                                      QStringLiteral("15.12.2026 10:42"),
-                                                      QStringLiteral("36"),
-                                                      QStringLiteral("5"),
-                                                      QStringLiteral("20 из 20"),
-                                                      QStringLiteral("18:46"),
-                                                      QStringLiteral("2 раза, 00:14"),
-                                                      QStringLiteral("до конца")}
+            << QStringLiteral("class")
+            << QStringList{QStringLiteral("Орлова Анна"),
+                           QStringLiteral("class-pc-07"),
+                           QStringLiteral("1"),
+                           QStringLiteral("15.12.2026 10:42"),
+                           QStringLiteral("36"),
+                           QStringLiteral("5"),
+                           QStringLiteral("20 из 20"),
+                           QStringLiteral("18:46"),
+                           QStringLiteral("2 раза, 00:14"),
+                           QStringLiteral("до конца"),
+                           QString()}
             << -1 << false;
         QTest::newRow("a hostile name, time up") << QStringLiteral("class")
                                                  << QStringList{hostileName,
@@ -498,15 +729,22 @@ private Q_SLOTS:
                                                                 QStringLiteral("12 из 20"),
                                                                 QStringLiteral("20:00"),
                                                                 QStringLiteral("0"),
-                                                                QStringLiteral("время вышло")}
+                                                                QStringLiteral("время вышло"),
+                                                                QString()}
                                                  << -1 << false;
         QTest::newRow("a journal line knows no time or window")
             << QStringLiteral("class")
-            << QStringList{QStringLiteral("Петров Пётр"), QStringLiteral("—"),
-                           QStringLiteral("2"),           QStringLiteral("15.12.2026 11:05"),
-                           QStringLiteral("28"),          QStringLiteral("4"),
-                           QStringLiteral("15 из 20"),    QStringLiteral("—"),
-                           QStringLiteral("—"),           QStringLiteral("окно закрыто")}
+            << QStringList{QStringLiteral("Петров Пётр"),
+                           QStringLiteral("—"),
+                           QStringLiteral("2"),
+                           QStringLiteral("15.12.2026 11:05"),
+                           QStringLiteral("28"),
+                           QStringLiteral("4"),
+                           QStringLiteral("15 из 20"),
+                           QStringLiteral("—"),
+                           QStringLiteral("—"),
+                           QStringLiteral("окно закрыто"),
+                           QString()}
             << -1 << false;
         QTest::newRow("flagged item with a negative D, key В")
             << QStringLiteral("items-1")
@@ -751,6 +989,313 @@ private Q_SLOTS:
             QVERIFY2(shown.contains(QString::fromUtf8(line)), line);
         QVERIFY(!dom.contains(QLatin1String("<svg")));
         QVERIFY(!dom.contains(QLatin1String("<table")));
+    }
+
+    // The rows of a class where a student sat twice and records do not add up, and of the
+    // attempts kept apart: the attempt by the name, what does not add up with the file to
+    // look into, and every time on the teacher's clock, whatever the record's own offset.
+    void remarksAndAttempts_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QStringList>("cells");
+        const QString dash = QStringLiteral("—");
+        QTest::newRow("first of two attempts")
+            << QStringLiteral("class")
+            << QStringList{QStringLiteral("Орлова Анна попытка 1 из 2"),
+                           dash,
+                           QStringLiteral("1"),
+                           QStringLiteral("15.12.2026 10:42"),
+                           QStringLiteral("22"),
+                           QStringLiteral("3"),
+                           QStringLiteral("20 из 20"),
+                           QStringLiteral("20:00"),
+                           QStringLiteral("0"),
+                           QStringLiteral("до конца"),
+                           QString()};
+        QTest::newRow("second of two, a note and its file, written five hours east")
+            << QStringLiteral("class")
+            << QStringList{QStringLiteral("Орлова Анна попытка 2 из 2"),
+                           dash,
+                           QStringLiteral("1"),
+                           QStringLiteral("15.12.2026 12:10"),
+                           QStringLiteral("38"),
+                           QStringLiteral("5"),
+                           QStringLiteral("20 из 20"),
+                           QStringLiteral("20:00"),
+                           QStringLiteral("0"),
+                           QStringLiteral("до конца"),
+                           QStringLiteral("баллы в записи: 40, по ответам: 38 — запись изменена? "
+                                          "(файл orlova-2.json)")};
+        QTest::newRow("two notes, written in UTC before midnight")
+            << QStringLiteral("class")
+            << QStringList{QStringLiteral("Ночная Сова"),
+                           dash,
+                           QStringLiteral("2"),
+                           QStringLiteral("15.12.2026 02:30"),
+                           QStringLiteral("30"),
+                           QStringLiteral("4"),
+                           QStringLiteral("20 из 20"),
+                           QStringLiteral("20:00"),
+                           QStringLiteral("0"),
+                           QStringLiteral("до конца"),
+                           QStringLiteral("первая заметка; вторая заметка (файл night.json)")};
+        QTest::newRow("kept apart: another course's bank, written four hours west")
+            << QStringLiteral("apart")
+            << QStringList{QStringLiteral("Ким Юна"),
+                           QStringLiteral("2"),
+                           QStringLiteral("15.12.2026 10:05"),
+                           QStringLiteral("40"),
+                           QStringLiteral("5"),
+                           QStringLiteral("kim.json"),
+                           QStringLiteral("банк другого курса")};
+        QTest::newRow("kept apart: the same id with other contents")
+            << QStringLiteral("apart")
+            << QStringList{QStringLiteral("Орлова Анна"),
+                           QStringLiteral("1"),
+                           QStringLiteral("15.12.2026 10:42"),
+                           QStringLiteral("40"),
+                           QStringLiteral("5"),
+                           QStringLiteral("orlova-1 (copy).json"),
+                           QStringLiteral("тот же id, что у Орлова Анна, но другое содержимое")};
+    }
+
+    void remarksAndAttempts()
+    {
+        QFETCH(QString, table);
+        QFETCH(QStringList, cells);
+        const QList<Row> rows = rowsOf(m_remarksDom, table);
+        QVERIFY2(rows.size() > 1, qPrintable(table));
+        QCOMPARE(texts(rows.first().cells).size(), cells.size());
+        const auto found = std::find_if(rows.begin(), rows.end(), [&](const Row &row) {
+            return !row.cells.isEmpty() && texts(row.cells).first() == cells.first();
+        });
+        QVERIFY2(found != rows.end(), qPrintable(cells.first()));
+        QCOMPARE(texts(found->cells), cells);
+    }
+
+    // The page's own lines about them: when it was made and each heading of a student's
+    // errors on the teacher's clock, and the section of attempts not counted.
+    void remarksText_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::newRow("made in UTC, shown on the teacher's clock")
+            << QStringLiteral("Составлен 16.12.2026 09:30.");
+        QTest::newRow("errors of an attempt written five hours east")
+            << QStringLiteral("Орлова Анна — 1 курс, 15.12.2026 12:10, 38 баллов, оценка 5, "
+                              "попытка 2 из 2");
+        QTest::newRow("errors of an attempt written in UTC before midnight")
+            << QStringLiteral("Ночная Сова — 2 курс, 15.12.2026 02:30, 30 баллов, оценка 4");
+        QTest::newRow("the section of attempts kept apart") << QStringLiteral("Не вошли в отчёт");
+        QTest::newRow("how many were kept apart")
+            << QStringLiteral("Не посчитаны ни в классе, ни в разборе вопросов: 2 попытки. "
+                              "Баллы и оценка — как в файле.");
+    }
+
+    void remarksText()
+    {
+        QFETCH(QString, line);
+        const QStringList shown = textOf(m_remarksDom).split(u'\n');
+        QVERIFY2(shown.contains(line), qPrintable(line));
+    }
+
+    // A direction mark left open in a student's text stays inside it: the report's words
+    // after it still read left to right on the printed page, as poppler finds the glyphs
+    // from left to right.
+    void directionMarksStayInside_data()
+    {
+        QTest::addColumn<QString>("printed");
+        QTest::newRow("the attempt after a name") << QStringLiteral("попытка 2 из 2");
+        QTest::newRow("a heading of errors after a name")
+            << QStringLiteral("— 1 курс, 15.12.2026 10:20, 20 баллов, оценка 2, попытка 1 из 2");
+        QTest::newRow("the choice after a question's line")
+            << QStringLiteral("— выбран: А; верно: Б");
+        QTest::newRow("the file after a note naming a student") << QStringLiteral("(файл");
+        QTest::newRow("the bank version after its file's name")
+            << QStringLiteral("· версия 9f86d081884c");
+        QTest::newRow("why a file was skipped, after its name")
+            << QStringLiteral("— не JSON: строка 1");
+        QTest::newRow("why an attempt was kept apart") << QStringLiteral("банк другого курса");
+    }
+
+    void directionMarksStayInside()
+    {
+        QFETCH(QString, printed);
+        QString text;
+        QVERIFY(pdfText(m_reversingPdf, &text));
+        // Spaces as above; the direction marks poppler copies out, the student's and its
+        // own, are no glyphs and stand nowhere.
+        static const QRegularExpression unseen(
+            QStringLiteral("[\\s\\x{200e}\\x{200f}\\x{202a}-\\x{202e}\\x{2066}-\\x{2069}]+"));
+        QVERIFY2(text.remove(unseen).contains(QString(printed).remove(unseen)),
+                 qPrintable(printed));
+    }
+
+    // A text of 10,000 letters and no space, wherever a student can put it, is printed
+    // whole as far as the page keeps it, wrapped within the page: none of it cut off at the
+    // right edge, and what comes after it, such as the table's later columns, still printed
+    // (Chromium leaves out what would fall beyond the edge).
+    void longTextWraps_data()
+    {
+        QTest::addColumn<int>("field");
+        QTest::addColumn<int>("copies");    // how often the page shows it
+        QTest::addColumn<QString>("after"); // a word of the report's own printed after it
+        QTest::newRow("name") << int(LongField::Name) << 2 << QStringLiteral("Замечания");
+        QTest::newRow("computer") << int(LongField::Host) << 1 << QStringLiteral("Замечания");
+        QTest::newRow("note") << int(LongField::Note) << 1 << QStringLiteral("Замечания");
+        QTest::newRow("question's line in the errors")
+            << int(LongField::Question) << 1 << QStringLiteral("верно:");
+        QTest::newRow("bank file in a heading")
+            << int(LongField::BankFile) << 1 << QStringLiteral("версия");
+        QTest::newRow("file of an attempt kept apart")
+            << int(LongField::Source) << 1 << QStringLiteral("Причина");
+        QTest::newRow("skipped file")
+            << int(LongField::SkippedFile) << 1 << QStringLiteral("JSON:");
+    }
+
+    void longTextWraps()
+    {
+        QFETCH(int, field);
+        QFETCH(int, copies);
+        QFETCH(QString, after);
+        const QString name = QStringLiteral("long-%1").arg(field);
+        QVERIFY(writePage(name + QStringLiteral(".html"),
+                          report::htmlReport(longTextReport(LongField(field)), made)));
+        const QString pdf = m_dir.filePath(name + QStringLiteral(".pdf"));
+        QVERIFY(printPdf(name + QStringLiteral(".html"), pdf));
+        int pages = 0;
+        QVERIFY(onA4(pdf, &pages));
+        QList<Word> words;
+        double width = 0;
+        QVERIFY(pdfWords(pdf, &words, &width));
+
+        // The page keeps the first 4,000 characters of a text and says it cut the rest.
+        const qsizetype kept = 4000 - longStart.size();
+        qsizetype letters = 0;
+        bool printedAfter = false;
+        for (const Word &word : words) {
+            QVERIFY2(word.right <= width + 0.5,
+                     qPrintable(QStringLiteral("page %1: %2 ends at %3 of %4")
+                                    .arg(word.page)
+                                    .arg(word.text.left(40))
+                                    .arg(word.right)
+                                    .arg(width)));
+            letters += word.text.count(u'Ж');
+            printedAfter = printedAfter || word.text == after;
+        }
+        QCOMPARE(letters, kept * copies);
+        QVERIFY2(printedAfter, qPrintable(after));
+        QString text;
+        QVERIFY(pdfText(pdf, &text));
+        static const QRegularExpression space(QStringLiteral("\\s+"));
+        QVERIFY(text.remove(space).contains(QStringLiteral("(обрезано:всего10012знаков)")));
+    }
+
+    // What a page of a large class holds: every attempt up to 1,000, beyond that the 1,000
+    // that ended last (charts and figures still of all); each student's errors printed open
+    // up to 100, folded beyond; the questions of the most attempted bank versions up to
+    // 2,000 rows; the first 1,000 files skipped. Each time with a line that says so.
+    void pageBounded_data()
+    {
+        QTest::addColumn<int>("attempts");
+        QTest::addColumn<int>("versions");
+        QTest::addColumn<int>("skipped");
+        QTest::addColumn<int>("apart");
+        QTest::addColumn<int>("classRows");
+        QTest::addColumn<int>("apartRows");
+        QTest::addColumn<int>("folded");          // headings of errors folded
+        QTest::addColumn<QString>("grades");      // attempts of grade 4 in the chart
+        QTest::addColumn<QStringList>("present"); // first cells of rows, table ids, lines
+        QTest::addColumn<QStringList>("absent");
+
+        const QString capped = QStringLiteral(
+            "Здесь, в таблице и в ошибках по студентам, — 1000 попыток, окончившихся "
+            "последними; все попытки — в книге XLSX, на листе «Класс». Графики и разбор "
+            "вопросов — по всем попыткам.");
+        const QString first = QStringLiteral("Студент 0001 попытка 1 из 2");
+        const QString again = QStringLiteral("Студент 0001 попытка 2 из 2");
+        QTest::newRow("100 attempts with errors, printed open")
+            << 100 << 1 << 0 << 0 << 100 << 0 << 0 << QStringLiteral("100 попыток")
+            << QStringList{first, again} << QStringList{capped};
+        QTest::newRow("101 attempts with errors, folded")
+            << 101 << 1 << 0 << 0 << 101 << 0 << 101 << QStringLiteral("101 попытка")
+            << QStringList{first, again} << QStringList{capped};
+        QTest::newRow("1,000 attempts, all of them")
+            << 1000 << 1 << 0 << 0 << 1000 << 0 << 1000 << QStringLiteral("1000 попыток")
+            << QStringList{first, again, QStringLiteral("Студент 0003")} << QStringList{capped};
+        QTest::newRow("1,002 attempts, the 1,000 that ended last")
+            << 1002 << 1 << 0 << 0 << 1000 << 0 << 1000 << QStringLiteral("1002 попытки")
+            << QStringList{again, QStringLiteral("Студент 0004"), QStringLiteral("Студент 1002"),
+                           QStringLiteral("1002 попытки."), capped}
+            << QStringList{first, QStringLiteral("Студент 0003")};
+        QTest::newRow("20,000 attempts")
+            << 20000 << 1 << 0 << 0 << 1000 << 0 << 1000 << QStringLiteral("20\u00a0000 попыток")
+            << QStringList{again, QStringLiteral("Студент 20000"), QStringLiteral("Студент 19002"),
+                           QStringLiteral("20 000 попыток."), capped}
+            << QStringList{first, QStringLiteral("Студент 19001")};
+        QTest::newRow("100 bank versions of 50 blocks, the 40 most attempted")
+            << 10 << 100 << 0 << 0 << 10 << 0 << 0 << QStringLiteral("10 попыток")
+            << QStringList{QStringLiteral("items-61"), QStringLiteral("items-100"),
+                           QStringLiteral("Ещё 60 версий банка (1830 попыток) — без разбора "
+                                          "здесь: он в книге XLSX, на листах «Вопросы» и "
+                                          "«Тест».")}
+            << QStringList{QStringLiteral("items-1"), QStringLiteral("items-60")};
+        QTest::newRow("1,500 files skipped, the first 1,000")
+            << 10 << 1 << 1500 << 0 << 10 << 0 << 0 << QStringLiteral("10 попыток")
+            << QStringList{QStringLiteral("bad-999.json — не JSON"), QStringLiteral("и ещё 500")}
+            << QStringList{QStringLiteral("bad-1000.json — не JSON")};
+        QTest::newRow("1,500 attempts kept apart, the 1,000 that ended last")
+            << 10 << 1 << 0 << 1500 << 10 << 1000 << 0 << QStringLiteral("10 попыток")
+            << QStringList{QStringLiteral("Чужой 0501"), QStringLiteral("Чужой 1500"),
+                           QStringLiteral("Здесь — 1000 попыток, окончившихся последними; все "
+                                          "— в книге XLSX, на листе «Не вошли».")}
+            << QStringList{QStringLiteral("Чужой 0500")};
+    }
+
+    void pageBounded()
+    {
+        QFETCH(int, attempts);
+        QFETCH(int, versions);
+        QFETCH(int, skipped);
+        QFETCH(int, apart);
+        QFETCH(int, classRows);
+        QFETCH(int, apartRows);
+        QFETCH(int, folded);
+        QFETCH(QString, grades);
+        QFETCH(QStringList, present);
+        QFETCH(QStringList, absent);
+
+        const Report r = bigClass(attempts, versions, skipped, apart);
+        const QString page = QString::fromUtf8(report::htmlReport(r, made));
+        const QList<Row> people = rowsOf(page, QStringLiteral("class"));
+        const QList<Row> others = rowsOf(page, QStringLiteral("apart"));
+        QCOMPARE(people.size() - 1, classRows);
+        QCOMPARE(std::max<qsizetype>(others.size() - 1, 0), apartRows);
+        QCOMPARE(page.count(QLatin1String("<details")), folded);
+        // The grade chart counts every attempt, shown or not.
+        QVERIFY2(page.contains(QStringLiteral("оценка 4 — ") + grades), qPrintable(grades));
+
+        QStringList found;
+        for (const QList<Row> *rows : {&people, &others})
+            for (const Row &row : *rows)
+                if (!row.cells.isEmpty())
+                    found.append(texts(row.cells).first());
+        found += textOf(page).split(u'\n');
+        static const QRegularExpression id(QStringLiteral("<table id=\"([^\"]+)\""));
+        for (const QRegularExpressionMatch &m : id.globalMatch(page))
+            found.append(m.captured(1));
+        for (const QString &want : present)
+            QVERIFY2(found.contains(want), qPrintable(want));
+        for (const QString &unwanted : absent)
+            QVERIFY2(!found.contains(unwanted), qPrintable(unwanted));
+    }
+
+    // The page of a year's attempts is no larger than that of 1,000.
+    void pageSizeBounded()
+    {
+        const qsizetype thousand = report::htmlReport(bigClass(1000), made).size();
+        const qsizetype year = report::htmlReport(bigClass(100000), made).size();
+        QVERIFY2(year < thousand * 11 / 10,
+                 qPrintable(QStringLiteral("%1 bytes against %2").arg(year).arg(thousand)));
     }
 };
 

@@ -15,13 +15,17 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <xlsxwriter.h>
+#include <QTimeZone>
 
 #include <algorithm>
 #include <clocale>
 #include <cmath>
+#include <cstring>
 #include <ctime>
+#include <fstream>
+#include <limits>
+#include <malloc.h>
+#include <string>
 
 using report::BankGroup;
 using report::ItemRow;
@@ -95,10 +99,16 @@ Report fixture()
     anna.leftCount = 2;
     anna.leftSeconds = 7.26;
     anna.host = QStringLiteral("Кабинет-12");
+    anna.attempt = 1;
+    anna.attemptsOfName = 2;
+    anna.notes = {QStringLiteral("баллы в записи: 40, по ответам: 36 — запись изменена?"),
+                  QStringLiteral("=1+1")};
+    anna.source = QStringLiteral("anna.json");
     report.sittings.append(anna);
 
     Sitting link = sitting(hyperlink, 2, 20, QStringLiteral("2"));
     link.end = results::End::Time;
+    link.source = QStringLiteral("=HYPERLINK(\"http://x\").json");
     report.sittings.append(link);
     Sitting plus = sitting(QStringLiteral("+7"), 1, 28, QStringLiteral("4"));
     plus.end = results::End::Closed;
@@ -114,7 +124,31 @@ Report fixture()
     journal.leftSeconds.reset();
     journal.host.clear();
     journal.detailed = false;
+    journal.source = QStringLiteral("journal.csv, строка 3");
     report.sittings.append(journal);
+
+    // The second attempt of the first: written five hours east of UTC, 08:20 there.
+    Sitting again = sitting(QStringLiteral("Щукина-Ёлкина Анна"), 1, 40, QStringLiteral("5"));
+    again.ended = QDateTime(QDate(2026, 3, 3), QTime(8, 20), QTimeZone(5 * 3600));
+    again.attempt = 2;
+    again.attemptsOfName = 2;
+    report.sittings.append(again);
+
+    // Kept apart: another course's bank, written at UTC+5; a journal line whose id another
+    // record has, with no end known and a grade that is no grade.
+    report::Apart other{sitting(QStringLiteral("@SUM(A1)"), 2, 40, QStringLiteral("5")),
+                        QStringLiteral("банк другого курса")};
+    other.sitting.ended = QDateTime(QDate(2026, 3, 2), QTime(12, 15, 30), QTimeZone(5 * 3600));
+    other.sitting.host = QStringLiteral("pc-09");
+    other.sitting.source = QStringLiteral("-1.json");
+    report.apart.append(other);
+    report::Apart copy{sitting(QStringLiteral("Орлов Олег"), 1, 12, QStringLiteral("?")),
+                       QStringLiteral("тот же id, что у Щукина-Ёлкина Анна, но другое "
+                                      "содержимое")};
+    copy.sitting.ended = {};
+    copy.sitting.host.clear();
+    copy.sitting.source = QStringLiteral("journal.csv, строка 7");
+    report.apart.append(copy);
 
     BankGroup known;
     known.course = 1;
@@ -168,7 +202,11 @@ const QStringList classHeader = {QStringLiteral("Имя"),
                                  QStringLiteral("Окно покидал, раз"),
                                  QStringLiteral("Вне окна, с"),
                                  QStringLiteral("Как закончил"),
-                                 QStringLiteral("Компьютер")};
+                                 QStringLiteral("Компьютер"),
+                                 QStringLiteral("Попытка"),
+                                 QStringLiteral("Попыток всего"),
+                                 QStringLiteral("Замечания"),
+                                 QStringLiteral("Файл")};
 const QStringList questionsHeader = {
     QStringLiteral("Курс"),   QStringLiteral("Банк"),       QStringLiteral("Позиция"),
     QStringLiteral("Вопрос"), QStringLiteral("F"),          QStringLiteral("D"),
@@ -180,10 +218,48 @@ const QStringList testHeader = {QStringLiteral("Курс"),           QStringLit
                                 QStringLiteral("Попыток"),        QStringLiteral("Среднее"),
                                 QStringLiteral("Ст. отклонение"), QStringLiteral("CIC, %"),
                                 QStringLiteral("Что значит"),     QStringLiteral("Замечания")};
+const QStringList apartHeader = {
+    QStringLiteral("Имя"),           QStringLiteral("Курс"),           QStringLiteral("Закончил"),
+    QStringLiteral("Баллы в файле"), QStringLiteral("Оценка в файле"), QStringLiteral("Компьютер"),
+    QStringLiteral("Файл"),          QStringLiteral("Почему не вошла")};
+const QStringList sheetNames = {QStringLiteral("Класс"), QStringLiteral("Вопросы"),
+                                QStringLiteral("Тест"), QStringLiteral("Не вошли")};
 
 QString column(int index)
 {
     return QString(QChar(u'A' + index));
+}
+
+// Where a long text goes in the fixture.
+enum class Field { Name, Question, Notes, Source };
+
+void set(Report *report, Field field, const QString &text)
+{
+    switch (field) {
+    case Field::Name:
+        report->sittings[3].name = text;
+        break;
+    case Field::Question:
+        report->groups[0].items[1].firstLine = text;
+        break;
+    case Field::Notes:
+        report->sittings[0].notes = text.split(QStringLiteral("; "));
+        break;
+    case Field::Source:
+        report->apart[0].sitting.source = text;
+        break;
+    }
+}
+
+// A figure of /proc/self/status, in KiB.
+long statusKiB(const char *field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0)
+            return std::stol(line.substr(std::strlen(field)));
+    return -1;
 }
 
 const Sheet *findSheet(const Book &book, const QString &name)
@@ -228,8 +304,8 @@ private:
         return true;
     }
 
-    // The workbook as openpyxl reads it.
-    bool readBack(const QByteArray &bytes, Book *book, QString *why)
+    // What read_xlsx.py prints for the workbook's bytes.
+    bool read(const QByteArray &bytes, const QStringList &options, QJsonObject *json, QString *why)
     {
         const QString python = QStringLiteral(KURSTEST_PYTHON3);
         if (python.isEmpty()) {
@@ -244,8 +320,9 @@ private:
         }
         out.close();
         QProcess reader;
-        reader.start(python, {QStringLiteral(KURSTEST_READ_XLSX), file});
-        if (!reader.waitForFinished(60000) || reader.exitStatus() != QProcess::NormalExit) {
+        reader.start(python,
+                     QStringList{QStringLiteral(KURSTEST_READ_XLSX)} + options + QStringList{file});
+        if (!reader.waitForFinished(240000) || reader.exitStatus() != QProcess::NormalExit) {
             *why = python + QStringLiteral(": ") + reader.errorString();
             return false;
         }
@@ -254,13 +331,24 @@ private:
             return false;
         }
         QJsonParseError parsed;
-        const QJsonDocument json = QJsonDocument::fromJson(reader.readAllStandardOutput(), &parsed);
+        const QJsonDocument document =
+            QJsonDocument::fromJson(reader.readAllStandardOutput(), &parsed);
         if (parsed.error != QJsonParseError::NoError) {
-            *why = parsed.errorString();
+            *why = QStringLiteral("read_xlsx.py printed no JSON: ") + parsed.errorString();
             return false;
         }
+        *json = document.object();
+        return true;
+    }
+
+    // The workbook as openpyxl reads it.
+    bool readBack(const QByteArray &bytes, Book *book, QString *why)
+    {
+        QJsonObject json;
+        if (!read(bytes, {}, &json, why))
+            return false;
         book->clear();
-        for (const QJsonValue &s : json.object().value(QStringLiteral("sheets")).toArray()) {
+        for (const QJsonValue &s : json.value(QStringLiteral("sheets")).toArray()) {
             const QJsonObject object = s.toObject();
             Sheet sheet;
             sheet.name = object.value(QStringLiteral("name")).toString();
@@ -278,6 +366,47 @@ private:
             book->append(sheet);
         }
         return true;
+    }
+
+    // A workbook too large to read cell by cell: each sheet's name and extent, with its
+    // rows when it has few.
+    struct Shape
+    {
+        QString name;
+        QString dimension;
+        QList<QJsonArray> rows;
+    };
+
+    bool readShape(const QByteArray &bytes, QList<Shape> *shapes, QString *why)
+    {
+        QJsonObject json;
+        if (!read(bytes, {QStringLiteral("--shape")}, &json, why))
+            return false;
+        for (const QJsonValue &s : json.value(QStringLiteral("sheets")).toArray()) {
+            Shape shape{s[QStringLiteral("name")].toString(),
+                        s[QStringLiteral("dimension")].toString(),
+                        {}};
+            for (const QJsonValue &row : s[QStringLiteral("rows")].toArray())
+                shape.rows.append(row.toArray());
+            shapes->append(shape);
+        }
+        return true;
+    }
+
+    // The workbook of `report`, made and read back; its writer's folder left empty.
+    bool made(const Report &report, Book *book, QString *why)
+    {
+        QString error;
+        const QByteArray bytes = report::xlsxReport(report, &error);
+        if (bytes.isEmpty()) {
+            *why = error;
+            return false;
+        }
+        if (!tmpEmpty()) {
+            *why = QStringLiteral("the writer left files behind");
+            return false;
+        }
+        return readBack(bytes, book, why);
     }
 
     bool tmpEmpty() const
@@ -321,17 +450,21 @@ private slots:
         QTest::addColumn<QString>("filter");
 
         QTest::newRow("class") << true << QStringLiteral("Класс") << classHeader
-                               << QStringLiteral("A1:L7");
+                               << QStringLiteral("A1:P8");
         QTest::newRow("questions")
             << true << QStringLiteral("Вопросы") << questionsHeader << QStringLiteral("A1:M5");
         QTest::newRow("test") << true << QStringLiteral("Тест") << testHeader
                               << QStringLiteral("A1:J3");
+        QTest::newRow("apart") << true << QStringLiteral("Не вошли") << apartHeader
+                               << QStringLiteral("A1:H3");
         QTest::newRow("no sittings: class")
-            << false << QStringLiteral("Класс") << classHeader << QStringLiteral("A1:L1");
+            << false << QStringLiteral("Класс") << classHeader << QStringLiteral("A1:P1");
         QTest::newRow("no sittings: questions")
             << false << QStringLiteral("Вопросы") << questionsHeader << QStringLiteral("A1:M1");
         QTest::newRow("no sittings: test")
             << false << QStringLiteral("Тест") << testHeader << QStringLiteral("A1:J1");
+        QTest::newRow("no sittings: apart")
+            << false << QStringLiteral("Не вошли") << apartHeader << QStringLiteral("A1:H1");
     }
 
     // Each sheet in its place: one header row, frozen, and a filter over the whole table.
@@ -346,8 +479,7 @@ private slots:
         QStringList names;
         for (const Sheet &s : book)
             names.append(s.name);
-        QCOMPARE(names, (QStringList{QStringLiteral("Класс"), QStringLiteral("Вопросы"),
-                                     QStringLiteral("Тест")}));
+        QCOMPARE(names, sheetNames);
         const Sheet *found = findSheet(book, sheet);
         QVERIFY(found);
         QStringList titles;
@@ -413,6 +545,47 @@ private slots:
         add("journal: window count unknown", people, "I7", n, none, QString());
         add("journal: seconds outside unknown", people, "J7", n, none, QString());
         add("journal: no host", people, "L7", n, none, QString());
+        add("first of two attempts", people, "M2", n, QJsonValue(1), general);
+        add("of two", people, "N2", n, QJsonValue(2), general);
+        add("notes, a formula-like one as text", people, "O2", s,
+            QJsonValue(QStringLiteral("баллы в записи: 40, по ответам: 36 — запись изменена?; "
+                                      "=1+1")),
+            general);
+        add("the file it came from", people, "P2", s, QJsonValue(QStringLiteral("anna.json")),
+            general);
+        add("one attempt: no number", people, "M3", n, none, QString());
+        add("one attempt: no count", people, "N3", n, none, QString());
+        add("a file named like a formula stays text", people, "P3", s,
+            QJsonValue(QStringLiteral("=HYPERLINK(\"http://x\").json")), general);
+        add("no notes: empty", people, "O3", n, none, QString());
+        add("journal line as its file", people, "P7", s,
+            QJsonValue(QStringLiteral("journal.csv, строка 3")), general);
+        add("second attempt", people, "M8", n, QJsonValue(2), general);
+        add("written at UTC+5, on the teacher's clock", people, "C8", d,
+            QJsonValue(QStringLiteral("2026-03-03T06:20:00")), date);
+
+        const QString apart = QStringLiteral("Не вошли");
+        add("apart: a name like a formula stays text", apart, "A2", s,
+            QJsonValue(QStringLiteral("@SUM(A1)")), general);
+        add("apart: course", apart, "B2", n, QJsonValue(2), general);
+        add("apart: end on the teacher's clock", apart, "C2", d,
+            QJsonValue(QStringLiteral("2026-03-02T10:15:30")), date);
+        add("apart: points as the file has them", apart, "D2", n, QJsonValue(40), general);
+        add("apart: grade as the file has it", apart, "E2", n, QJsonValue(5), general);
+        add("apart: computer", apart, "F2", s, QJsonValue(QStringLiteral("pc-09")), general);
+        add("apart: a file named like a number stays text", apart, "G2", s,
+            QJsonValue(QStringLiteral("-1.json")), general);
+        add("apart: why", apart, "H2", s, QJsonValue(QStringLiteral("банк другого курса")),
+            general);
+        add("apart: end unknown", apart, "C3", n, none, QString());
+        add("apart: a grade that is no grade, as text", apart, "E3", s,
+            QJsonValue(QStringLiteral("?")), general);
+        add("apart: no computer", apart, "F3", n, none, QString());
+        add("apart: a journal line", apart, "G3", s,
+            QJsonValue(QStringLiteral("journal.csv, строка 7")), general);
+        add("apart: the same id", apart, "H3", s,
+            QJsonValue(QStringLiteral("тот же id, что у Щукина-Ёлкина Анна, но другое содержимое")),
+            general);
 
         add("item course", items, "A2", n, QJsonValue(1), general);
         add("bank: 12 hex digits, leading zero kept", items, "B2", s,
@@ -518,32 +691,263 @@ private slots:
         QCOMPARE(figures, 7);
     }
 
-    void libraryErrors_data()
+    // A text longer than a cell holds (32,767 UTF-16 units) is cut, not refused: its start,
+    // isolated so that its direction marks stay in it, then a mark of how long it was. What
+    // fits is kept whole.
+    void longTextCut_data()
     {
-        QTest::addColumn<bool>("inName");
-        QTest::newRow("name longer than a cell holds") << true;
-        QTest::newRow("question line longer than a cell holds") << false;
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("length"); // empty: kept whole
+        QTest::addColumn<int>("least");      // characters kept at least
+        const QString people = QStringLiteral("Класс"), items = QStringLiteral("Вопросы"),
+                      apart = QStringLiteral("Не вошли");
+        const QString smile = QStringLiteral("\U0001F600");
+        QTest::newRow("name of 32,767 characters, whole")
+            << people << "A5" << int(Field::Name) << QString(32767, u'ж') << QString() << 32767;
+        QTest::newRow("name of 32,768 characters")
+            << people << "A5" << int(Field::Name) << QString(32768, u'ж')
+            << QStringLiteral("32\u00a0768 знаков") << 32700;
+        QTest::newRow("name of 1 MiB of words")
+            << people << "A5" << int(Field::Name)
+            << QStringLiteral("Анна ").repeated(1024 * 1024 / 5 + 1)
+            << QStringLiteral("1\u00a0048\u00a0580 знаков") << 32700;
+        QTest::newRow("question line of 40,000 characters")
+            << items << "D3" << int(Field::Question) << QString(40000, u'ж')
+            << QStringLiteral("40\u00a0000 знаков") << 32700;
+        QTest::newRow("notes longer than a cell together")
+            << people << "O2" << int(Field::Notes)
+            << QString(20000, u'а') + QStringLiteral("; ") + QString(20000, u'б')
+            << QStringLiteral("40\u00a0002 знака") << 32700;
+        QTest::newRow("file of an attempt kept apart, 40,001 characters")
+            << apart << "G2" << int(Field::Source) << QString(40001, u'ф')
+            << QStringLiteral("40\u00a0001 знак") << 32700;
+        QTest::newRow("16,384 characters beyond the BMP, the cut in a pair")
+            << people << "A5" << int(Field::Name) << smile.repeated(16384)
+            << QStringLiteral("16\u00a0384 знака") << 32700;
+        QTest::newRow("two letters and 16,384 beyond the BMP, the cut between pairs")
+            << people << "A5" << int(Field::Name) << QStringLiteral("ab") + smile.repeated(16384)
+            << QStringLiteral("16\u00a0386 знаков") << 32700;
+        QTest::newRow("escapes typed, 35,000 characters")
+            << people << "A5" << int(Field::Name) << QStringLiteral("_x0041_").repeated(5000)
+            << QStringLiteral("35\u00a0000 знаков")
+            << 17000; // each kept is written as "_x005F_x0041_", which libxlsxwriter counts
     }
 
-    // What libxlsxwriter refuses comes back as its own words, with no bytes and nothing left
-    // in the temporary folder.
-    void libraryErrors()
+    void longTextCut()
     {
-        QFETCH(bool, inName);
+        QFETCH(QString, sheet);
+        QFETCH(QString, cell);
+        QFETCH(int, field);
+        QFETCH(QString, text);
+        QFETCH(QString, length);
+        QFETCH(int, least);
 
         Report report = fixture();
-        const QString tooLong(40000, u'ж');
-        if (inName)
-            report.sittings[3].name = tooLong;
-        else
-            report.groups[0].items[1].firstLine = tooLong;
+        set(&report, Field(field), text);
+        Book book;
+        QString why;
+        QVERIFY2(made(report, &book, &why), qPrintable(why));
+        const Sheet *found = findSheet(book, sheet);
+        QVERIFY(found);
+        const Cell read = found->cells.value(cell);
+        QCOMPARE(read.type, QStringLiteral("s"));
+        const QString shown = read.value.toString();
+        if (length.isEmpty()) {
+            QCOMPARE(shown, text);
+            return;
+        }
+        QVERIFY2(shown.size() <= 32767, qPrintable(QString::number(shown.size())));
+        const QString mark = QStringLiteral("\u2069… (обрезано: всего %1)").arg(length);
+        QVERIFY2(shown.startsWith(QChar(0x2068)), qPrintable(shown.left(20)));
+        QVERIFY2(shown.endsWith(mark), qPrintable(shown.right(60)));
+        const QString kept = shown.mid(1, shown.size() - 1 - mark.size());
+        QVERIFY(text.startsWith(kept));
+        QVERIFY2(kept.size() >= least, qPrintable(QString::number(kept.size())));
+        QVERIFY(!kept.back().isHighSurrogate());
+    }
+
+    // A name is read back as it was typed, and what XML cannot carry becomes U+FFFD rather
+    // than a file no spreadsheet opens.
+    void textAsTyped_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("shown");
+        const auto same = [](const char *row, const QString &name) {
+            QTest::newRow(row) << name << name;
+        };
+        same("control characters", QStringLiteral("a\u0001b\u001bc\td\ne"));
+        same("typed as a spreadsheet's escapes", QStringLiteral("_x0041_ и _x005F_x0042_"));
+        same("spaces around", QStringLiteral("  Анна  "));
+        same("a character beyond the BMP", QStringLiteral("Юна \U0001F600"));
+        QTest::newRow("U+0000") << QStringLiteral("x") + QChar(0) + QStringLiteral("y")
+                                << QStringLiteral("x\ufffdy");
+        QTest::newRow("U+FFFF") << QStringLiteral("x\uffffy") << QStringLiteral("x\ufffdy");
+        QTest::newRow("U+FFFE") << QStringLiteral("x\ufffey") << QStringLiteral("x\ufffdy");
+        QTest::newRow("a lone high surrogate")
+            << QStringLiteral("x") + QChar(0xd800) + QStringLiteral("y")
+            << QStringLiteral("x\ufffdy");
+        QTest::newRow("a lone low surrogate")
+            << QStringLiteral("x") + QChar(0xdc00) + QStringLiteral("y")
+            << QStringLiteral("x\ufffdy");
+    }
+
+    void textAsTyped()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        Report report = fixture();
+        report.sittings[0].name = name;
+        report.apart[0].sitting.name = name;
+        Book book;
+        QString why;
+        QVERIFY2(made(report, &book, &why), qPrintable(why));
+        for (const char *title : {"Класс", "Не вошли"}) {
+            const Sheet *sheet = findSheet(book, QString::fromUtf8(title));
+            QVERIFY2(sheet, title);
+            const Cell read = sheet->cells.value(QStringLiteral("A2"));
+            QCOMPARE(read.type, QStringLiteral("s"));
+            QCOMPARE(read.value.toString(), shown);
+        }
+    }
+
+    // Values a record can claim that a spreadsheet cannot show as such: a date before its
+    // calendar starts or after 9999 is kept as text; a figure that is not finite leaves
+    // the cell empty.
+    void oddValues_data()
+    {
+        QTest::addColumn<QDate>("ended"); // of the first attempt, at 10:00 in Moscow
+        QTest::addColumn<double>("outside");
+        QTest::addColumn<double>("used");
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QJsonValue>("value");
+        const double inf = std::numeric_limits<double>::infinity();
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        const auto ended = [](const char *row, QDate date, const char *type, const QString &value) {
+            QTest::newRow(row) << date << 7.26 << 742.0 << QStringLiteral("C2")
+                               << QString::fromLatin1(type) << QJsonValue(value);
+        };
+        ended("ended in 1899", QDate(1899, 12, 31), "s", QStringLiteral("31.12.1899 10:00"));
+        ended("ended on 1 January 1900, the first day a spreadsheet shows", QDate(1900, 1, 1), "d",
+              QStringLiteral("1900-01-01T10:00:00"));
+        ended("ended on 31 December 9999", QDate(9999, 12, 31), "d",
+              QStringLiteral("9999-12-31T10:00:00"));
+        ended("ended in 10000", QDate(10000, 1, 1), "s", QStringLiteral("01.01.10000 10:00"));
+        QTest::newRow("an infinite time outside the window")
+            << QDate(2026, 3, 2) << inf << 742.0 << QStringLiteral("J2") << QStringLiteral("n")
+            << QJsonValue(QJsonValue::Null);
+        QTest::newRow("minutes that are not a number")
+            << QDate(2026, 3, 2) << 7.26 << nan << QStringLiteral("H2") << QStringLiteral("n")
+            << QJsonValue(QJsonValue::Null);
+    }
+
+    void oddValues()
+    {
+        QFETCH(QDate, ended);
+        QFETCH(double, outside);
+        QFETCH(double, used);
+        QFETCH(QString, cell);
+        QFETCH(QString, type);
+        QFETCH(QJsonValue, value);
+        Report report = fixture();
+        report.sittings[0].ended = QDateTime(ended, QTime(10, 0), QTimeZone(3 * 3600));
+        report.sittings[0].leftSeconds = outside;
+        report.sittings[0].usedSeconds = used;
+        Book book;
+        QString why;
+        QVERIFY2(made(report, &book, &why), qPrintable(why));
+        const Sheet *people = findSheet(book, QStringLiteral("Класс"));
+        QVERIFY(people);
+        const Cell read = people->cells.value(cell);
+        QCOMPARE(read.type, type);
+        QCOMPARE(read.value, value);
+    }
+
+    // A year's 100,000 attempts are written a row at a time: the workbook holds them all,
+    // and making it takes little memory beyond the report's own.
+    void yearInLittleMemory()
+    {
+        Report report;
+        constexpr int attempts = 100000;
+        report.sittings.reserve(attempts);
+        for (int i = 0; i < attempts; ++i) {
+            Sitting s = sitting(QStringLiteral("Студент %1").arg(i + 1), 1 + i % 2, 2 * (i % 21),
+                                QStringLiteral("4"));
+            s.ended = s.ended.addSecs(97LL * i);
+            s.source = QStringLiteral("%1.json").arg(i, 32, 16, QLatin1Char('0'));
+            report.sittings.append(s);
+        }
+        // What earlier tests freed goes back to the system, or the writer would reuse it
+        // unseen; the peak starts again from here.
+        malloc_trim(0);
+        std::ofstream("/proc/self/clear_refs") << "5";
+        const long before = statusKiB("VmRSS:");
         QString error;
         const QByteArray bytes = report::xlsxReport(report, &error);
-        QVERIFY(bytes.isEmpty());
-        QVERIFY2(
-            error.contains(QString::fromUtf8(lxw_strerror(LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED))),
-            qPrintable(error));
+        const long grown = statusKiB("VmHWM:") - before;
+        QVERIFY2(!bytes.isEmpty(), qPrintable(error));
+        QList<Shape> shapes;
+        QString why;
+        QVERIFY2(readShape(bytes, &shapes, &why), qPrintable(why));
+        QCOMPARE(shapes.first().dimension, QStringLiteral("A1:P100001"));
+#ifdef __SANITIZE_ADDRESS__
+        QSKIP("AddressSanitizer holds freed memory back, so the peak says nothing here");
+#endif
+        QVERIFY2(grown < 32 * 1024, qPrintable(QStringLiteral("%1 KiB").arg(grown)));
+    }
+    // More rows of questions than a sheet holds (1,048,576 with its header), as records
+    // each naming a bank version of their own can make: the table goes on in a sheet of the
+    // same name and a number, with its header, and nothing is lost.
+    void rowsBeyondASheet()
+    {
+        Report report;
+        constexpr int versions = 20972, blocks = 50; // 1,048,600 rows
+        report.groups.reserve(versions);
+        for (int v = 0; v < versions; ++v) {
+            BankGroup group;
+            group.course = 1 + v % 2;
+            group.sha256 = QStringLiteral("%1").arg(v, 12, 16, QLatin1Char('0'));
+            group.blocks = blocks;
+            group.attempts = 1;
+            group.items.reserve(blocks);
+            for (int position = 1; position <= blocks; ++position) {
+                ItemRow row;
+                row.position = position;
+                group.items.append(row);
+            }
+            report.groups.append(group);
+        }
+        QString error;
+        const QByteArray bytes = report::xlsxReport(report, &error);
+        QVERIFY2(!bytes.isEmpty(), qPrintable(error));
         QVERIFY(tmpEmpty());
+        QList<Shape> shapes;
+        QString why;
+        QVERIFY2(readShape(bytes, &shapes, &why), qPrintable(why));
+        QStringList names;
+        for (const Shape &shape : shapes)
+            names.append(shape.name);
+        QCOMPARE(names, (QStringList{QStringLiteral("Класс"), QStringLiteral("Вопросы"),
+                                     QStringLiteral("Вопросы 2"), QStringLiteral("Тест"),
+                                     QStringLiteral("Не вошли")}));
+        QCOMPARE(shapes.at(1).dimension, QStringLiteral("A1:M1048576"));
+        QCOMPARE(shapes.at(3).dimension, QStringLiteral("A1:J20973"));
+        const Shape &rest = shapes.at(2);
+        QCOMPARE(rest.dimension, QStringLiteral("A1:M26"));
+        QCOMPARE(rest.rows.size(), 26);
+        QStringList header;
+        for (const QJsonValue &title : rest.rows.first())
+            header.append(title.toString());
+        QCOMPARE(header, questionsHeader);
+        // 1,048,575 rows on the first sheet: the last version's first 25 blocks. The other
+        // 25 are here, the last of them the last version's last block.
+        QCOMPARE(rest.rows.at(1).at(1).toString(),
+                 QStringLiteral("%1").arg(versions - 1, 12, 16, QLatin1Char('0')));
+        QCOMPARE(rest.rows.at(1).at(2).toInt(), 26);
+        QCOMPARE(rest.rows.last().at(2).toInt(), blocks);
     }
 };
 

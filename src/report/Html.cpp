@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <numeric>
+#include <vector>
 
 namespace report {
 
@@ -16,25 +19,70 @@ namespace {
 
 const QString dash = QStringLiteral("—");
 
+// What one page holds, so that a browser draws it in seconds and a printer can take it: a
+// school's year is some 100,000 attempts, and a page of them all is 100 to 170 MB, which
+// Chromium takes minutes to draw. Beyond these the page shows the attempts that ended last
+// and the most attempted bank versions, and says so; the charts and figures count every
+// attempt, and the workbook lists them all.
+constexpr qsizetype attemptsOnPage = 1000;
+constexpr qsizetype itemRowsOnPage = 2000;
+constexpr qsizetype filesOnPage = 1000;
+// Up to this many attempts on the page, each student's errors are printed open; beyond, each
+// is folded under its heading, to be opened by a click, or they alone would fill hundreds of
+// printed pages.
+constexpr qsizetype openErrorsUpTo = 100;
+// A name can be as long as a record, 1 MiB; the page shows its start.
+constexpr qsizetype textOnPage = 4000;
+
 QString esc(const QString &text)
 {
     return text.toHtmlEscaped();
 }
 
-// Russian nouns after a number: 1 попытка, 2 попытки, 5 попыток, 11 попыток, 21 попытка.
-QString counted(int n, const QString &one, const QString &few, const QString &many)
+// A whole number, its thousands apart from five digits on, as Russian print has it.
+QString whole(qsizetype n)
 {
-    const int tens = n % 100, units = n % 10;
+    QString digits = QString::number(n);
+    if (digits.size() - (n < 0) > 4) {
+        for (qsizetype at = digits.size() - 3; at > (n < 0); at -= 3)
+            digits.insert(at, QChar(0xa0));
+    }
+    return digits;
+}
+
+// Russian nouns after a number: 1 попытка, 2 попытки, 5 попыток, 11 попыток, 21 попытка.
+QString counted(qsizetype n, const QString &one, const QString &few, const QString &many)
+{
+    const qsizetype tens = n % 100, units = n % 10;
     const QString &word = (units == 1 && tens != 11)                               ? one
                           : (units >= 2 && units <= 4 && (tens < 12 || tens > 14)) ? few
                                                                                    : many;
-    return QStringLiteral("%1 %2").arg(n).arg(word);
+    return QStringLiteral("%1 %2").arg(whole(n), word);
 }
 
-QString attempts(int n)
+QString attempts(qsizetype n)
 {
     return counted(n, QStringLiteral("попытка"), QStringLiteral("попытки"),
                    QStringLiteral("попыток"));
+}
+
+// Text from a record or a file's name: only ever text, its start where it is too long, and
+// isolated, so that direction marks in it (an unclosed U+202E) cannot reorder the report's
+// own words after it.
+QString shown(const QString &text)
+{
+    if (text.size() <= textOnPage)
+        return QStringLiteral("<bdi>") + esc(text) + QStringLiteral("</bdi>");
+    qsizetype keep = textOnPage;
+    if (text.at(keep - 1).isHighSurrogate())
+        --keep;
+    qsizetype characters = text.size();
+    for (const QChar c : text)
+        characters -= c.isLowSurrogate();
+    return QStringLiteral("<bdi>") + esc(text.left(keep)) +
+           QStringLiteral("</bdi><span class=\"muted\">… (обрезано: всего %1)</span>")
+               .arg(counted(characters, QStringLiteral("знак"), QStringLiteral("знака"),
+                            QStringLiteral("знаков")));
 }
 
 // One decimal with the Russian decimal comma and a true minus sign; a figure that rounds
@@ -62,9 +110,11 @@ QString minutesSeconds(double seconds)
         .arg(whole % 60, 2, 10, QLatin1Char('0'));
 }
 
+// On the teacher's clock, as the workbook has it: each record keeps the offset of the
+// computer it was written on, and a class's computers need not agree.
 QString dateTime(const QDateTime &when)
 {
-    return when.isValid() ? when.toString(QStringLiteral("dd.MM.yyyy HH:mm")) : dash;
+    return when.isValid() ? when.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm")) : dash;
 }
 
 QString leftWindow(const Sitting &sitting)
@@ -74,8 +124,10 @@ QString leftWindow(const Sitting &sitting)
     const int count = *sitting.leftCount;
     if (count == 0)
         return QStringLiteral("0");
+    // "2 раза, 00:14" may go on two lines, but only after the comma.
     QString text =
-        counted(count, QStringLiteral("раз"), QStringLiteral("раза"), QStringLiteral("раз"));
+        counted(count, QStringLiteral("раз"), QStringLiteral("раза"), QStringLiteral("раз"))
+            .replace(u' ', QStringLiteral("&nbsp;"));
     if (sitting.leftSeconds)
         text += QStringLiteral(", ") + minutesSeconds(*sitting.leftSeconds);
     return text;
@@ -99,9 +151,16 @@ thead { display: table-header-group; }
 tr { break-inside: avoid; }
 th, td { border: 1px solid #777; padding: .12em .3em; text-align: left; vertical-align: top; }
 th { background: #e6e6e6; font-weight: bold; }
-td.n, th.n { text-align: right; white-space: nowrap; font-variant-numeric: tabular-nums; }
-td.when { white-space: nowrap; }
+td.n, th.n { text-align: right; font-variant-numeric: tabular-nums; }
+td.n, .attempt { white-space: nowrap; }
+/* A student's text breaks anywhere, so that a name without spaces cannot push the columns
+   after it off the page; the report's own words stay whole. */
+bdi { overflow-wrap: anywhere; }
+#class, #apart { font-size: 9pt; }
 th.name { width: 24%; }
+th.host { width: 10%; }
+th.remarks { width: 16%; }
+th.file { width: 18%; }
 th.question { width: 34%; }
 th.flags { width: 24%; }
 .notes { margin: .4em 0; padding: .1em .6em; border-left: 3px solid #777; }
@@ -113,6 +172,7 @@ figcaption { font-weight: bold; margin-bottom: .2em; }
 svg { max-width: 100%; height: auto; }
 svg text { font-size: 11px; fill: #000; }
 .student { break-inside: avoid; }
+summary h3 { display: inline; }
 )";
 
 struct Bar
@@ -243,60 +303,157 @@ QString cell(const QString &text, bool number = false)
            QStringLiteral("</td>");
 }
 
+// The positions of the `limit` entries that ended last, in their order in the list; one
+// whose end is unknown counts as the oldest, and of two that ended together the later in the
+// list counts as the more recent.
+template <typename T, typename Ended>
+QList<qsizetype> mostRecent(const QList<T> &list, qsizetype limit, Ended ended)
+{
+    QList<qsizetype> order(list.size());
+    std::iota(order.begin(), order.end(), 0);
+    if (list.size() <= limit)
+        return order;
+    std::vector<qint64> keys;
+    keys.reserve(static_cast<std::size_t>(list.size()));
+    for (const T &entry : list) {
+        const QDateTime &when = ended(entry);
+        keys.push_back(when.isValid() ? when.toMSecsSinceEpoch()
+                                      : std::numeric_limits<qint64>::min());
+    }
+    const auto later = [&keys](qsizetype a, qsizetype b) {
+        const qint64 ka = keys[static_cast<std::size_t>(a)], kb = keys[static_cast<std::size_t>(b)];
+        return ka != kb ? ka > kb : a > b;
+    };
+    std::nth_element(order.begin(), order.begin() + limit, order.end(), later);
+    order.resize(limit);
+    std::sort(order.begin(), order.end());
+    return order;
+}
+
+QString attemptOf(const Sitting &sitting)
+{
+    return QStringLiteral("попытка %1 из %2").arg(sitting.attempt).arg(sitting.attemptsOfName);
+}
+
+// A list of which the first `filesOnPage` items are shown, and how many more there are.
+template <typename T, typename Item> QString list(const QList<T> &items, Item item)
+{
+    QString html = QStringLiteral("<ul>");
+    for (qsizetype i = 0; i < std::min(items.size(), filesOnPage); ++i)
+        html += QStringLiteral("<li>") + item(items.at(i)) + QStringLiteral("</li>");
+    if (items.size() > filesOnPage)
+        html += QStringLiteral("<li>и ещё %1</li>").arg(whole(items.size() - filesOnPage));
+    return html + QStringLiteral("</ul>\n");
+}
+
 QString header(const Report &report, const QDateTime &made)
 {
     QString html =
         QStringLiteral("<h1>Отчёт по тесту</h1>\n<p>Составлен %1.</p>\n").arg(dateTime(made));
-    if (report.inputs.isEmpty()) {
+    if (report.inputs.isEmpty())
         html += QStringLiteral("<p>Прочитано: %1</p>\n").arg(dash);
-    } else {
-        html += QStringLiteral("<p>Прочитано:</p>\n<ul>");
-        for (const QString &input : report.inputs)
-            html += QStringLiteral("<li>") + esc(input) + QStringLiteral("</li>");
-        html += QStringLiteral("</ul>\n");
-    }
-    if (!report.skipped.isEmpty()) {
-        html += QStringLiteral("<p>Пропущены файлы:</p>\n<ul>");
-        for (const Skipped &skipped : report.skipped)
-            html += QStringLiteral("<li>%1 — %2</li>").arg(esc(skipped.file), esc(skipped.reason));
-        html += QStringLiteral("</ul>\n");
-    }
+    else
+        html += QStringLiteral("<p>Прочитано:</p>\n") + list(report.inputs, shown);
+    if (!report.skipped.isEmpty())
+        html +=
+            QStringLiteral("<p>Пропущены файлы:</p>\n") +
+            list(report.skipped, [](const Skipped &skipped) {
+                return QStringLiteral("%1 — %2").arg(shown(skipped.file), shown(skipped.reason));
+            });
     if (!report.notes.isEmpty()) {
         html += QStringLiteral("<div class=\"notes\">");
         for (const QString &note : report.notes)
-            html += QStringLiteral("<p>") + esc(note) + QStringLiteral("</p>");
+            html += QStringLiteral("<p>") + shown(note) + QStringLiteral("</p>");
         html += QStringLiteral("</div>\n");
     }
     return html;
 }
 
-QString classTable(const Report &report)
+// What does not add up about an attempt, and the file to look into.
+QString remarks(const Sitting &sitting)
+{
+    if (sitting.notes.isEmpty())
+        return QString();
+    QStringList notes;
+    for (const QString &note : sitting.notes)
+        notes.append(shown(note));
+    QString html = notes.join(QStringLiteral("; "));
+    if (!sitting.source.isEmpty())
+        html +=
+            QStringLiteral(" <span class=\"muted\">(файл %1)</span>").arg(shown(sitting.source));
+    return html;
+}
+
+QString classTable(const Report &report, const QList<qsizetype> &onPage)
 {
     QString html = QStringLiteral("<h2>Класс</h2>\n");
     if (report.sittings.isEmpty())
         return html + QStringLiteral("<p>Попыток нет.</p>\n");
-    html += QStringLiteral("<p>%1.</p>\n").arg(attempts(static_cast<int>(report.sittings.size())));
+    html += QStringLiteral("<p>%1.</p>\n").arg(attempts(report.sittings.size()));
+    if (onPage.size() < report.sittings.size())
+        html += QStringLiteral("<div class=\"notes\"><p>Здесь, в таблице и в ошибках по "
+                               "студентам, — %1, окончившихся последними; все попытки — в книге "
+                               "XLSX, на листе «Класс». Графики и разбор вопросов — по всем "
+                               "попыткам.</p></div>\n")
+                    .arg(attempts(onPage.size()));
     html += QStringLiteral(
         "<table id=\"class\"><thead><tr><th "
-        "class=\"name\">Имя</th><th>Компьютер</th><th class=\"n\">Курс</th>"
+        "class=\"name\">Имя</th><th class=\"host\">Компьютер</th><th class=\"n\">Курс</th>"
         "<th>Окончена</th><th class=\"n\">Баллы</th><th class=\"n\">Оценка</th>"
         "<th class=\"n\">Ответы</th><th class=\"n\">Время, мин:с</th><th>Вне окна</th>"
-        "<th>Как закончена</th></tr></thead>\n<tbody>\n");
-    for (const Sitting &sitting : report.sittings) {
+        "<th>Как закончена</th><th class=\"remarks\">Замечания</th></tr></thead>\n<tbody>\n");
+    for (const qsizetype i : onPage) {
+        const Sitting &sitting = report.sittings.at(i);
+        QString name = shown(sitting.name);
+        if (sitting.attemptsOfName > 1)
+            name +=
+                QStringLiteral(" <span class=\"muted attempt\">%1</span>").arg(attemptOf(sitting));
         html +=
-            QStringLiteral("<tr>") + cell(esc(sitting.name)) +
-            cell(sitting.host.isEmpty() ? dash : esc(sitting.host)) +
-            cell(QString::number(sitting.course), true) + QStringLiteral("<td class=\"when\">") +
-            dateTime(sitting.ended) + QStringLiteral("</td>") +
-            cell(QString::number(sitting.points), true) + cell(esc(sitting.grade), true) +
+            QStringLiteral("<tr>") + cell(name) +
+            cell(sitting.host.isEmpty() ? dash : shown(sitting.host)) +
+            cell(QString::number(sitting.course), true) + cell(dateTime(sitting.ended)) +
+            cell(QString::number(sitting.points), true) + cell(shown(sitting.grade), true) +
             cell(QStringLiteral("%1 из %2").arg(sitting.answered).arg(sitting.questions), true) +
             cell(sitting.usedSeconds ? minutesSeconds(*sitting.usedSeconds) : dash, true) +
-            QStringLiteral("<td class=\"when\">") + leftWindow(sitting) + QStringLiteral("</td>") +
-            cell(endWords(sitting.end)) + QStringLiteral("</tr>\n");
+            cell(leftWindow(sitting)) + cell(endWords(sitting.end)) + cell(remarks(sitting)) +
+            QStringLiteral("</tr>\n");
     }
     html += QStringLiteral("</tbody></table>\n<div class=\"charts\">\n") + gradeChart(report) +
             pointsChart(report) + QStringLiteral("</div>\n");
     return html;
+}
+
+// The attempts not counted, as their files claim them, and why.
+QString apartSection(const Report &report)
+{
+    if (report.apart.isEmpty())
+        return QString();
+    const QList<qsizetype> onPage =
+        mostRecent(report.apart, attemptsOnPage,
+                   [](const Apart &apart) -> const QDateTime & { return apart.sitting.ended; });
+    QString html = QStringLiteral("<section class=\"apart\">\n<h2>Не вошли в отчёт</h2>\n"
+                                  "<p>Не посчитаны ни в классе, ни в разборе вопросов: %1. Баллы "
+                                  "и оценка — как в файле.</p>\n")
+                       .arg(attempts(report.apart.size()));
+    if (onPage.size() < report.apart.size())
+        html += QStringLiteral("<div class=\"notes\"><p>Здесь — %1, окончившихся последними; все — "
+                               "в книге XLSX, на листе «Не вошли».</p></div>\n")
+                    .arg(attempts(onPage.size()));
+    html += QStringLiteral("<table id=\"apart\"><thead><tr><th class=\"name\">Имя</th>"
+                           "<th class=\"n\">Курс</th><th>Окончена</th><th class=\"n\">Баллы</th>"
+                           "<th class=\"n\">Оценка</th><th class=\"file\">Файл</th>"
+                           "<th>Причина</th></tr></thead>\n<tbody>\n");
+    for (const qsizetype i : onPage) {
+        const Apart &apart = report.apart.at(i);
+        const Sitting &sitting = apart.sitting;
+        html += QStringLiteral("<tr>") + cell(shown(sitting.name)) +
+                cell(QString::number(sitting.course), true) + cell(dateTime(sitting.ended)) +
+                cell(QString::number(sitting.points), true) +
+                cell(sitting.grade.isEmpty() ? dash : shown(sitting.grade), true) +
+                cell(sitting.source.isEmpty() ? dash : shown(sitting.source)) +
+                cell(shown(apart.reason)) + QStringLiteral("</tr>\n");
+    }
+    return html + QStringLiteral("</tbody></table>\n</section>\n");
 }
 
 QString optionCell(int count, QChar option, const std::optional<QChar> &key)
@@ -310,9 +467,10 @@ QString groupSection(const BankGroup &group, qsizetype index)
 {
     QStringList heading{QStringLiteral("%1 курс").arg(group.course)};
     if (!group.bankFile.isEmpty())
-        heading.append(esc(group.bankFile));
-    heading.append(group.sha256.isEmpty() ? QStringLiteral("версия банка неизвестна")
-                                          : QStringLiteral("версия ") + esc(group.sha256.left(12)));
+        heading.append(shown(group.bankFile));
+    heading.append(group.sha256.isEmpty()
+                       ? QStringLiteral("версия банка неизвестна")
+                       : QStringLiteral("версия ") + shown(group.sha256.left(12)));
     QString html = QStringLiteral("<section class=\"group\">\n<h2>%1</h2>\n")
                        .arg(heading.join(QStringLiteral(" · ")));
 
@@ -328,7 +486,7 @@ QString groupSection(const BankGroup &group, qsizetype index)
     if (!group.notes.isEmpty()) {
         html += QStringLiteral("<div class=\"notes\">");
         for (const QString &note : group.notes)
-            html += QStringLiteral("<p>") + esc(note) + QStringLiteral("</p>");
+            html += QStringLiteral("<p>") + shown(note) + QStringLiteral("</p>");
         html += QStringLiteral("</div>\n");
     }
     if (group.items.isEmpty())
@@ -349,7 +507,7 @@ QString groupSection(const BankGroup &group, qsizetype index)
         html += item.flags.isEmpty() ? QStringLiteral("<tr>")
                                      : QStringLiteral("<tr class=\"flagged\">");
         html += cell(QString::number(item.position), true) +
-                cell(group.bankFound && !item.firstLine.isEmpty() ? esc(item.firstLine) : dash) +
+                cell(group.bankFound && !item.firstLine.isEmpty() ? shown(item.firstLine) : dash) +
                 cell(decimal(item.facility), true) + cell(decimal(item.discrimination), true) +
                 cell(decimal(item.efficiency), true) + optionCell(item.chosen.a, u'А', item.key) +
                 optionCell(item.chosen.b, u'Б', item.key) +
@@ -360,29 +518,80 @@ QString groupSection(const BankGroup &group, qsizetype index)
     return html + QStringLiteral("</tbody></table>\n</section>\n");
 }
 
-QString errorsSection(const Report &report)
+// The bank versions whose questions the page shows: the most attempted, up to
+// `itemRowsOnPage` rows of questions in all (the first always), in the report's order. Each
+// record names its version, so a folder can claim as many as it has records.
+QString groupSections(const Report &report)
+{
+    QList<qsizetype> order(report.groups.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&report](qsizetype a, qsizetype b) {
+        return report.groups.at(a).attempts > report.groups.at(b).attempts;
+    });
+    QList<qsizetype> onPage;
+    qsizetype rows = 0, leftAttempts = 0;
+    for (const qsizetype i : order) {
+        const BankGroup &group = report.groups.at(i);
+        // A version without questions still takes its heading and figures.
+        const qsizetype size = std::max<qsizetype>(1, group.items.size());
+        if (onPage.isEmpty() || rows + size <= itemRowsOnPage) {
+            onPage.append(i);
+            rows += size;
+        } else {
+            leftAttempts += group.attempts;
+        }
+    }
+    std::sort(onPage.begin(), onPage.end());
+    QString html;
+    for (const qsizetype i : onPage)
+        html += groupSection(report.groups.at(i), i);
+    if (onPage.size() < report.groups.size())
+        html +=
+            QStringLiteral("<div class=\"notes\"><p>Ещё %1 (%2) — без разбора здесь: он в "
+                           "книге XLSX, на листах «Вопросы» и «Тест».</p></div>\n")
+                .arg(counted(report.groups.size() - onPage.size(), QStringLiteral("версия банка"),
+                             QStringLiteral("версии банка"), QStringLiteral("версий банка")),
+                     attempts(leftAttempts));
+    return html;
+}
+
+QString errorsSection(const Report &report, const QList<qsizetype> &onPage)
 {
     QString html = QStringLiteral("<section id=\"errors\">\n<h2>Ошибки по студентам</h2>\n");
-    bool anyDetailed = false, anyWrong = false;
-    for (const Sitting &sitting : report.sittings) {
+    bool anyDetailed = false;
+    qsizetype listed = 0;
+    for (const qsizetype i : onPage) {
+        const Sitting &sitting = report.sittings.at(i);
         anyDetailed = anyDetailed || sitting.detailed;
+        listed += sitting.detailed && !sitting.wrong.isEmpty();
+    }
+    const bool folded = listed > openErrorsUpTo;
+    if (folded)
+        html += QStringLiteral("<p class=\"muted\">Ошибки студента открываются щелчком по строке "
+                               "с его именем; в печати — только эти строки.</p>\n");
+    for (const qsizetype i : onPage) {
+        const Sitting &sitting = report.sittings.at(i);
         if (!sitting.detailed || sitting.wrong.isEmpty())
             continue;
-        anyWrong = true;
+        QString details = QStringLiteral(" — %1 курс, %2, %3, оценка ")
+                              .arg(QString::number(sitting.course), dateTime(sitting.ended),
+                                   counted(sitting.points, QStringLiteral("балл"),
+                                           QStringLiteral("балла"), QStringLiteral("баллов"))) +
+                          shown(sitting.grade);
+        if (sitting.attemptsOfName > 1)
+            details += QStringLiteral(", ") + attemptOf(sitting);
+        if (sitting.end != results::End::Answers)
+            details += QStringLiteral(", ") + endWords(sitting.end);
+        const QString heading = QStringLiteral("<h3>%1 <span class=\"muted\">%2</span></h3>")
+                                    .arg(shown(sitting.name), details);
         html +=
-            QStringLiteral("<div class=\"student\"><h3>%1 <span class=\"muted\">— %2 курс, "
-                           "%3, %4, оценка %5%6</span></h3>\n<ul>")
-                .arg(esc(sitting.name), QString::number(sitting.course), dateTime(sitting.ended),
-                     counted(sitting.points, QStringLiteral("балл"), QStringLiteral("балла"),
-                             QStringLiteral("баллов")),
-                     esc(sitting.grade),
-                     sitting.end == results::End::Answers
-                         ? QString()
-                         : QStringLiteral(", ") + endWords(sitting.end));
+            folded ? QStringLiteral("<details class=\"student\"><summary>") + heading +
+                         QStringLiteral("</summary>\n<ul>")
+                   : QStringLiteral("<div class=\"student\">") + heading + QStringLiteral("\n<ul>");
         for (const WrongAnswer &wrong : sitting.wrong) {
             QString line = QStringLiteral("<b>№&nbsp;%1</b>").arg(wrong.position);
             if (!wrong.firstLine.isEmpty())
-                line += QStringLiteral(". ") + esc(wrong.firstLine);
+                line += QStringLiteral(". ") + shown(wrong.firstLine);
             // A block never shown is told from one left without an answer: the time ran
             // out or the window was closed before it.
             line += wrong.chosen    ? QStringLiteral(" — выбран: %1;").arg(*wrong.chosen)
@@ -391,11 +600,11 @@ QString errorsSection(const Report &report)
             line += QStringLiteral(" верно: %1").arg(wrong.right);
             html += QStringLiteral("<li>") + line + QStringLiteral("</li>");
         }
-        html += QStringLiteral("</ul></div>\n");
+        html += folded ? QStringLiteral("</ul></details>\n") : QStringLiteral("</ul></div>\n");
     }
     if (!anyDetailed)
         html += QStringLiteral("<p>Нет попыток с ответами по вопросам.</p>\n");
-    else if (!anyWrong)
+    else if (listed == 0)
         html += QStringLiteral("<p>Ошибок нет.</p>\n");
     return html + QStringLiteral("</section>\n");
 }
@@ -404,6 +613,9 @@ QString errorsSection(const Report &report)
 
 QByteArray htmlReport(const Report &report, const QDateTime &made)
 {
+    const QList<qsizetype> onPage =
+        mostRecent(report.sittings, attemptsOnPage,
+                   [](const Sitting &sitting) -> const QDateTime & { return sitting.ended; });
     QString html = QStringLiteral("<!DOCTYPE html>\n<html lang=\"ru\">\n<head>\n"
                                   "<meta charset=\"utf-8\">\n"
                                   "<meta name=\"viewport\" content=\"width=device-width\">\n"
@@ -411,10 +623,10 @@ QByteArray htmlReport(const Report &report, const QDateTime &made)
     html += QString::fromUtf8(styleSheet);
     html += QStringLiteral("</style>\n</head>\n<body>\n");
     html += header(report, made);
-    html += classTable(report);
-    for (qsizetype i = 0; i < report.groups.size(); ++i)
-        html += groupSection(report.groups.at(i), i);
-    html += errorsSection(report);
+    html += classTable(report, onPage);
+    html += apartSection(report);
+    html += groupSections(report);
+    html += errorsSection(report, onPage);
     html += QStringLiteral("</body>\n</html>\n");
     return html.toUtf8();
 }
