@@ -7,6 +7,7 @@
 
 #include "HelperChecks.h"
 #include "TestFolder.h"
+#include "report/Html.h"
 #include "report/Reading.h"
 #include "results/Record.h"
 
@@ -265,7 +266,8 @@ QByteArray readAll(const QString &path)
     HELPER_VERIFY2(readAll(summary.files[1]).startsWith("PK"), qPrintable(summary.files[1]));
     const QList<QHash<QString, QString>> rows =
         classTable(QString::fromUtf8(readAll(summary.files[0])));
-    HELPER_COMPARE(int(rows.size()), attempts);
+    // A large class's page lists the attempts that ended last, the real records among them.
+    HELPER_COMPARE(int(rows.size()), int(std::min<qsizetype>(attempts, report::attemptsOnPage)));
     const QStringList names = namesIn(rows);
     for (const QString &name : classNames)
         HELPER_VERIFY2(names.contains(name), qPrintable(name));

@@ -19,12 +19,11 @@ namespace {
 
 const QString dash = QStringLiteral("—");
 
-// What one page holds, so that a browser draws it in seconds and a printer can take it: a
-// school's year is some 100,000 attempts, and a page of them all is 100 to 170 MB, which
-// Chromium takes minutes to draw. Beyond these the page shows the attempts that ended last
+// What one page holds besides attemptsOnPage, so that a browser draws it in seconds and a printer
+// can take it: a school's year is some 100,000 attempts, and a page of them all is 100 to 170 MB,
+// which Chromium takes minutes to draw. Beyond these the page shows the attempts that ended last
 // and the most attempted bank versions, and says so; the charts and figures count every
 // attempt, and the workbook lists them all.
-constexpr qsizetype attemptsOnPage = 1000;
 constexpr qsizetype itemRowsOnPage = 2000;
 constexpr qsizetype filesOnPage = 1000;
 // Up to this many attempts on the page, each student's errors are printed open; beyond, each

@@ -130,8 +130,12 @@ QString terminalSafe(const QString &text)
         const char16_t u = c.unicode();
         const bool control = u < 0x20 || (u >= 0x7F && u <= 0x9F);
         const bool bidi = u == 0x061C || u == 0x200E || u == 0x200F ||
-                          (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069) ||
-                          u == 0x2028 || u == 0x2029;
+                          (u >= 0x202A && u <= 0x202E) || u == 0x2028 || u == 0x2029;
+        // Isolates change no order outside them, and the report puts them around a
+        // student's text in its own words: left out, they leave the text as typed.
+        const bool isolate = u >= 0x2066 && u <= 0x2069;
+        if (isolate)
+            continue;
         if (control)
             safe += QStringLiteral("\\x%1").arg(u, 2, 16, QLatin1Char('0'));
         else if (bidi)

@@ -137,11 +137,21 @@ int courseOfBankFile(const QString &file)
     return 0;
 }
 
+// A student's text inside the report's own words: isolated, so that a direction mark in it
+// cannot turn the words after it around.
+QString isolated(const QString &text)
+{
+    return QChar(0x2068) + text + QChar(0x2069);
+}
+
 // Files named in one reason: a few, and how many more, however many a student forged.
 QString someOf(const QStringList &sources, const QString &separator)
 {
     constexpr qsizetype shown = 3;
-    QString text = sources.mid(0, shown).join(separator);
+    QStringList some;
+    for (const QString &source : sources.mid(0, shown))
+        some.append(isolated(source));
+    QString text = some.join(separator);
     if (sources.size() > shown)
         text += QStringLiteral(" и ещё %1").arg(sources.size() - shown);
     return text;
@@ -619,7 +629,7 @@ void Reader::separateCourses()
         if (fileCourse != 0 && fileCourse != record.course) {
             setApart(taken, QStringLiteral("попытка %1, а банк %2 — банк %3: её ответы не "
                                            "судятся чужим ключом")
-                                .arg(courseWords(record.course), record.bank.file,
+                                .arg(courseWords(record.course), isolated(record.bank.file),
                                      courseWords(fileCourse)));
         } else if (found.size() == 1 && !found.contains(record.course)) {
             setApart(taken, QStringLiteral("попытка %1, а её банк (версия %2) — банк %3: её "
@@ -671,12 +681,12 @@ void Reader::takeJournalLines()
                 if (!sameTotals(recorded, line)) {
                     const QString reason =
                         QStringLiteral("та же попытка, что в записи %1, но с другими итогами")
-                            .arg(taken->source);
+                            .arg(isolated(taken->source));
                     m_report.apart.append({line, reason});
                     if (const auto at = recordById.constFind(line.id); at != recordById.constEnd())
                         m_report.sittings[*at].notes.append(
                             QStringLiteral("в журнале (%1) эта попытка с другими итогами")
-                                .arg(line.source));
+                                .arg(isolated(line.source)));
                 }
                 continue;
             }
@@ -787,7 +797,8 @@ Report Reader::finish()
             for (const qsizetype j : same)
                 if (j != i && others.size() < 3)
                     others.append(QStringLiteral("«%1» (%2)")
-                                      .arg(m_report.sittings[j].name, m_report.sittings[j].source));
+                                      .arg(isolated(m_report.sittings[j].name),
+                                           isolated(m_report.sittings[j].source)));
             m_report.sittings[i].notes.append(
                 QStringLiteral("ответы и время каждого ответа те же, что у %1: копия чужой "
                                "записи?")
