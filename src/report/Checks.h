@@ -16,7 +16,7 @@ namespace report {
 // What kurstest writes, and so what a record may hold: anything past it was not written by
 // the program, and is refused before a number of it is believed.
 namespace bounds {
-inline constexpr int maxBlocks = 50;         // a bank's blocks
+inline constexpr int maxBlocks = AnswerSheet::maxPositions;
 inline constexpr int maxNameLength = 100;    // the name field's limit
 inline constexpr int maxHostLength = 255;    // the longest host name a system gives
 inline constexpr int maxShortText = 255;     // the program's name and version, the bank's file

@@ -10,10 +10,6 @@
 
 namespace report {
 
-// The attempts one page lists: a school's year is some 100,000, and a page of them all is
-// 100 to 170 MB, which a browser takes minutes to draw.
-inline constexpr qsizetype attemptsOnPage = 1000;
-
 // The report as one self-contained UTF-8 HTML page in Russian, charts included, that
 // prints on A4, every time on the teacher's clock. `made` is shown as the time the report was
 // made. Of a class of more than 1,000 attempts it lists the 1,000 that ended last, and says

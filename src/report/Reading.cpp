@@ -26,6 +26,7 @@
 #include <cerrno>
 #include <cmath>
 #include <memory>
+#include <ranges>
 #include <thread>
 #include <vector>
 
@@ -227,12 +228,46 @@ struct Job
     QString shown; // as the report names it
 };
 
+// A record as the report keeps it once read: what is shown of it, judged, and what the
+// analysis needs, but not the record itself, which a large class could not keep whole.
+struct Taken
+{
+    explicit Taken(const results::Record &record) : sheet(record) {}
+
+    Sitting sitting; // as the report counts it: its points worked out from the answers
+    AnswerSheet sheet;
+    int claimedPoints = 0, claimedAnswered = 0; // as the record says
+    QString claimedGrade;
+    std::array<char, 32> digest{};  // of the file: the same attempt twice is the same file
+    std::array<char, 32> answers{}; // of the answers with their times; zero for fewer than 3
+    bool apart = false;
+
+    // The attempt as the file claims it, for what is kept apart and for a journal's lines.
+    Sitting claimed() const
+    {
+        Sitting claimed = sitting;
+        claimed.points = claimedPoints;
+        claimed.grade = claimedGrade;
+        claimed.answered = claimedAnswered;
+        claimed.notes.clear();
+        return claimed;
+    }
+};
+
 // A record file as its reader left it: the record, or why it was refused.
 struct Loaded
 {
-    std::optional<results::Record> record;
+    std::optional<Taken> taken;
     QString reason;
 };
+
+std::array<char, 32> sha256Of(const QByteArray &bytes)
+{
+    std::array<char, 32> digest{};
+    const QByteArray sum = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    std::copy(sum.cbegin(), sum.cend(), digest.begin());
+    return digest;
+}
 
 // A large class repeats the same few banks, hosts, versions and grades: the readers keep
 // one copy of each, so that a year of records fits in memory.
@@ -269,12 +304,28 @@ Loaded loadRecord(const Job &job, const QDateTime &now, SharedTexts &texts)
     const QString why = implausible(*parsed.record, now);
     if (!why.isEmpty())
         return {std::nullopt, QStringLiteral("такую запись kurstest не пишет: ") + why};
-    texts.share(*parsed.record);
-    parsed.record->answers.squeeze();
+    results::Record &record = *parsed.record;
+    texts.share(record);
     // In UTC a time needs no zone of its own in memory; it is shown in the teacher's.
-    parsed.record->started = parsed.record->started.toUTC();
-    parsed.record->ended = parsed.record->ended.toUTC();
-    return {std::move(parsed.record), QString()};
+    record.started = record.started.toUTC();
+    record.ended = record.ended.toUTC();
+
+    Loaded loaded{Taken(record), QString()};
+    Taken &taken = *loaded.taken;
+    const Judged judged = judge(record);
+    taken.sitting = sittingOf(record, job.shown);
+    taken.sitting.notes = disagreements(record, judged);
+    taken.sitting.points = judged.points;
+    taken.sitting.grade = judged.grade;
+    taken.sitting.answered = judged.answered;
+    taken.claimedPoints = record.points;
+    taken.claimedGrade = record.grade;
+    taken.claimedAnswered = record.answered;
+    taken.digest = sha256Of(read.bytes);
+    // A copy of another's record under a new name gives itself away by its times.
+    if (record.answers.size() >= 3)
+        taken.answers = sha256Of(answersKey(record));
+    return loaded;
 }
 
 // Reads the records on all cores: parsing is nearly all of a large class's time.
@@ -337,14 +388,15 @@ private:
     // courses' names says nothing.
     QHash<QString, QSet<int>> m_bankCourses;
 
-    struct Taken
+    // The records read, kept where their readers left them, and those taken from them.
+    std::vector<Loaded> m_loaded;
+    std::vector<Taken *> m_taken;
+    auto records()
     {
-        results::Record record;
-        QString source;
-        bool apart = false;
-    };
-    std::vector<Taken> m_taken;
+        return m_taken | std::views::transform([](Taken *taken) -> Taken & { return *taken; });
+    }
     QList<Sitting> m_journalLines;
+    QList<Sitting> m_lines; // the journal lines that count
 };
 
 void Reader::input(const QString &path)
@@ -490,9 +542,9 @@ void Reader::addBankPlaces(const QString &folder)
 BankTexts Reader::findBanks()
 {
     QSet<QString> wanted;
-    for (const Taken &taken : m_taken)
-        if (!taken.record.bank.sha256.isEmpty())
-            wanted.insert(taken.record.bank.sha256);
+    for (const Taken &taken : records())
+        if (!taken.sheet.sha256.isEmpty())
+            wanted.insert(taken.sheet.sha256);
     BankTexts found;
     if (wanted.isEmpty())
         return found;
@@ -571,44 +623,45 @@ BankTexts Reader::findBanks()
 
 void Reader::takeRecords()
 {
-    std::vector<Loaded> loaded = loadRecords(m_recordJobs, m_now);
+    m_loaded = loadRecords(m_recordJobs, m_now);
     // The same attempt delivered twice, or in two folders given at once, counts once; the
     // same id with other contents is somebody's forgery, and neither is believed.
     QHash<QString, std::size_t> byId;
     QSet<QString> clashing;
-    for (std::size_t i = 0; i < loaded.size(); ++i) {
-        if (!loaded[i].record) {
-            skip(m_recordJobs[i].shown, loaded[i].reason);
+    m_taken.reserve(m_loaded.size());
+    for (std::size_t i = 0; i < m_loaded.size(); ++i) {
+        if (!m_loaded[i].taken) {
+            skip(m_recordJobs[i].shown, m_loaded[i].reason);
             continue;
         }
-        results::Record &record = *loaded[i].record;
-        const auto known = byId.constFind(record.id);
+        Taken &taken = *m_loaded[i].taken;
+        const QString &id = taken.sitting.id;
+        const auto known = byId.constFind(id);
         if (known != byId.constEnd()) {
-            if (results::toJson(m_taken[*known].record) == results::toJson(record))
+            if (m_taken[*known]->digest == taken.digest)
                 continue;
-            clashing.insert(record.id);
+            clashing.insert(id);
         } else {
-            byId.insert(record.id, m_taken.size());
+            byId.insert(id, m_taken.size());
         }
-        m_taken.push_back({std::move(record), m_recordJobs[i].shown});
+        m_taken.push_back(&taken);
     }
     // What a large class's files were called is not needed once they are read.
     m_recordJobs = {};
-    loaded = {};
     if (clashing.isEmpty())
         return;
     QHash<QString, QStringList> sourcesById;
-    for (const Taken &taken : m_taken)
-        if (clashing.contains(taken.record.id))
-            sourcesById[taken.record.id].append(taken.source);
-    for (Taken &taken : m_taken) {
-        if (!clashing.contains(taken.record.id))
+    for (const Taken &taken : records())
+        if (clashing.contains(taken.sitting.id))
+            sourcesById[taken.sitting.id].append(taken.sitting.source);
+    for (Taken &taken : records()) {
+        if (!clashing.contains(taken.sitting.id))
             continue;
         taken.apart = true;
         m_report.apart.append(
-            {sittingOf(taken.record, taken.source),
+            {taken.claimed(),
              QStringLiteral("у записей %1 один id, а содержимое разное: ни одна не засчитана")
-                 .arg(someOf(sourcesById.value(taken.record.id), QStringLiteral(", ")))});
+                 .arg(someOf(sourcesById.value(taken.sitting.id), QStringLiteral(", ")))});
     }
 }
 
@@ -616,42 +669,42 @@ void Reader::separateCourses()
 {
     const auto setApart = [this](Taken &taken, const QString &reason) {
         taken.apart = true;
-        m_report.apart.append({sittingOf(taken.record, taken.source), reason});
+        m_report.apart.append({taken.claimed(), reason});
     };
     // By the bank's own file name, and by the banks found: each is one course's.
     QHash<QString, std::array<int, 2>> namedBy; // records of each course naming a version
-    for (Taken &taken : m_taken) {
+    for (Taken &taken : records()) {
         if (taken.apart)
             continue;
-        const results::Record &record = taken.record;
-        const int fileCourse = courseOfBankFile(record.bank.file);
-        const QSet<int> found = m_bankCourses.value(record.bank.sha256);
-        if (fileCourse != 0 && fileCourse != record.course) {
+        const AnswerSheet &sheet = taken.sheet;
+        const int fileCourse = courseOfBankFile(sheet.bankFile);
+        const QSet<int> found = m_bankCourses.value(sheet.sha256);
+        if (fileCourse != 0 && fileCourse != sheet.course) {
             setApart(taken, QStringLiteral("попытка %1, а банк %2 — банк %3: её ответы не "
                                            "судятся чужим ключом")
-                                .arg(courseWords(record.course), isolated(record.bank.file),
+                                .arg(courseWords(sheet.course), isolated(sheet.bankFile),
                                      courseWords(fileCourse)));
-        } else if (found.size() == 1 && !found.contains(record.course)) {
+        } else if (found.size() == 1 && !found.contains(sheet.course)) {
             setApart(taken, QStringLiteral("попытка %1, а её банк (версия %2) — банк %3: её "
                                            "ответы не судятся чужим ключом")
-                                .arg(courseWords(record.course), record.bank.sha256.left(12),
+                                .arg(courseWords(sheet.course), sheet.sha256.left(12),
                                      courseWords(*found.cbegin())));
-        } else if (!record.bank.sha256.isEmpty() && found.isEmpty()) {
-            ++namedBy[record.bank.sha256][static_cast<std::size_t>(record.course - 1)];
+        } else if (!sheet.sha256.isEmpty() && found.isEmpty()) {
+            ++namedBy[sheet.sha256][static_cast<std::size_t>(sheet.course - 1)];
         }
     }
     // A version no bank decides belongs to the course most of its records name.
-    for (Taken &taken : m_taken) {
-        if (taken.apart || !namedBy.contains(taken.record.bank.sha256))
+    for (Taken &taken : records()) {
+        if (taken.apart || !namedBy.contains(taken.sheet.sha256))
             continue;
-        const std::array<int, 2> counts = namedBy.value(taken.record.bank.sha256);
-        const int own = counts[static_cast<std::size_t>(taken.record.course - 1)];
-        const int other = counts[static_cast<std::size_t>(2 - taken.record.course)];
+        const std::array<int, 2> counts = namedBy.value(taken.sheet.sha256);
+        const int own = counts[static_cast<std::size_t>(taken.sheet.course - 1)];
+        const int other = counts[static_cast<std::size_t>(2 - taken.sheet.course)];
         if (other >= own)
             setApart(taken,
                      QStringLiteral("ту же версию банка (%1) называют записи обоих курсов, "
                                     "попыток %2 — не больше: её ответы не судятся чужим ключом")
-                         .arg(taken.record.bank.sha256.left(12), courseWords(taken.record.course)));
+                         .arg(taken.sheet.sha256.left(12), courseWords(taken.sheet.course)));
     }
 }
 
@@ -659,15 +712,13 @@ void Reader::takeJournalLines()
 {
     if (m_journalLines.isEmpty())
         return;
-    QHash<QString, qsizetype> recordById;
-    QHash<QString, qsizetype> recordByOldKey;
-    for (qsizetype i = 0; i < m_report.sittings.size(); ++i) {
-        recordById.insert(m_report.sittings[i].id, i);
-        recordByOldKey.insert(oldLineKey(m_report.sittings[i]), i);
+    // A record's own totals, as a journal line written with it has them.
+    QHash<QString, Taken *> claimed;
+    QSet<QString> recordByOldKey;
+    for (Taken &taken : records()) {
+        claimed.insert(taken.sitting.id, &taken);
+        recordByOldKey.insert(oldLineKey(taken.claimed()));
     }
-    QHash<QString, const Taken *> claimed; // a record's own totals, before they are judged
-    for (const Taken &taken : m_taken)
-        claimed.insert(taken.record.id, &taken);
 
     QHash<QString, qsizetype> lineById;
     QHash<QString, qsizetype> lineByOldKey;
@@ -675,16 +726,15 @@ void Reader::takeJournalLines()
     QSet<QString> clashing;
     for (const Sitting &line : std::as_const(m_journalLines)) {
         if (!line.id.isEmpty()) {
-            if (const Taken *taken = claimed.value(line.id)) {
+            if (Taken *taken = claimed.value(line.id)) {
                 // The record says more; a line saying otherwise has been changed.
-                Sitting recorded = sittingOf(taken->record, taken->source);
-                if (!sameTotals(recorded, line)) {
+                if (!sameTotals(taken->claimed(), line)) {
                     const QString reason =
                         QStringLiteral("та же попытка, что в записи %1, но с другими итогами")
-                            .arg(isolated(taken->source));
+                            .arg(isolated(taken->sitting.source));
                     m_report.apart.append({line, reason});
-                    if (const auto at = recordById.constFind(line.id); at != recordById.constEnd())
-                        m_report.sittings[*at].notes.append(
+                    if (!taken->apart)
+                        taken->sitting.notes.append(
                             QStringLiteral("в журнале (%1) эта попытка с другими итогами")
                                 .arg(isolated(line.source)));
                 }
@@ -719,7 +769,7 @@ void Reader::takeJournalLines()
         }
         line.notes = disagreements(line);
         line.grade = scoring::grade(line.points);
-        m_report.sittings.append(line);
+        m_lines.append(line);
     }
 }
 
@@ -745,16 +795,32 @@ void Reader::orderAttempts()
             groups[static_cast<std::size_t>(*at)].push_back(i);
         }
     }
-    QList<Sitting> ordered;
-    ordered.reserve(sittings.size());
+    // Put in order in place: a large class's attempts are not copied.
+    std::vector<qsizetype> order;
+    order.reserve(static_cast<std::size_t>(sittings.size()));
     for (const std::vector<qsizetype> &group : groups) {
         for (std::size_t n = 0; n < group.size(); ++n) {
-            Sitting &sitting = ordered.emplace_back(std::move(sittings[group[n]]));
+            Sitting &sitting = sittings[group[n]];
             sitting.attempt = static_cast<int>(n + 1);
             sitting.attemptsOfName = static_cast<int>(group.size());
+            order.push_back(group[n]);
         }
     }
-    sittings = std::move(ordered);
+    // Each cycle of the permutation is followed once: the attempt wanted at `i` moves in.
+    std::vector<bool> placed(order.size(), false);
+    for (std::size_t start = 0; start < order.size(); ++start) {
+        if (placed[start])
+            continue;
+        Sitting first = std::move(sittings[static_cast<qsizetype>(start)]);
+        std::size_t at = start;
+        while (static_cast<std::size_t>(order[at]) != start) {
+            sittings[static_cast<qsizetype>(at)] = std::move(sittings[order[at]]);
+            placed[at] = true;
+            at = static_cast<std::size_t>(order[at]);
+        }
+        sittings[static_cast<qsizetype>(at)] = std::move(first);
+        placed[at] = true;
+    }
 }
 
 Report Reader::finish()
@@ -762,53 +828,47 @@ Report Reader::finish()
     takeRecords();
     const BankTexts banks = findBanks();
     separateCourses();
+    for (const auto &[shown, bytes] : m_journals)
+        journal(shown, bytes);
+    m_journals = {};
+    takeJournalLines();
 
-    QList<results::Record> counted;
-    // By a hash of the answers, seeded anew at each start; equal hashes are then compared.
-    QHash<std::size_t, QList<qsizetype>> byAnswers;
-    const std::size_t seed = QHashSeed::globalSeed();
-    for (const Taken &taken : m_taken) {
+    // The counted records' attempts, in the report, and their answers, for the analysis.
+    std::vector<AnswerSheet> counted;
+    counted.reserve(m_taken.size());
+    m_report.sittings.reserve(static_cast<qsizetype>(m_taken.size()));
+    QHash<QByteArray, QList<qsizetype>> byAnswers;
+    for (Taken &taken : records()) {
         if (taken.apart)
             continue;
-        const Judged judged = judge(taken.record);
-        Sitting sitting = sittingOf(taken.record, taken.source);
-        sitting.notes = disagreements(taken.record, judged);
-        sitting.points = judged.points;
-        sitting.grade = judged.grade;
-        sitting.answered = judged.answered;
-        // A copy of another's record under a new name gives itself away by its times.
-        if (taken.record.answers.size() >= 3)
-            byAnswers[qHash(answersKey(taken.record), seed)].append(m_report.sittings.size());
-        m_report.sittings.append(sitting);
-        counted.append(taken.record);
+        if (taken.answers != std::array<char, 32>{})
+            byAnswers[QByteArray(taken.answers.data(), taken.answers.size())].append(
+                m_report.sittings.size());
+        m_report.sittings.append(std::move(taken.sitting));
+        counted.push_back(std::move(taken.sheet));
     }
-    for (const QList<qsizetype> &alike : std::as_const(byAnswers)) {
-        if (alike.size() < 2)
-            continue;
-        const QByteArray first = answersKey(counted[alike.front()]);
-        QList<qsizetype> same;
-        for (const qsizetype i : alike)
-            if (answersKey(counted[i]) == first)
-                same.append(i);
+    m_taken = {};
+    m_loaded = {};
+    for (const QList<qsizetype> &same : std::as_const(byAnswers)) {
         if (same.size() < 2)
             continue;
         for (const qsizetype i : same) {
             QStringList others;
-            for (const qsizetype j : same)
-                if (j != i && others.size() < 3)
+            for (qsizetype k = 0; k < same.size() && others.size() < 3; ++k)
+                if (const qsizetype j = same[k]; j != i)
                     others.append(QStringLiteral("«%1» (%2)")
                                       .arg(isolated(m_report.sittings[j].name),
                                            isolated(m_report.sittings[j].source)));
+            if (same.size() > 4)
+                others.append(QStringLiteral("ещё %1").arg(same.size() - 4));
             m_report.sittings[i].notes.append(
                 QStringLiteral("ответы и время каждого ответа те же, что у %1: копия чужой "
                                "записи?")
                     .arg(others.join(QStringLiteral(", "))));
         }
     }
-
-    for (const auto &[shown, bytes] : m_journals)
-        journal(shown, bytes);
-    takeJournalLines();
+    m_report.sittings.append(m_lines);
+    m_lines = {};
     orderAttempts();
     analyse(m_report, counted, banks);
     return std::move(m_report);

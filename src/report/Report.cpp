@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
 namespace report {
 
@@ -44,36 +45,6 @@ scoring::Course courseOf(int course)
 {
     return course == 2 ? scoring::Course::Second : scoring::Course::First;
 }
-
-// The option each position was answered with, or none, and whether it was reached at all;
-// positions are those of a bank, 1 to 50.
-class ByPosition
-{
-public:
-    explicit ByPosition(const results::Record &record)
-    {
-        for (const results::Answer &answer : record.answers)
-            if (answer.position >= 1 && answer.position <= bounds::maxBlocks)
-                m_given[static_cast<std::size_t>(answer.position)] =
-                    answer.option ? answer.option->unicode() : noOption;
-    }
-    bool reached(int position) const { return given(position) != notReached; }
-    std::optional<QChar> option(int position) const
-    {
-        const char16_t c = given(position);
-        return c == notReached || c == noOption ? std::nullopt : std::optional<QChar>(QChar(c));
-    }
-
-private:
-    static constexpr char16_t notReached = 0, noOption = 1;
-    char16_t given(int position) const
-    {
-        return position >= 1 && position <= bounds::maxBlocks
-                   ? m_given[static_cast<std::size_t>(position)]
-                   : notReached;
-    }
-    std::array<char16_t, bounds::maxBlocks + 1> m_given{};
-};
 
 QString firstLineOf(const QStringList &lines, int position)
 {
@@ -112,36 +83,29 @@ void addFigures(ItemRow &row, const ItemStatistics &figures, int attempts, bool 
         row.flags.append(whyNoDiscrimination(attempts, *row.facility));
 }
 
-BankGroup makeGroup(const QList<const results::Record *> &records, const BankTexts &banks)
+BankGroup makeGroup(const QList<const AnswerSheet *> &answers, const BankTexts &banks)
 {
-    const results::Record &first = *records.front();
+    const AnswerSheet &first = *answers.front();
     BankGroup group;
     group.course = first.course;
-    group.sha256 = first.bank.sha256;
-    group.bankFile = first.bank.file;
+    group.sha256 = first.sha256;
+    group.bankFile = first.bankFile;
     group.bankFound = !group.sha256.isEmpty() && banks.contains(group.sha256);
-    group.attempts = static_cast<int>(records.size());
+    group.attempts = static_cast<int>(answers.size());
     const scoring::Course course = courseOf(group.course);
-
-    std::vector<ByPosition> answers;
-    answers.reserve(static_cast<std::size_t>(records.size()));
-    for (const results::Record *record : records) {
-        answers.emplace_back(*record);
-        group.blocks = std::max(group.blocks, record->bank.blocks);
-        for (const results::Answer &answer : record->answers)
-            group.blocks = std::max(group.blocks, answer.position);
-    }
-    group.blocks = std::min(group.blocks, bounds::maxBlocks);
+    for (const AnswerSheet *sheet : answers)
+        group.blocks = std::max(group.blocks, sheet->blocks);
+    group.blocks = std::min(group.blocks, AnswerSheet::maxPositions);
     const QStringList lines = banks.value(group.sha256);
 
     // The scored items are the keyed positions the bank has; a block past them is asked
     // but never counts.
     const int keyed = std::min(group.blocks, scoring::KeyedPositions);
-    ScoreTable scores(records.size(), std::vector<double>(static_cast<std::size_t>(keyed), 0.0));
-    for (qsizetype a = 0; a < records.size(); ++a)
+    ScoreTable scores(static_cast<std::size_t>(answers.size()),
+                      std::vector<double>(static_cast<std::size_t>(keyed), 0.0));
+    for (qsizetype a = 0; a < answers.size(); ++a)
         for (int position = 1; position <= keyed; ++position)
-            if (answers[static_cast<std::size_t>(a)].option(position) ==
-                letter(*scoring::correctOption(course, position)))
+            if (answers[a]->option(position) == letter(*scoring::correctOption(course, position)))
                 scores[static_cast<std::size_t>(a)][static_cast<std::size_t>(position - 1)] =
                     scoring::PointsPerAnswer;
 
@@ -150,9 +114,9 @@ BankGroup makeGroup(const QList<const results::Record *> &records, const BankTex
         row.position = position;
         row.firstLine = firstLineOf(lines, position);
         bool reached = false;
-        for (const ByPosition &byPosition : answers) {
-            reached = reached || byPosition.reached(position);
-            const std::optional<QChar> option = byPosition.option(position);
+        for (const AnswerSheet *sheet : answers) {
+            reached = reached || sheet->reached(position);
+            const std::optional<QChar> option = sheet->option(position);
             if (option == u'А')
                 ++row.chosen.a;
             else if (option == u'Б')
@@ -197,16 +161,13 @@ BankGroup makeGroup(const QList<const results::Record *> &records, const BankTex
     return group;
 }
 
-QList<WrongAnswer> wrongAnswers(const results::Record &record, const BankTexts &banks)
+QList<WrongAnswer> wrongAnswers(const AnswerSheet &answers, const BankTexts &banks)
 {
-    const scoring::Course course = courseOf(record.course);
-    const ByPosition answers(record);
-    int blocks = record.bank.blocks;
-    for (const results::Answer &answer : record.answers)
-        blocks = std::max(blocks, answer.position);
-    const QStringList lines = banks.value(record.bank.sha256);
+    const scoring::Course course = courseOf(answers.course);
+    const QStringList lines = banks.value(answers.sha256);
     QList<WrongAnswer> wrong;
-    for (int position = 1; position <= std::min(blocks, scoring::KeyedPositions); ++position) {
+    for (int position = 1; position <= std::min(answers.blocks, scoring::KeyedPositions);
+         ++position) {
         const QChar right = letter(*scoring::correctOption(course, position));
         const std::optional<QChar> chosen = answers.option(position);
         if (chosen != right)
@@ -218,38 +179,77 @@ QList<WrongAnswer> wrongAnswers(const results::Record &record, const BankTexts &
 
 } // namespace
 
+AnswerSheet::AnswerSheet(const results::Record &record)
+    : id(record.id), course(record.course), sha256(record.bank.sha256), bankFile(record.bank.file),
+      blocks(record.bank.blocks), endedMsecs(record.ended.toMSecsSinceEpoch())
+{
+    for (const results::Answer &answer : record.answers) {
+        blocks = std::max(blocks, answer.position);
+        if (answer.position >= 1 && answer.position <= maxPositions)
+            m_given[static_cast<std::size_t>(answer.position)] =
+                answer.option ? answer.option->unicode() : noOption;
+    }
+}
+
 void analyse(Report &report, const QList<results::Record> &records, const BankTexts &banks)
+{
+    std::vector<AnswerSheet> sheets;
+    sheets.reserve(static_cast<std::size_t>(records.size()));
+    for (const results::Record &record : records)
+        sheets.emplace_back(record);
+    analyse(report, sheets, banks);
+}
+
+void analyse(Report &report, const std::vector<AnswerSheet> &sheets, const BankTexts &banks)
 {
     // Groups in the order of course, then of each version's first attempt.
     QMap<int, QList<QString>> versions;
-    QHash<QString, QList<const results::Record *>> byVersion;
-    std::vector<std::pair<qint64, const results::Record *>> ordered;
-    ordered.reserve(static_cast<std::size_t>(records.size()));
-    for (const results::Record &record : records)
-        ordered.emplace_back(record.ended.toMSecsSinceEpoch(), &record);
-    std::stable_sort(ordered.begin(), ordered.end(),
-                     [](const auto &a, const auto &b) { return a.first < b.first; });
-    for (const auto &[ended, record] : ordered) {
-        const QString key = QString::number(record->course) + u'/' + record->bank.sha256;
+    QHash<QString, QList<const AnswerSheet *>> byVersion;
+    std::vector<const AnswerSheet *> ordered;
+    ordered.reserve(sheets.size());
+    for (const AnswerSheet &sheet : sheets)
+        ordered.push_back(&sheet);
+    std::stable_sort(
+        ordered.begin(), ordered.end(),
+        [](const AnswerSheet *a, const AnswerSheet *b) { return a->endedMsecs < b->endedMsecs; });
+    for (const AnswerSheet *sheet : ordered) {
+        const QString key = QString::number(sheet->course) + u'/' + sheet->sha256;
         if (!byVersion.contains(key))
-            versions[record->course].append(key);
-        byVersion[key].append(record);
+            versions[sheet->course].append(key);
+        byVersion[key].append(sheet);
     }
     for (const QList<QString> &keys : std::as_const(versions))
         for (const QString &key : keys)
             report.groups.append(makeGroup(byVersion.value(key), banks));
 
-    QHash<QString, const results::Record *> byId;
-    for (const results::Record &record : records)
-        byId.insert(record.id, &record);
+    QHash<QString, const AnswerSheet *> byId;
+    for (const AnswerSheet &sheet : sheets)
+        byId.insert(sheet.id, &sheet);
+    // Each student's errors are listed on the page, which of a large class lists only the
+    // attempts that ended last: the others' lists are not made, as they would take more
+    // memory than the rest of the report.
+    qint64 listedFrom = std::numeric_limits<qint64>::min();
+    if (report.sittings.size() > attemptsOnPage) {
+        std::vector<qint64> ends;
+        ends.reserve(static_cast<std::size_t>(report.sittings.size()));
+        for (const Sitting &sitting : std::as_const(report.sittings))
+            ends.push_back(sitting.ended.isValid() ? sitting.ended.toMSecsSinceEpoch()
+                                                   : std::numeric_limits<qint64>::min());
+        const auto nth = ends.end() - attemptsOnPage;
+        std::nth_element(ends.begin(), nth, ends.end());
+        listedFrom = *nth;
+    }
     int totalsOnly = 0;
     for (Sitting &sitting : report.sittings) {
-        if (const results::Record *record = byId.value(sitting.id); record && sitting.detailed)
-            sitting.wrong = wrongAnswers(*record, banks);
-        else
+        const AnswerSheet *sheet = byId.value(sitting.id);
+        if (!sheet || !sitting.detailed) {
             ++totalsOnly;
+            continue;
+        }
+        if (sheet->endedMsecs >= listedFrom)
+            sitting.wrong = wrongAnswers(*sheet, banks);
     }
-    if (!report.sittings.isEmpty() && records.isEmpty())
+    if (!report.sittings.isEmpty() && sheets.empty())
         report.notes.append(words::totalsOnly);
     else if (totalsOnly > 0)
         report.notes.append(

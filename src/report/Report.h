@@ -14,6 +14,7 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
 namespace report {
 
@@ -46,8 +47,10 @@ struct Sitting
     std::optional<double> leftSeconds;
     QString host;
     QString bankSha256;
-    bool detailed = false;    // true for a record: its answers are known
-    QList<WrongAnswer> wrong; // in bank order; only for a detailed sitting
+    bool detailed = false; // true for a record: its answers are known
+    // In bank order; only for a detailed sitting, and of a class larger than a page lists,
+    // only for the attempts it lists (attemptsOnPage, those that ended last).
+    QList<WrongAnswer> wrong;
     // The file it was read from (", строка N" for a journal line), to name it by.
     QString source;
     // What does not add up, in words for the teacher: the points and grade shown are the
@@ -118,6 +121,43 @@ struct Report
     QStringList inputs; // what was read, as named
 };
 
+// What the analysis keeps of a record: its course, bank version and the option given at
+// each position, so that a year of records need not stay in memory whole.
+class AnswerSheet
+{
+public:
+    static constexpr int maxPositions = 50; // a bank's blocks
+
+    explicit AnswerSheet(const results::Record &record);
+
+    QString id;
+    int course = 1;
+    QString sha256, bankFile;
+    int blocks = 0;        // the bank's, or the last position answered if later
+    qint64 endedMsecs = 0; // since the epoch
+
+    bool reached(int position) const { return given(position) != notReached; }
+    std::optional<QChar> option(int position) const
+    {
+        const char16_t c = given(position);
+        return c == notReached || c == noOption ? std::nullopt : std::optional<QChar>(QChar(c));
+    }
+
+private:
+    static constexpr char16_t notReached = 0, noOption = 1;
+    char16_t given(int position) const
+    {
+        return position >= 1 && position <= maxPositions
+                   ? m_given[static_cast<std::size_t>(position)]
+                   : notReached;
+    }
+    std::array<char16_t, maxPositions + 1> m_given{};
+};
+
+// The attempts one page lists: a school's year is some 100,000, and a page of them all is
+// 100 to 170 MB, which a browser takes minutes to draw.
+inline constexpr qsizetype attemptsOnPage = 1000;
+
 // How an attempt ended, in the words the report uses.
 QString endWords(results::End end);
 
@@ -132,6 +172,7 @@ using BankTexts = QHash<QString, QStringList>;
 // statistics and flags, and for each record's sitting the blocks it got wrong. `report`
 // holds the sittings already, the records' among them, found by id.
 void analyse(Report &report, const QList<results::Record> &records, const BankTexts &banks);
+void analyse(Report &report, const std::vector<AnswerSheet> &sheets, const BankTexts &banks);
 
 // The plain words for the flags and readings, shared with the tests.
 namespace words {
