@@ -525,7 +525,7 @@ void Reader::journal(const QString &shown, const QByteArray &bytes)
             skip(where, QStringLiteral("такую строку kurstest не пишет: ") + why);
             continue;
         }
-        m_journalLines.append(sitting);
+        m_journalLines.append(std::move(sitting));
     }
 }
 
@@ -724,7 +724,7 @@ void Reader::takeJournalLines()
     QHash<QString, qsizetype> lineByOldKey;
     QList<Sitting> lines;
     QSet<QString> clashing;
-    for (const Sitting &line : std::as_const(m_journalLines)) {
+    for (Sitting &line : m_journalLines) {
         if (!line.id.isEmpty()) {
             if (Taken *taken = claimed.value(line.id)) {
                 // The record says more; a line saying otherwise has been changed.
@@ -754,8 +754,9 @@ void Reader::takeJournalLines()
                 continue;
             lineByOldKey.insert(key, lines.size());
         }
-        lines.append(line);
+        lines.append(std::move(line));
     }
+    m_journalLines = {};
     QHash<QString, QStringList> sources;
     for (const Sitting &line : std::as_const(lines))
         if (clashing.contains(line.id))
@@ -769,7 +770,7 @@ void Reader::takeJournalLines()
         }
         line.notes = disagreements(line);
         line.grade = scoring::grade(line.points);
-        m_lines.append(line);
+        m_lines.append(std::move(line));
     }
 }
 
@@ -867,7 +868,7 @@ Report Reader::finish()
                     .arg(others.join(QStringLiteral(", "))));
         }
     }
-    m_report.sittings.append(m_lines);
+    m_report.sittings.append(std::move(m_lines));
     m_lines = {};
     orderAttempts();
     analyse(m_report, counted, banks);
