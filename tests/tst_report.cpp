@@ -440,6 +440,14 @@ void tst_Report::trust_data()
                                               r.answers.last().position = 2147483647;
                                           })}}
         << u"Fox"_s << -1 << QString() << QString() << u"позицию 2147483647"_s;
+    QTest::newRow("answers past the bank's blocks, whatever the questions say")
+        << Files{{u"res/a.json"_s, ann}, {u"res/f.json"_s, forged([](results::Record &r) {
+                                              r.bank.blocks = 4;
+                                              r.answers = r.answers.mid(0, 3);
+                                              r.answers.last().position = 19;
+                                              r.answered = 3;
+                                          })}}
+        << u"Fox"_s << -1 << QString() << QString() << u"позицию 19 вне банка из 4"_s;
     QTest::newRow("one position answered twice")
         << Files{{u"res/a.json"_s, ann}, {u"res/f.json"_s, forged([](results::Record &r) {
                                               r.answers.last().position = 1;

@@ -81,7 +81,8 @@ QString implausible(const results::Record &record, const QDateTime &now)
         return QStringLiteral("вопросов %1, а их бывает от 1 до %2")
             .arg(record.questions)
             .arg(bounds::maxBlocks);
-    const int asked = std::max(blocks, record.questions);
+    // Each answer is to a block of the bank, which the working copy holds all of.
+    const int asked = blocks;
     if (record.answers.size() > asked)
         return QStringLiteral("ответов %1 при %2 вопросах").arg(record.answers.size()).arg(asked);
     if (record.answered > asked)
