@@ -812,14 +812,14 @@ void Reader::orderAttempts()
     for (std::size_t start = 0; start < order.size(); ++start) {
         if (placed[start])
             continue;
-        Sitting first = std::move(sittings[static_cast<qsizetype>(start)]);
+        Sitting moving = std::move(sittings[static_cast<qsizetype>(start)]);
         std::size_t at = start;
         while (static_cast<std::size_t>(order[at]) != start) {
             sittings[static_cast<qsizetype>(at)] = std::move(sittings[order[at]]);
             placed[at] = true;
             at = static_cast<std::size_t>(order[at]);
         }
-        sittings[static_cast<qsizetype>(at)] = std::move(first);
+        sittings[static_cast<qsizetype>(at)] = std::move(moving);
         placed[at] = true;
     }
 }
