@@ -27,7 +27,9 @@ namespace {
 // A path that Windows takes as it is: no device names, no length limit of 260.
 std::wstring literalPath(const QString &path)
 {
-    const QString native = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    // Windows takes such a path exactly as given: no "..", no doubled or trailing separator.
+    const QString native =
+        QDir::toNativeSeparators(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
     if (native.startsWith(u"\\\\?\\"))
         return native.toStdWString();
     if (native.startsWith(u"\\\\"))
@@ -129,14 +131,14 @@ long long OpenFolder::open(const QString &path)
         return ERROR_DIRECTORY;
     }
     m_handle = handle;
-    m_path = QFileInfo(path).absoluteFilePath();
+    m_path = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     return 0;
 }
 
 std::optional<QList<FolderEntry>> OpenFolder::entries(long long &error) const
 {
     WIN32_FIND_DATAW data;
-    const std::wstring pattern = literalPath(m_path) + L"\\*";
+    const std::wstring pattern = literalPath(QDir(m_path).filePath(QStringLiteral("*")));
     const HANDLE find = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data,
                                          FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
     if (find == INVALID_HANDLE_VALUE) {
@@ -173,7 +175,7 @@ EntryRead OpenFolder::readEntry(const QByteArray &, const QString &name, qint64 
     if (!isEntryName(name))
         return {{}, Refusal::Missing, ERROR_FILE_NOT_FOUND};
     const Owned file = owned(
-        CreateFileW(literalPath(m_path + u'/' + name).c_str(), GENERIC_READ,
+        CreateFileW(literalPath(QDir(m_path).filePath(name)).c_str(), GENERIC_READ,
                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                     FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!file) {
@@ -220,11 +222,11 @@ EntryWrite OpenFolder::write(const QString &name, const QByteArray &bytes) const
 {
     if (!isEntryName(name))
         return {Refusal::Missing, ERROR_INVALID_NAME};
-    const std::wstring target = literalPath(m_path + u'/' + name);
+    const std::wstring target = literalPath(QDir(m_path).filePath(name));
     std::wstring temp;
     HANDLE handle = INVALID_HANDLE_VALUE;
     for (int attempt = 0; handle == INVALID_HANDLE_VALUE && attempt < 16; ++attempt) {
-        temp = literalPath(m_path + u'/' + hiddenName(name));
+        temp = literalPath(QDir(m_path).filePath(hiddenName(name)));
         handle = CreateFileW(temp.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS &&
@@ -293,7 +295,7 @@ EntryWrite OpenFolder::openSubfolder(const QString &name, OpenFolder &folder) co
 {
     if (!isEntryName(name))
         return {Refusal::Missing, ERROR_INVALID_NAME};
-    const QString path = m_path + u'/' + name;
+    const QString path = QDir(m_path).filePath(name);
     if (!CreateDirectoryW(literalPath(path).c_str(), nullptr) &&
         GetLastError() != ERROR_ALREADY_EXISTS)
         return {Refusal::System, GetLastError()};

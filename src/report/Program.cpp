@@ -146,6 +146,14 @@ QString terminalSafe(const QString &text)
     return safe;
 }
 
+// A file as a box names it: by its name, or whole where it has none (a folder given as
+// C:\results\ with its last backslash).
+QString boxName(const QString &file)
+{
+    const QString name = QFileInfo(file).fileName();
+    return name.isEmpty() ? QDir::toNativeSeparators(file) : name;
+}
+
 // A box whose text may hold a file's name: shown as plain text, never as markup.
 void showBox(QMessageBox::Icon icon, const QString &title, const QString &text)
 {
@@ -485,8 +493,7 @@ int runWithWindows(const WindowedStart &start, const std::function<bool(const QU
                                       "(.json), ни журнала (.csv).")
                            .arg(QDir::toNativeSeparators(folder));
         for (const Skipped &skipped : report.skipped.mid(0, 10))
-            text +=
-                QStringLiteral("\n%1: %2").arg(QFileInfo(skipped.file).fileName(), skipped.reason);
+            text += QStringLiteral("\n%1: %2").arg(boxName(skipped.file), skipped.reason);
         showBox(QMessageBox::Warning, title, text);
         return readStatus(report);
     }
@@ -512,8 +519,7 @@ int runWithWindows(const WindowedStart &start, const std::function<bool(const QU
     if (!report.apart.isEmpty()) {
         QString text = QStringLiteral("Не вошли в отчёт (подробнее в нём):");
         for (const Apart &apart : report.apart.mid(0, 10))
-            text += QStringLiteral("\n%1: %2")
-                        .arg(QFileInfo(apart.sitting.source).fileName(), apart.reason);
+            text += QStringLiteral("\n%1: %2").arg(boxName(apart.sitting.source), apart.reason);
         if (report.apart.size() > 10)
             text += QStringLiteral("\n… и ещё %1").arg(report.apart.size() - 10);
         said.append(text);
@@ -521,8 +527,7 @@ int runWithWindows(const WindowedStart &start, const std::function<bool(const QU
     if (!report.skipped.isEmpty()) {
         QString text = QStringLiteral("Эти файлы не прочитаны:");
         for (const Skipped &skipped : report.skipped.mid(0, 10))
-            text +=
-                QStringLiteral("\n%1: %2").arg(QFileInfo(skipped.file).fileName(), skipped.reason);
+            text += QStringLiteral("\n%1: %2").arg(boxName(skipped.file), skipped.reason);
         if (report.skipped.size() > 10)
             text += QStringLiteral("\n… и ещё %1").arg(report.skipped.size() - 10);
         said.append(text);
