@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "AddressSpace.h"
+#include "Sanitizers.h"
 #include "TestFolder.h"
 #include "bank/QuestionBank.h"
 #include "io/Errors.h"
@@ -13,14 +14,6 @@
 #include <malloc.h>
 #include <new>
 #include <optional>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define KURSTEST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KURSTEST_ASAN 1
-#endif
-#endif
 
 using bank::QuestionBank;
 

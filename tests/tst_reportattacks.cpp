@@ -6,6 +6,7 @@
 // and the teacher runs the report on it.
 
 #include "HelperChecks.h"
+#include "Sanitizers.h"
 #include "TestFolder.h"
 #include "report/Html.h"
 #include "report/Reading.h"
@@ -26,14 +27,6 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define KURSTEST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KURSTEST_ASAN 1
-#endif
-#endif
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -3,6 +3,7 @@
 
 #include "AddressSpace.h"
 #include "ModalBox.h"
+#include "Sanitizers.h"
 #include "Unit1/Unit1.h"
 #include "WindowFixture.h"
 #include "io/Errors.h"
@@ -23,14 +24,6 @@
 
 #include <memory>
 #include <optional>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define KURSTEST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KURSTEST_ASAN 1
-#endif
-#endif
 
 namespace {
 

@@ -35,6 +35,11 @@ struct EntryWrite
     long long systemError = 0;
 };
 
+// The system's own words for a refusal's systemError, and whether it means that this user
+// may not read or write there.
+QString systemErrorWords(long long systemError);
+bool isAccessDenied(long long systemError);
+
 // One entry of a folder: its name as text, and as the system spells it, which on Linux may
 // be bytes that are no UTF-8 and so do not come back from the text.
 struct FolderEntry

@@ -5,6 +5,8 @@
 
 #include "OpenFolder.h"
 
+#include "Errors.h"
+
 #include <QFile>
 #include <QRandomGenerator>
 
@@ -99,26 +101,14 @@ QByteArray hiddenName(const QByteArray &name)
 
 } // namespace
 
-OpenFolder::~OpenFolder()
+QString systemErrorWords(long long systemError)
 {
-    closeHandle();
+    return errnoWords(static_cast<int>(systemError));
 }
 
-OpenFolder::OpenFolder(OpenFolder &&other) noexcept
-    : m_handle(other.m_handle), m_path(std::move(other.m_path))
+bool isAccessDenied(long long systemError)
 {
-    other.m_handle = invalid;
-}
-
-OpenFolder &OpenFolder::operator=(OpenFolder &&other) noexcept
-{
-    if (this != &other) {
-        closeHandle();
-        m_handle = other.m_handle;
-        m_path = std::move(other.m_path);
-        other.m_handle = invalid;
-    }
-    return *this;
+    return systemError == EACCES || systemError == EPERM;
 }
 
 void OpenFolder::closeHandle() noexcept

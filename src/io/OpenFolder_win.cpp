@@ -8,6 +8,8 @@
 
 #include "OpenFolder.h"
 
+#include "Errors.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -87,26 +89,14 @@ QString hiddenName(const QString &name)
 
 } // namespace
 
-OpenFolder::~OpenFolder()
+QString systemErrorWords(long long systemError)
 {
-    closeHandle();
+    return windowsErrorWords(static_cast<unsigned long>(systemError));
 }
 
-OpenFolder::OpenFolder(OpenFolder &&other) noexcept
-    : m_handle(other.m_handle), m_path(std::move(other.m_path))
+bool isAccessDenied(long long systemError)
 {
-    other.m_handle = invalid;
-}
-
-OpenFolder &OpenFolder::operator=(OpenFolder &&other) noexcept
-{
-    if (this != &other) {
-        closeHandle();
-        m_handle = other.m_handle;
-        m_path = std::move(other.m_path);
-        other.m_handle = invalid;
-    }
-    return *this;
+    return systemError == ERROR_ACCESS_DENIED;
 }
 
 void OpenFolder::closeHandle() noexcept

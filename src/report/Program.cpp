@@ -6,7 +6,6 @@
 #include "Html.h"
 #include "Reading.h"
 #include "Xlsx.h"
-#include "io/Errors.h"
 #include "io/OpenFolder.h"
 #include "io/Win1251.h"
 
@@ -177,11 +176,7 @@ QString writeWords(const platform::EntryWrite &written)
         return QStringLiteral("неверное имя файла");
     case platform::Refusal::TooLarge:
     case platform::Refusal::System:
-#ifdef Q_OS_WIN
-        return platform::windowsErrorWords(static_cast<unsigned long>(written.systemError));
-#else
-        return platform::errnoWords(static_cast<int>(written.systemError));
-#endif
+        return platform::systemErrorWords(written.systemError);
     }
     return QString();
 }

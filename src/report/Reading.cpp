@@ -5,7 +5,6 @@
 
 #include "Checks.h"
 #include "bank/QuestionBank.h"
-#include "io/Errors.h"
 #include "io/Journal.h"
 #include "io/OpenFolder.h"
 #include "io/TextEncoding.h"
@@ -23,7 +22,6 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <cerrno>
 #include <cmath>
 #include <memory>
 #include <ranges>
@@ -60,15 +58,9 @@ QString refusalWords(platform::Refusal refusal, long long systemError, qint64 li
     case platform::Refusal::NotOurs:
         return QStringLiteral("файл другого пользователя");
     case platform::Refusal::System:
-#ifdef Q_OS_WIN
-        if (systemError == 5)
+        if (platform::isAccessDenied(systemError))
             return QStringLiteral("нет права на чтение");
-        return platform::windowsErrorWords(static_cast<unsigned long>(systemError));
-#else
-        if (systemError == EACCES || systemError == EPERM)
-            return QStringLiteral("нет права на чтение");
-        return platform::errnoWords(static_cast<int>(systemError));
-#endif
+        return platform::systemErrorWords(systemError);
     }
     return QString();
 }
