@@ -23,8 +23,8 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <memory>
-#include <ranges>
 #include <thread>
 #include <vector>
 
@@ -382,11 +382,7 @@ private:
 
     // The records read, kept where their readers left them, and those taken from them.
     std::vector<Loaded> m_loaded;
-    std::vector<Taken *> m_taken;
-    auto records()
-    {
-        return m_taken | std::views::transform([](Taken *taken) -> Taken & { return *taken; });
-    }
+    std::vector<std::reference_wrapper<Taken>> m_taken;
     QList<Sitting> m_journalLines;
     QList<Sitting> m_lines; // the journal lines that count
 };
@@ -534,7 +530,7 @@ void Reader::addBankPlaces(const QString &folder)
 BankTexts Reader::findBanks()
 {
     QSet<QString> wanted;
-    for (const Taken &taken : records())
+    for (const Taken &taken : m_taken)
         if (!taken.sheet.sha256.isEmpty())
             wanted.insert(taken.sheet.sha256);
     BankTexts found;
@@ -630,23 +626,23 @@ void Reader::takeRecords()
         const QString &id = taken.sitting.id;
         const auto known = byId.constFind(id);
         if (known != byId.constEnd()) {
-            if (m_taken[*known]->digest == taken.digest)
+            if (m_taken[*known].get().digest == taken.digest)
                 continue;
             clashing.insert(id);
         } else {
             byId.insert(id, m_taken.size());
         }
-        m_taken.push_back(&taken);
+        m_taken.push_back(taken);
     }
     // What a large class's files were called is not needed once they are read.
     m_recordJobs = {};
     if (clashing.isEmpty())
         return;
     QHash<QString, QStringList> sourcesById;
-    for (const Taken &taken : records())
+    for (const Taken &taken : m_taken)
         if (clashing.contains(taken.sitting.id))
             sourcesById[taken.sitting.id].append(taken.sitting.source);
-    for (Taken &taken : records()) {
+    for (Taken &taken : m_taken) {
         if (!clashing.contains(taken.sitting.id))
             continue;
         taken.apart = true;
@@ -665,7 +661,7 @@ void Reader::separateCourses()
     };
     // By the bank's own file name, and by the banks found: each is one course's.
     QHash<QString, std::array<int, 2>> namedBy; // records of each course naming a version
-    for (Taken &taken : records()) {
+    for (Taken &taken : m_taken) {
         if (taken.apart)
             continue;
         const AnswerSheet &sheet = taken.sheet;
@@ -686,7 +682,7 @@ void Reader::separateCourses()
         }
     }
     // A version no bank decides belongs to the course most of its records name.
-    for (Taken &taken : records()) {
+    for (Taken &taken : m_taken) {
         if (taken.apart || !namedBy.contains(taken.sheet.sha256))
             continue;
         const std::array<int, 2> counts = namedBy.value(taken.sheet.sha256);
@@ -707,7 +703,7 @@ void Reader::takeJournalLines()
     // A record's own totals, as a journal line written with it has them.
     QHash<QString, Taken *> claimed;
     QSet<QString> recordByOldKey;
-    for (Taken &taken : records()) {
+    for (Taken &taken : m_taken) {
         claimed.insert(taken.sitting.id, &taken);
         recordByOldKey.insert(oldLineKey(taken.claimed()));
     }
@@ -831,7 +827,7 @@ Report Reader::finish()
     counted.reserve(m_taken.size());
     m_report.sittings.reserve(static_cast<qsizetype>(m_taken.size()));
     QHash<QByteArray, QList<qsizetype>> byAnswers;
-    for (Taken &taken : records()) {
+    for (Taken &taken : m_taken) {
         if (taken.apart)
             continue;
         if (taken.answers != std::array<char, 32>{})

@@ -343,9 +343,10 @@ bool validUtf8(const QByteArray &bytes)
 // The tags and attributes Html.cpp writes. Anything else in the page came from a file: a
 // new tag of the page's own belongs here too.
 const QSet<QByteArray> pageTags = {
-    "!DOCTYPE", "html",       "head", "meta", "title", "style", "body",    "h1",   "h2",     "h3",
-    "p",        "ul",         "li",   "div",  "table", "thead", "tbody",   "tr",   "th",     "td",
-    "figure",   "figcaption", "svg",  "line", "text",  "rect",  "section", "span", "strong", "b"};
+    "!DOCTYPE", "html",   "head",   "meta",       "title",   "style",  "body",  "h1",    "h2",
+    "h3",       "p",      "ul",     "li",         "div",     "table",  "thead", "tbody", "tr",
+    "th",       "td",     "figure", "figcaption", "svg",     "line",   "text",  "rect",  "section",
+    "span",     "strong", "b",      "bdi",        "details", "summary"};
 const QSet<QByteArray> pageAttributes = {
     "lang", "charset",    "name",  "content",     "class",   "id",
     "role", "aria-label", "width", "height",      "viewBox", "xmlns",
@@ -425,16 +426,15 @@ void checkPage(const QByteArray &html, const report::Report &report)
     }
     if (html.toLower().contains("<script"))
         fail("the page has a script");
-    // What students wrote is there, as text.
+    // What students wrote is there, as text isolated for direction (its start, when long).
+    const auto asText = [](const QString &text) {
+        return (QStringLiteral("<bdi>") + text.left(4000).toHtmlEscaped()).toUtf8();
+    };
     for (const report::Sitting &sitting : report.sittings)
-        if (!html.contains(
-                (QStringLiteral("<td>") + sitting.name.toHtmlEscaped() + QStringLiteral("</td>"))
-                    .toUtf8()))
+        if (!html.contains(QByteArray("<td>") + asText(sitting.name)))
             fail("an attempt's name is not shown as text");
     for (const report::Skipped &skipped : report.skipped)
-        if (!html.contains(
-                (QStringLiteral("<li>") + skipped.file.toHtmlEscaped() + QStringLiteral(" — "))
-                    .toUtf8()))
+        if (!html.contains(asText(skipped.file)))
             fail("a skipped file is not named as text");
 }
 
