@@ -7,6 +7,7 @@
 // libFuzzer's -timeout and -rss_limit_mb bound the time and memory of one journal.
 // The journal is written in a scratch folder under TMPDIR (tools/fuzz points it at memory).
 
+#include "Invariants.h"
 #include "report/Reading.h"
 #include "scoring/Scoring.h"
 
@@ -21,18 +22,8 @@
 
 namespace {
 
-[[noreturn]] void fail(const char *what)
-{
-    std::fprintf(stderr, "invariant broken: %s\n", what);
-    std::abort();
-}
-
-const QDateTime &now()
-{
-    static const QDateTime time =
-        QDateTime::fromString(QStringLiteral("2026-12-15T20:00:00+03:00"), Qt::ISODate);
-    return time;
-}
+using fuzzing::fail;
+using fuzzing::now;
 
 const QString &journalPath()
 {

@@ -7,6 +7,7 @@
 // is out of range. Its points and grade are worked out again from the answers and the key,
 // and its JSON reads back as the same record.
 
+#include "Invariants.h"
 #include "io/Journal.h"
 #include "report/Checks.h"
 #include "results/Record.h"
@@ -22,20 +23,8 @@
 
 namespace {
 
-[[noreturn]] void fail(const char *what)
-{
-    std::fprintf(stderr, "invariant broken: %s\n", what);
-    std::abort();
-}
-
-// The report is made at a fixed time, so that whether an attempt ended in the future does
-// not depend on when the fuzzer runs.
-const QDateTime &now()
-{
-    static const QDateTime time =
-        QDateTime::fromString(QStringLiteral("2026-12-15T20:00:00+03:00"), Qt::ISODate);
-    return time;
-}
+using fuzzing::fail;
+using fuzzing::now;
 
 scoring::Course courseOf(int course)
 {

@@ -15,6 +15,7 @@
 // zip of well-formed XML, or there is an error saying why not.
 // The folder is made in a scratch folder under TMPDIR (tools/fuzz points it at memory).
 
+#include "Invariants.h"
 #include "report/Checks.h"
 #include "report/Html.h"
 #include "report/Reading.h"
@@ -42,18 +43,8 @@
 
 namespace {
 
-[[noreturn]] void fail(const char *what)
-{
-    std::fprintf(stderr, "invariant broken: %s\n", what);
-    std::abort();
-}
-
-const QDateTime &now()
-{
-    static const QDateTime time =
-        QDateTime::fromString(QStringLiteral("2026-12-15T20:00:00+03:00"), Qt::ISODate);
-    return time;
-}
+using fuzzing::fail;
+using fuzzing::now;
 
 constexpr char separator = '\x1e';
 constexpr int maxParts = 8;
