@@ -13,6 +13,8 @@
 #include <QProcess>
 #include <QTest>
 
+#include <unistd.h>
+
 // False when that run failed. `skipped` says why it could not run at all, if it could not:
 // no setpriv, or a test program that user may not run from where it was built.
 [[nodiscard]] inline bool runUnprivileged(QString &skipped)
@@ -64,5 +66,19 @@
     }
     // The one function and row ran, and passed.
     HELPER_VERIFY2(says(output, "PASS   : "), output.constData());
+    return true;
+}
+
+// As root, a case that needs file modes to bite runs again under an unprivileged user: true
+// when it did, and the calling test is over (failed or skipped as that run said); false
+// when this user is no root and the case runs here.
+[[nodiscard]] inline bool ranUnprivileged()
+{
+    if (geteuid() != 0)
+        return false;
+    QString skipped;
+    const bool passed = runUnprivileged(skipped);
+    if (passed && !skipped.isEmpty())
+        QTest::qSkip(qPrintable(skipped), __FILE__, __LINE__);
     return true;
 }

@@ -83,18 +83,6 @@ private:
         return parcel;
     }
 
-    // As root, a case that needs file modes to bite runs again under an unprivileged user.
-    [[nodiscard]] bool ranUnprivileged()
-    {
-        if (geteuid() != 0)
-            return false;
-        QString skipped;
-        const bool passed = runUnprivileged(skipped);
-        if (passed && !skipped.isEmpty())
-            QTest::qSkip(qPrintable(skipped), __FILE__, __LINE__);
-        return true;
-    }
-
 private Q_SLOTS:
     void init()
     {
