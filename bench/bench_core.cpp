@@ -53,7 +53,7 @@ void BM_DecodeLibjpeg(benchmark::State &state)
 {
     const QByteArray bytes = picture();
     for (auto _ : state)
-        benchmark::DoNotOptimize(platform::decodeJpeg(bytes));
+        benchmark::DoNotOptimize(widgets::decodeJpeg(bytes));
 }
 BENCHMARK(BM_DecodeLibjpeg)->Unit(benchmark::kMicrosecond);
 
@@ -182,7 +182,7 @@ void BM_CountdownStep(benchmark::State &state)
 {
     TForm1 form;
     quint16 second = 0;
-    platform::setSecondSource([&] { return second; });
+    sys::setSecondSource([&] { return second; });
     form.Clock.MinutesLeft = 29;
     form.Clock.SecondsLeft = 59;
     for (auto _ : state) {
@@ -191,7 +191,7 @@ void BM_CountdownStep(benchmark::State &state)
             form.Clock.MinutesLeft = 29;
         form.countDown();
     }
-    platform::setSecondSource({});
+    sys::setSecondSource({});
 }
 BENCHMARK(BM_CountdownStep);
 

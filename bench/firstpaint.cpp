@@ -12,7 +12,7 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    if (!platform::win1251Available())
+    if (!io::win1251Available())
         return 1;
     TForm1 Form1;
     QuitAfterFirstPaint quit;

@@ -129,7 +129,7 @@ int main(int argc, char *argv[])
         std::printf("%-34s heap in use %7ld KiB (%+ld over the start)\n", "after the attempt",
                     done.heapKiB, done.heapKiB - start.heapKiB);
         std::printf("bytes read back: %lld\n", static_cast<long long>(readBack));
-    } catch (const platform::Exception &error) {
+    } catch (const io::Exception &error) {
         std::fprintf(stderr, "refused: %s\n", error.what());
         return 1;
     }

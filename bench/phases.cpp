@@ -18,9 +18,9 @@
 #include "Unit1/Unit1.h"
 #include "io/Win1251.h"
 #include "widgets/Accessibility.h"
-#include "widgets/Fonts.h"
 #include "widgets/Jpeg.h"
 #include "widgets/Picture.h"
+#include "widgets/Resources.h"
 #endif
 
 #include <QApplication>
@@ -131,20 +131,20 @@ int run(QApplication &app, PaintMarks &paints)
 #else
 int run(QApplication &app, PaintMarks &paints)
 {
-    if (!platform::win1251Available())
+    if (!io::win1251Available())
         return 1;
     mark("codec-check");
     // The picture is decoded inside a paint: its decoding is a phase of its own, and the
     // paint it happens in goes on afterwards.
-    platform::setPictureDecoder([](const QByteArray &data) {
+    widgets::setPictureDecoder([](const QByteArray &data) {
         mark("picture-read");
-        QImage image = platform::decodeJpeg(data);
+        QImage image = widgets::decodeJpeg(data);
         mark("picture-decode");
         return image;
     });
-    platform::loadResources();
+    widgets::loadResources();
     mark("resources");
-    platform::installAccessibility();
+    widgets::installAccessibility();
     mark("accessibility");
     TForm1 Form1;
     mark("controls");

@@ -52,7 +52,7 @@ int main(int argc, char *argv[])
     QDir::setCurrent(folder.path());
 
     quint16 second = 0;
-    platform::setSecondSource([&] { return second; });
+    sys::setSecondSource([&] { return second; });
 
     TForm1 form;
     form.show();

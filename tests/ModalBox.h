@@ -55,7 +55,7 @@ inline QList<SeenBox> runAndCloseBoxes(const std::function<void()> &action)
             box.isErrorBox = true;
             box.text = messageBox->text();
             box.icon = messageBox->icon();
-        } else if (auto *label = modal->findChild<platform::Label *>()) {
+        } else if (auto *label = modal->findChild<widgets::Label *>()) {
             box.text = label->caption();
         }
         seen.append(box);

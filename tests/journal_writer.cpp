@@ -40,13 +40,13 @@ int main(int argc, char *argv[])
         std::fputs("Usage: journal_writer FILE TAG COUNT [--twice]\n", stderr);
         return 2;
     }
-    const platform::JournalFile journal(args[1]);
+    const io::JournalFile journal(args[1]);
     const QString &tag = args[2];
     // Writers that append back to back leave a waiting one few moments with the lock free;
     // the test is of what goes in, so none of them gives up as soon as a student's would.
     constexpr std::chrono::seconds lockWait(60);
     for (int k = 1; k <= count; ++k) {
-        const platform::JournalRecord record{
+        const io::JournalRecord record{
             .time = QDateTime(QDate(2026, 12, 15), QTime(9, 30, 5), QTimeZone(3 * 3600)),
             .name = QStringLiteral("%1 \"%2\", №%2").arg(tag).arg(k),
             .course = 1 + k % 2,
@@ -54,7 +54,7 @@ int main(int argc, char *argv[])
             .grade = QStringLiteral("2"),
             .answered = k,
             .questions = count,
-            .ended = k % 3 == 0 ? platform::AttemptEnd::Time : platform::AttemptEnd::Answers,
+            .ended = k % 3 == 0 ? io::AttemptEnd::Time : io::AttemptEnd::Answers,
             .id = recordId(tag, k),
         };
         for (int sent = 0; sent < (twice ? 2 : 1); ++sent) {

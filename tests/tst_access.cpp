@@ -94,7 +94,7 @@ private Q_SLOTS:
         QVERIFY(startAttempt(QStringLiteral("Анна")));
         QCOMPARE(nameOf(form->Label3),
                  QStringLiteral("Что значит R&&D и &x?\nА) a\tb.\nБ) b.\nВ) c."));
-        for (platform::Label *label :
+        for (widgets::Label *label :
              {form->Label1, form->Label2, form->Label3, form->Label4, form->Label5})
             QCOMPARE(roleOf(label), QAccessible::StaticText);
         QCOMPARE(nameOf(form->Label1), QStringLiteral("Пожалуйста, введите свое имя."));
@@ -134,7 +134,7 @@ private Q_SLOTS:
         QFETCH(bool, firstCourse);
         QFETCH(QString, drawn);
         QFETCH(QString, spoken);
-        auto *notice = form->findChild<platform::Announcer *>();
+        auto *notice = form->findChild<widgets::Announcer *>();
         QVERIFY(notice);
         QStringList announced;
         ShowWatch watch(notice, [&] { announced.append(nameOf(notice)); });
@@ -142,13 +142,13 @@ private Q_SLOTS:
             folder->write(QStringLiteral("Quest2.bse"), folder->read(QStringLiteral("Quest.bse"))));
         QVERIFY(startAttempt(QStringLiteral("Анна"), firstCourse));
         QCOMPARE(announced, QStringList{spoken});
-        platform::Label *rules = firstCourse ? form->Label4 : form->Label5;
+        widgets::Label *rules = firstCourse ? form->Label4 : form->Label5;
         QVERIFY(rules->isVisible());
         QCOMPARE(rules->caption(), drawn);
         QCOMPARE(rules->displayText(), drawn);
         QCOMPARE(nameOf(rules), spoken);
         // The other course's panel, made hidden at the same start, speaks the same way.
-        platform::Label *other = firstCourse ? form->Label5 : form->Label4;
+        widgets::Label *other = firstCourse ? form->Label5 : form->Label4;
         QVERIFY(!nameOf(other).contains(u'-'));
         QVERIFY(nameOf(other).contains(QStringLiteral("От 34 до 40 баллов: оценка 5.")));
     }
@@ -160,9 +160,9 @@ private Q_SLOTS:
     {
         QVERIFY(startAttempt(QStringLiteral("Анна")));
         // A tick in a wall-clock second other than the one the clock last counted.
-        platform::setSecondSource([] { return quint16(30); });
+        sys::setSecondSource([] { return quint16(30); });
         form->Timer1Timer();
-        platform::setSecondSource({});
+        sys::setSecondSource({});
         QCOMPARE(nameOf(form.get()), QStringLiteral("29:58"));
 
         const QAccessible::UpdateHandler programs = QAccessible::installUpdateHandler(nullptr);
@@ -221,7 +221,7 @@ private Q_SLOTS:
         const QByteArray second = "\xC2\xF2\xEE\xF0\xEE\xE9\r\n\xC0) 1\r\n\xC1) 2\r\n\xC2) 3\r\n";
         QVERIFY(folder->write(QStringLiteral("Quest.bse"),
                               folder->read(QStringLiteral("Quest.bse")) + second));
-        auto *notice = form->findChild<platform::Announcer *>();
+        auto *notice = form->findChild<widgets::Announcer *>();
         QVERIFY(notice);
         QCOMPARE(roleOf(notice), QAccessible::Notification);
         QVERIFY(!notice->isVisible());
@@ -258,7 +258,7 @@ private Q_SLOTS:
             QWidget *box = QApplication::activeModalWidget();
             QVERIFY(box);
             role = roleOf(box);
-            spoken = nameOf(box->findChild<platform::Label *>());
+            spoken = nameOf(box->findChild<widgets::Label *>());
         });
         // Nobody typed a name: the empty-name message.
         QVERIFY(pressStart());
@@ -271,7 +271,7 @@ private Q_SLOTS:
         spoken.clear();
         QTimer::singleShot(0, [&] {
             if (QWidget *box = QApplication::activeModalWidget())
-                spoken = nameOf(box->findChild<platform::Label *>());
+                spoken = nameOf(box->findChild<widgets::Label *>());
         });
         QVERIFY(pressAnswer().has_value());
         QCOMPARE(spoken, QStringLiteral("Анна, Вы набрали 0 баллов.\nВаша оценка 2."));

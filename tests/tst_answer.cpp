@@ -102,8 +102,8 @@ private Q_SLOTS:
         QFETCH(bool, utf8);
         for (const char *name : {"Quest.bse", "Quest2.bse"}) {
             const QByteArray bytes = sampleBank(name);
-            QVERIFY(folder->write(QLatin1String(name),
-                                  utf8 ? platform::fromWin1251(bytes).toUtf8() : bytes));
+            QVERIFY(
+                folder->write(QLatin1String(name), utf8 ? io::fromWin1251(bytes).toUtf8() : bytes));
         }
         QVERIFY(startAttempt(QStringLiteral("Иванов"), firstCourse));
         const Attempt attempt =
@@ -177,10 +177,10 @@ private Q_SLOTS:
         const QString band = QStringLiteral("int &r = x; (a && b)?\rA) &\rB) &&\rC) Tom & Jerry\r");
         QCOMPARE(form->Label3->displayText(), band);
         QString drawnBand;
-        const platform::LabelLayout layout =
-            platform::layoutLabelText(form->Label3->caption(), form->Label3->font(),
-                                      form->Label3->width(), {.wordWrap = true, .prefixes = false});
-        for (const platform::LabelRun &run : layout.runs) {
+        const typeset::LabelLayout layout =
+            typeset::layoutLabelText(form->Label3->caption(), form->Label3->font(),
+                                     form->Label3->width(), {.wordWrap = true, .prefixes = false});
+        for (const typeset::LabelRun &run : layout.runs) {
             QVERIFY(!run.underlined);
             drawnBand += run.text;
         }
@@ -189,7 +189,7 @@ private Q_SLOTS:
         QString drawn;
         QTimer::singleShot(0, [&] {
             QWidget *box = QApplication::activeModalWidget();
-            if (auto *label = box ? box->findChild<platform::Label *>() : nullptr)
+            if (auto *label = box ? box->findChild<widgets::Label *>() : nullptr)
                 drawn = label->displayText();
             if (box)
                 box->close();

@@ -100,7 +100,7 @@ class TestBank : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void cleanup() { platform::setSeedSource({}); }
+    void cleanup() { sys::setSeedSource({}); }
 
     void loadsBlocks_data()
     {
@@ -166,7 +166,7 @@ private Q_SLOTS:
         try {
             bank.readBank();
             QFAIL("a bank of 51 blocks was taken");
-        } catch (const platform::Exception &error) {
+        } catch (const io::Exception &error) {
             QCOMPARE(error.message(),
                      QStringLiteral("Too many questions in Quest2.bse (at most 50)"));
         }
@@ -214,7 +214,7 @@ private Q_SLOTS:
         QString message;
         try {
             load(bank, name);
-        } catch (const platform::Exception &error) {
+        } catch (const io::Exception &error) {
             message = error.message();
         }
         QCOMPARE(message, refusal);
@@ -297,7 +297,7 @@ private Q_SLOTS:
         QString seen;
         try {
             load(bank, QStringLiteral("Quest.bse"));
-        } catch (const platform::Exception &error) {
+        } catch (const io::Exception &error) {
             seen = error.message();
         } catch (const std::bad_alloc &) {
             seen = QStringLiteral("Out of memory");
@@ -343,7 +343,7 @@ private Q_SLOTS:
         const qint64 before = heapInUse();
         bank.openBank(QStringLiteral("Quest.bse"));
         if (fails) {
-            QVERIFY_THROWS_EXCEPTION(platform::Exception, bank.readBank());
+            QVERIFY_THROWS_EXCEPTION(io::Exception, bank.readBank());
             QVERIFY(heapInUse() - before < slack);
             return;
         }
@@ -382,7 +382,7 @@ private Q_SLOTS:
         int index = 0;
         for (auto [bank, name, seed] : {std::tuple{&first, QStringLiteral("Quest.bse"), 11},
                                         std::tuple{&other, QStringLiteral("Quest2.bse"), 12}}) {
-            platform::setSeedSource([seed = seed] { return quint64(seed); });
+            sys::setSeedSource([seed = seed] { return quint64(seed); });
             load(*bank, name);
             bank->shuffle();
             const QStringList blocks = blocksOf(*bank);
@@ -416,7 +416,7 @@ private Q_SLOTS:
         bank.QuestionCount = static_cast<quint16>(count);
         QSet<QList<int>> orders;
         for (quint64 seed = 1; seed <= 200; ++seed) {
-            platform::setSeedSource([seed] { return seed; });
+            sys::setSeedSource([seed] { return seed; });
             bank.shuffle();
             QVERIFY2(isPermutation(bank), qPrintable(QStringLiteral("seed %1").arg(seed)));
             orders.insert(QList<int>(bank.Order.begin() + 1, bank.Order.begin() + 1 + count));
@@ -430,7 +430,7 @@ private Q_SLOTS:
     {
         QuestionBank bank;
         bank.QuestionCount = 20;
-        platform::setSeedSource([] { return quint64(7); });
+        sys::setSeedSource([] { return quint64(7); });
         bank.shuffle();
         const auto first = bank.Order;
         bank.shuffle();

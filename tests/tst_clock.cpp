@@ -55,13 +55,13 @@ private Q_SLOTS:
     void init()
     {
         second = 30;
-        platform::setSecondSource([this] { return second; });
+        sys::setSecondSource([this] { return second; });
         QVERIFY(openWindow());
     }
 
     void cleanup()
     {
-        platform::setSecondSource({});
+        sys::setSecondSource({});
         QVERIFY(closeWindow());
     }
 
@@ -229,11 +229,11 @@ private Q_SLOTS:
     void switchingOnAgainDoesNotRestartThePeriod()
     {
         constexpr int period = 2000;
-        platform::Timer timer(period);
+        sys::Timer timer(period);
         QElapsedTimer clock;
         qint64 firstTick = -1;
         int ticks = 0;
-        connect(&timer, &platform::Timer::timeout, this, [&] {
+        connect(&timer, &sys::Timer::timeout, this, [&] {
             if (ticks++ == 0)
                 firstTick = clock.elapsed();
         });

@@ -39,7 +39,7 @@ private Q_SLOTS:
         QFETCH(int, second);
         QFETCH(QString, caption);
         QFETCH(bool, timeUp);
-        platform::Countdown countdown;
+        sys::Countdown countdown;
         countdown.MinutesLeft = static_cast<quint16>(minutes);
         countdown.SecondsLeft = static_cast<quint16>(seconds);
         countdown.LastSecond = static_cast<quint16>(lastSecond);
@@ -62,7 +62,7 @@ private Q_SLOTS:
     {
         QFETCH(int, minutes);
         QFETCH(int, ticks);
-        platform::Countdown countdown;
+        sys::Countdown countdown;
         countdown.MinutesLeft = static_cast<quint16>(minutes);
         countdown.SecondsLeft = 59;
         quint16 second = 0;

@@ -26,7 +26,7 @@ private Q_SLOTS:
 
         QFile file(QStringLiteral(":/assets/background.jpg"));
         QVERIFY(file.open(QIODevice::ReadOnly));
-        const QImage picture = platform::decodeJpeg(file.readAll());
+        const QImage picture = widgets::decodeJpeg(file.readAll());
         // The bottom-right corner is picture, not bare window colour.
         for (const QPoint &p : {QPoint(688, 392), QPoint(5, 5), QPoint(600, 380)}) {
             const QColor want = picture.pixelColor(p);

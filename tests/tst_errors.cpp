@@ -14,7 +14,7 @@
 #include <new>
 #include <stdexcept>
 
-using namespace platform;
+using namespace io;
 
 class TestErrors : public QObject
 {
@@ -191,7 +191,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, program);
         QFETCH(QString, title);
-        QCOMPARE(defaultApplicationTitle(program), title);
+        QCOMPARE(dialogs::defaultApplicationTitle(program), title);
     }
 
     // Whatever escapes a handler is shown, and the program goes on.
@@ -210,7 +210,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         bool after = false;
         const auto box = runAndCloseBox([&] {
-            runHandler([kind] {
+            dialogs::runHandler([kind] {
                 if (kind == 0)
                     raiseOsError(ENOENT);
                 if (kind == 1)
@@ -222,7 +222,7 @@ private Q_SLOTS:
         QVERIFY(box.has_value());
         QVERIFY(box->isErrorBox);
         QCOMPARE(box->icon, QMessageBox::Critical);
-        QCOMPARE(box->title, applicationTitle());
+        QCOMPARE(box->title, dialogs::applicationTitle());
         QCOMPARE(box->text, text);
         QVERIFY(after);
     }
@@ -230,10 +230,10 @@ private Q_SLOTS:
     void messageBoxShowsTheTextWithoutIcon()
     {
         const QString text = QStringLiteral("Имя, Вы & Ко\rВаша оценка - 5");
-        const auto box = runAndCloseBox([&] { showMessage(text); });
+        const auto box = runAndCloseBox([&] { dialogs::showMessage(text); });
         QVERIFY(box.has_value());
         QVERIFY(!box->isErrorBox);
-        QCOMPARE(box->title, applicationTitle());
+        QCOMPARE(box->title, dialogs::applicationTitle());
         QCOMPARE(box->text, text);
     }
 
@@ -263,7 +263,7 @@ private Q_SLOTS:
                 button = QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size());
             dialog->close();
         });
-        showMessage(text);
+        dialogs::showMessage(text);
         QVERIFY(!area.isEmpty());
         QVERIFY2(area.contains(box), qPrintable(QStringLiteral("box %1x%2 at %3,%4")
                                                     .arg(box.width())
@@ -297,7 +297,7 @@ private Q_SLOTS:
             if (!closedByKey)
                 box->close(); // never leave the test hanging
         });
-        showMessage(QStringLiteral("x"));
+        dialogs::showMessage(QStringLiteral("x"));
         QVERIFY(closedByKey);
     }
 };

@@ -599,7 +599,7 @@ private Q_SLOTS:
                     if (byTime) {
                         form->Clock.MinutesLeft = 0;
                         form->Clock.SecondsLeft = 1;
-                        platform::setSecondSource(
+                        sys::setSecondSource(
                             [&] { return quint16((form->Clock.LastSecond + 1) % 60); });
                         Q_EMIT form->Timer1->timeout();
                     } else {

@@ -182,8 +182,8 @@ private Q_SLOTS:
     void init()
     {
         second = 30;
-        platform::setSecondSource([this] { return second; });
-        platform::setDateTimeSource(
+        sys::setSecondSource([this] { return second; });
+        sys::setDateTimeSource(
             [] { return QDateTime(QDate(2026, 12, 15), QTime(9, 30, 5), QTimeZone(3 * 3600)); });
         QVERIFY(openWindow());
         outbox = std::make_unique<QTemporaryDir>();
@@ -192,8 +192,8 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        platform::setSecondSource({});
-        platform::setDateTimeSource({});
+        sys::setSecondSource({});
+        sys::setDateTimeSource({});
         // A folder left locked by a failed check would outlive the scratch folder.
         if (folder)
             QFile::setPermissions(folder->path(QStringLiteral("locked")),
@@ -321,7 +321,7 @@ private Q_SLOTS:
     // Time-up with answers given: they count, and the line says how the attempt ended.
     void endedByTime()
     {
-        platform::setDateTimeSource(
+        sys::setDateTimeSource(
             [] { return QDateTime(QDate(2026, 12, 15), QTime(9, 59, 59), QTimeZone::utc()); });
         journalTo(journalName);
         QVERIFY(start(QStringLiteral("Орлова"), true, makeBank(20)));

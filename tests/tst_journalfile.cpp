@@ -29,8 +29,8 @@
 #include <unistd.h>
 #include <vector>
 
-using platform::AttemptEnd;
-using platform::JournalRecord;
+using io::AttemptEnd;
+using io::JournalRecord;
 
 namespace {
 
@@ -195,7 +195,7 @@ private:
         rlimit small = saved;
         small.rlim_cur = limit;
         setrlimit(RLIMIT_FSIZE, &small);
-        const std::optional<QString> failure = platform::JournalFile(name).append(sampleRecord());
+        const std::optional<QString> failure = io::JournalFile(name).append(sampleRecord());
         setrlimit(RLIMIT_FSIZE, &saved);
         std::signal(SIGXFSZ, previousHandler);
         return failure;
@@ -277,7 +277,7 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QString, field);
         QFETCH(QString, readBack);
-        const QByteArray line = platform::formatJournalRecord(sampleRecord(name));
+        const QByteArray line = io::formatJournalRecord(sampleRecord(name));
         QCOMPARE(line,
                  (QStringLiteral("2026-12-15T09:30:05+03:00,") + field +
                   QStringLiteral(",1,40,5,20,20,answers,") + sampleId + QStringLiteral("\r\n"))
@@ -334,7 +334,7 @@ private Q_SLOTS:
         record.answered = answered;
         record.questions = questions;
         record.ended = ended;
-        QCOMPARE(QString::fromUtf8(platform::formatJournalRecord(record)),
+        QCOMPARE(QString::fromUtf8(io::formatJournalRecord(record)),
                  QStringLiteral("2026-12-15T09:30:05+03:00,N,") + tail + QStringLiteral("\r\n"));
     }
 
@@ -362,7 +362,7 @@ private Q_SLOTS:
     {
         QFETCH(QDateTime, time);
         QFETCH(QString, text);
-        QCOMPARE(platform::journalTime(time), text);
+        QCOMPARE(io::journalTime(time), text);
         QCOMPARE(QDateTime::fromString(text, Qt::ISODate).toMSecsSinceEpoch(),
                  time.toMSecsSinceEpoch());
     }
@@ -419,7 +419,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, added);
         if (exists)
             QVERIFY(folder->write(QStringLiteral("results.csv"), before));
-        const platform::JournalFile journal(QStringLiteral("results.csv"));
+        const io::JournalFile journal(QStringLiteral("results.csv"));
         QVERIFY(journal.isOn());
         QCOMPARE(outcome(journal.append(sampleRecord())), written);
         QCOMPARE(folder->read(QStringLiteral("results.csv")), before + added);
@@ -467,7 +467,7 @@ private Q_SLOTS:
         QFETCH(QStringList, names);
         if (!before.isEmpty())
             QVERIFY(folder->write(QStringLiteral("results.csv"), before));
-        const platform::JournalFile journal(QStringLiteral("results.csv"));
+        const io::JournalFile journal(QStringLiteral("results.csv"));
         QCOMPARE(outcome(journal.append(sampleRecord(firstName, firstId))), written);
         QCOMPARE(outcome(journal.append(sampleRecord(QStringLiteral("Второй"), secondId))),
                  written);
@@ -499,7 +499,7 @@ private Q_SLOTS:
     void badIdRefused()
     {
         QFETCH(QString, id);
-        const platform::JournalFile journal(QStringLiteral("results.csv"));
+        const io::JournalFile journal(QStringLiteral("results.csv"));
         const QString reason =
             QStringLiteral("the record id \"%1\" is not 32 hexadecimal digits").arg(id);
         QCOMPARE(outcome(journal.append(sampleRecord(QStringLiteral("N"), id))), reason);
@@ -548,8 +548,8 @@ private Q_SLOTS:
 
         QElapsedTimer timer;
         timer.start();
-        const std::optional<QString> failure = platform::appendJournalRecord(
-            path, sampleRecord(), std::chrono::milliseconds(lockWaitMs));
+        const std::optional<QString> failure =
+            io::appendJournalRecord(path, sampleRecord(), std::chrono::milliseconds(lockWaitMs));
         const qint64 took = timer.elapsed();
         QCOMPARE(outcome(failure),
                  goesIn ? written : QStringLiteral("the journal is locked by another program"));
@@ -559,16 +559,16 @@ private Q_SLOTS:
 
         // Delivered again once the lock is free: it goes in, and only once.
         QVERIFY(holder.release());
-        QCOMPARE(outcome(platform::appendJournalRecord(path, sampleRecord(),
-                                                       std::chrono::milliseconds(0))),
-                 written);
+        QCOMPARE(
+            outcome(io::appendJournalRecord(path, sampleRecord(), std::chrono::milliseconds(0))),
+            written);
         QCOMPARE(folder->read(QStringLiteral("results.csv")), before + added);
     }
 
     // A relative name is found in the folder that was current when it was named.
     void relativeNameFoundWhenNamed()
     {
-        const platform::JournalFile journal(QStringLiteral("results.csv"));
+        const io::JournalFile journal(QStringLiteral("results.csv"));
         QCOMPARE(journal.fileName(), QStringLiteral("results.csv"));
         TestFolder elsewhere;
         QVERIFY(elsewhere.isValid());
@@ -616,7 +616,7 @@ private Q_SLOTS:
             QVERIFY(folder->write(QStringLiteral("results.csv"), "a file\r\n"));
         }
         const QStringList before = folder->entries();
-        QCOMPARE(outcome(platform::JournalFile(name).append(sampleRecord())), reason);
+        QCOMPARE(outcome(io::JournalFile(name).append(sampleRecord())), reason);
         QCOMPARE(folder->entries(), before);
         if (reader >= 0) {
             char byte;
@@ -673,7 +673,7 @@ private Q_SLOTS:
                 name, kind == QLatin1String("read-only") ? QFile::ReadOwner : QFile::WriteOwner));
         }
         const QStringList entries = folder->entries();
-        QCOMPARE(outcome(platform::JournalFile(name).append(sampleRecord())), result);
+        QCOMPARE(outcome(io::JournalFile(name).append(sampleRecord())), result);
         QCOMPARE(folder->entries(), entries);
         if (kind != QLatin1String("folder")) {
             QVERIFY(QFile::setPermissions(name, QFile::ReadOwner | QFile::WriteOwner));
@@ -714,9 +714,8 @@ private Q_SLOTS:
         QCOMPARE(folder->read(QStringLiteral("results.csv")), before);
         QCOMPARE(folder->entries(), QStringList{QStringLiteral("results.csv")});
 
-        QCOMPARE(
-            outcome(platform::JournalFile(QStringLiteral("results.csv")).append(sampleRecord())),
-            written);
+        QCOMPARE(outcome(io::JournalFile(QStringLiteral("results.csv")).append(sampleRecord())),
+                 written);
         QList<QStringList> records;
         QVERIFY(readJournal(QStringLiteral("results.csv"), records));
         QCOMPARE(records.size(), before.isEmpty() ? 1 : 2);
@@ -738,7 +737,7 @@ private Q_SLOTS:
         QFETCH(int, mode);
         const mode_t saved = ::umask(mode_t(mask));
         const std::optional<QString> failure =
-            platform::JournalFile(QStringLiteral("results.csv")).append(sampleRecord());
+            io::JournalFile(QStringLiteral("results.csv")).append(sampleRecord());
         ::umask(saved);
         QCOMPARE(outcome(failure), written);
         struct stat st;
@@ -821,7 +820,7 @@ private Q_SLOTS:
                     const JournalRecord record =
                         sampleRecord(tag + u'/' + QString::number(k), writerRecordId(tag, k));
                     if (const std::optional<QString> failure =
-                            platform::appendJournalRecord(path, record, std::chrono::seconds(60)))
+                            io::appendJournalRecord(path, record, std::chrono::seconds(60)))
                         failures[t].append(*failure);
                 }
             });

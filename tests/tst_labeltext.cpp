@@ -4,13 +4,14 @@
 #include "Unit1/Unit1.h"
 #include "typeset/Fonts.h"
 #include "typeset/LabelText.h"
-#include "widgets/Fonts.h"
 #include "widgets/Label.h"
+#include "widgets/Resources.h"
+#include "widgets/RulesFont.h"
 
 #include <QFontMetricsF>
 #include <QTest>
 
-using namespace platform;
+using namespace typeset;
 
 namespace {
 
@@ -44,7 +45,7 @@ class TestLabelText : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void initTestCase() { loadResources(); }
+    void initTestCase() { widgets::loadResources(); }
 
     void prefixesResolve_data()
     {
@@ -187,8 +188,8 @@ private Q_SLOTS:
     {
         QFETCH(scoring::Course, course);
         QFETCH(int, minutes);
-        const LabelLayout layout =
-            layoutLabelText(TForm1::rulesText(course), comicSansMs(12), 289, {.wordWrap = true});
+        const LabelLayout layout = layoutLabelText(
+            TForm1::rulesText(course), widgets::comicSansMs(12), 289, {.wordWrap = true});
         const QStringList expected{
             QStringLiteral("Время: %1 минут").arg(minutes),
             QStringLiteral("Количество вопросов: 20"),
@@ -208,7 +209,7 @@ private Q_SLOTS:
     // A native text control keeps its text only up to a NUL.
     void labelCaptionEndsAtNul()
     {
-        Label label;
+        widgets::Label label;
         label.setCaption(QStringLiteral("ab") + QChar(u'\0') + QStringLiteral("cd\r"));
         QCOMPARE(label.caption(), QStringLiteral("ab"));
         label.setCaption(label.caption() + QStringLiteral("ef\r"));

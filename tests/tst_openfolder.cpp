@@ -15,7 +15,7 @@
 #include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
-using platform::Refusal;
+using io::Refusal;
 
 namespace {
 
@@ -114,9 +114,9 @@ void tst_OpenFolder::read()
     else if (kind == u"path")
         name = u"../outside"_s;
 
-    platform::OpenFolder folder;
+    io::OpenFolder folder;
     QCOMPARE(folder.open(folderPath), 0);
-    const platform::EntryRead read = folder.read(name, limit);
+    const io::EntryRead read = folder.read(name, limit);
     QTEST(int(read.refusal), "refusal");
     QTEST(read.bytes, "bytes");
 }
@@ -130,13 +130,13 @@ void tst_OpenFolder::readsTheFolderItOpened()
     QVERIFY(QDir().mkpath(dir.filePath(u"elsewhere"_s)));
     QVERIFY(put(dir.filePath(u"res/a.json"_s), "real"));
     QVERIFY(put(dir.filePath(u"elsewhere/a.json"_s), "forged"));
-    platform::OpenFolder folder;
+    io::OpenFolder folder;
     QCOMPARE(folder.open(dir.filePath(u"res"_s)), 0);
     QVERIFY(QDir(dir.path()).rename(u"res"_s, u"moved"_s));
     QVERIFY(QFile::link(dir.filePath(u"elsewhere"_s), dir.filePath(u"res"_s)));
 
     long long error = 0;
-    const std::optional<QList<platform::FolderEntry>> listed = folder.entries(error);
+    const std::optional<QList<io::FolderEntry>> listed = folder.entries(error);
     QVERIFY(listed);
     QCOMPARE(listed->size(), 1);
     QCOMPARE(listed->front().name, u"a.json"_s);
@@ -161,13 +161,13 @@ void tst_OpenFolder::readsAnEntryByItsOwnBytes()
     };
     QVERIFY(make("\xff.json", "the student's own"));
     QVERIFY(make("\xef\xbf\xbd.json", "another file"));
-    platform::OpenFolder folder;
+    io::OpenFolder folder;
     QCOMPARE(folder.open(dir.path()), 0);
     long long error = 0;
-    const std::optional<QList<platform::FolderEntry>> listed = folder.entries(error);
+    const std::optional<QList<io::FolderEntry>> listed = folder.entries(error);
     QVERIFY(listed);
     QStringList read;
-    for (const platform::FolderEntry &entry : *listed)
+    for (const io::FolderEntry &entry : *listed)
         read.append(QString::fromUtf8(folder.read(entry, 100).bytes));
     read.sort();
     QCOMPARE(read, (QStringList{u"another file"_s, u"the student's own"_s}));
@@ -213,9 +213,9 @@ void tst_OpenFolder::write()
         QCOMPARE(::chown(QFile::encodeName(target).constData(), 65534, 65534), 0);
     }
 
-    platform::OpenFolder folder;
+    io::OpenFolder folder;
     QCOMPARE(folder.open(folderPath), 0);
-    const platform::EntryWrite written = folder.write(u"отчёт.html"_s, "the report");
+    const io::EntryWrite written = folder.write(u"отчёт.html"_s, "the report");
     QCOMPARE(int(written.refusal), refusal);
     // Whatever stood there, the teacher's file keeps its contents and its mode, and nothing
     // but the target's own name is left in the folder.
@@ -246,10 +246,10 @@ void tst_OpenFolder::writeFailureLeavesNothing()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QVERIFY(put(dir.filePath(u"отчёт.html"_s), "old"));
-    platform::OpenFolder folder;
+    io::OpenFolder folder;
     QCOMPARE(folder.open(dir.path()), 0);
     QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0500) == 0);
-    const platform::EntryWrite written = folder.write(u"отчёт.html"_s, "new");
+    const io::EntryWrite written = folder.write(u"отчёт.html"_s, "new");
     ::chmod(QFile::encodeName(dir.path()).constData(), 0700);
     QCOMPARE(written.refusal, Refusal::System);
     QCOMPARE(written.systemError, (long long)EACCES);
@@ -274,9 +274,9 @@ void tst_OpenFolder::sharing()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), static_cast<mode_t>(mode)) == 0);
-    platform::OpenFolder folder;
+    io::OpenFolder folder;
     QCOMPARE(folder.open(dir.path()), 0);
-    const platform::Sharing sharing = folder.sharing();
+    const io::Sharing sharing = folder.sharing();
     QTEST(sharing.othersWrite, "othersWrite");
     QCOMPARE(sharing.shared(), sharing.othersWrite || sharing.network);
 }

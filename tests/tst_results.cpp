@@ -85,14 +85,14 @@ private Q_SLOTS:
     void init()
     {
         now = QDateTime(QDate(2026, 12, 15), QTime(9, 30, 5), QTimeZone(3 * 3600));
-        platform::setDateTimeSource([this] { return now; });
+        sys::setDateTimeSource([this] { return now; });
         QVERIFY(openWindow());
         QVERIFY(QDir().mkpath(resultsPath()));
     }
 
     void cleanup()
     {
-        platform::setDateTimeSource({});
+        sys::setDateTimeSource({});
         QVERIFY(closeWindow());
     }
 

@@ -59,7 +59,7 @@ private Q_SLOTS:
         QFETCH(QRect, frame);
         QFETCH(QRect, area);
         QFETCH(QPoint, placed);
-        QCOMPARE(platform::fitInside(frame, area), placed);
+        QCOMPARE(widgets::fitInside(frame, area), placed);
     }
 
     void contrastRatios_data()
@@ -78,15 +78,15 @@ private Q_SLOTS:
         QFETCH(QColor, a);
         QFETCH(QColor, b);
         QFETCH(qreal, ratio);
-        QVERIFY2(qAbs(platform::contrastRatio(a, b) - ratio) < 0.05,
-                 qPrintable(QString::number(platform::contrastRatio(a, b))));
+        QVERIFY2(qAbs(widgets::contrastRatio(a, b) - ratio) < 0.05,
+                 qPrintable(QString::number(widgets::contrastRatio(a, b))));
     }
 
     // The default light look keeps its designed colours: black on white.
     void lightSchemeKeepsTheDesign()
     {
         const QPalette light = QApplication::palette();
-        const platform::ColourPair pair = platform::readableOnLight(light);
+        const widgets::ColourPair pair = widgets::readableOnLight(light);
         QCOMPARE(pair.background, light.color(QPalette::Light));
         QCOMPARE(pair.text, light.color(QPalette::WindowText));
     }
@@ -98,8 +98,8 @@ private Q_SLOTS:
         form.setPalette(darkScheme());
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        const platform::ColourPair pair = platform::readableOnLight(darkScheme());
-        QVERIFY(platform::contrastRatio(pair.background, pair.text) >= 4.5);
+        const widgets::ColourPair pair = widgets::readableOnLight(darkScheme());
+        QVERIFY(widgets::contrastRatio(pair.background, pair.text) >= 4.5);
         QCOMPARE(pair.background, darkScheme().color(QPalette::Base));
         const QImage band = form.Label3->grab().toImage();
         QCOMPARE(band.pixelColor(2, 2), pair.background);

@@ -33,7 +33,7 @@ QString firstBlockAsShown(const QByteArray &workingCopy)
     const QList<QByteArray> lines = workingCopy.split('\n');
     QString shown;
     for (int n = 0; n < 4; ++n)
-        shown += platform::fromWin1251(lines.value(n).chopped(1)) + u'\r';
+        shown += io::fromWin1251(lines.value(n).chopped(1)) + u'\r';
     return shown;
 }
 
@@ -49,9 +49,9 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        platform::setPictureDecoder([this](const QByteArray &data) {
+        widgets::setPictureDecoder([this](const QByteArray &data) {
             ++decodes;
-            return platform::decodeJpeg(data);
+            return widgets::decodeJpeg(data);
         });
         const QFont desktop = QGuiApplication::font();
         // Before any start in this process: the window on screen has not registered the
@@ -69,7 +69,7 @@ private Q_SLOTS:
         QVERIFY(QFontDatabase::families().contains(QStringLiteral("Comic Relief")));
     }
 
-    void cleanupTestCase() { platform::setPictureDecoder({}); }
+    void cleanupTestCase() { widgets::setPictureDecoder({}); }
 
     void init() { QVERIFY(openWindow()); }
 
@@ -85,8 +85,8 @@ private Q_SLOTS:
              std::initializer_list<QObject *>{form->Panel2, form->Button3, form->Label4,
                                               form->Panel3, form->Button4, form->Label5})
             QCOMPARE(rules, nullptr);
-        QVERIFY(!form->findChild<platform::Panel *>(QStringLiteral("Panel2")));
-        QVERIFY(!form->findChild<platform::Panel *>(QStringLiteral("Panel3")));
+        QVERIFY(!form->findChild<widgets::Panel *>(QStringLiteral("Panel2")));
+        QVERIFY(!form->findChild<widgets::Panel *>(QStringLiteral("Panel3")));
         QVERIFY(form->RadioButton1->isChecked());
         for (QRadioButton *option :
              {form->RadioButton2, form->RadioButton3, form->RadioButton4, form->RadioButton5})
@@ -156,7 +156,7 @@ private Q_SLOTS:
         QCOMPARE(form->Button4->text(), QStringLiteral("OK"));
         QCOMPARE(form->Label4->caption(), TForm1::rulesText(scoring::Course::First));
         QCOMPARE(form->Label5->caption(), TForm1::rulesText(scoring::Course::Second));
-        for (platform::Label *rules : {form->Label4, form->Label5}) {
+        for (widgets::Label *rules : {form->Label4, form->Label5}) {
             QCOMPARE(rules->font().pixelSize(), 12);
             // Drawn in the bundled typeface, registered by now, not in a stand-in.
             QCOMPARE(QFontInfo(rules->font()).family(), QStringLiteral("Comic Relief"));
@@ -164,10 +164,10 @@ private Q_SLOTS:
 
         // Closing the rules and starting again reuses the panels.
         QTest::mouseClick(firstCourse ? form->Button3 : form->Button4, Qt::LeftButton);
-        const QList<platform::Panel *> panels = form->findChildren<platform::Panel *>();
+        const QList<widgets::Panel *> panels = form->findChildren<widgets::Panel *>();
         form->Panel1->show();
         QVERIFY(startAttempt(QStringLiteral("Анна"), firstCourse));
-        QCOMPARE(form->findChildren<platform::Panel *>(), panels);
+        QCOMPARE(form->findChildren<widgets::Panel *>(), panels);
     }
 
     // Which control a click at a point of the window lands on, with both rules panels up.
@@ -245,7 +245,7 @@ private Q_SLOTS:
     {
         QFile file(QStringLiteral(":/assets/background.jpg"));
         QVERIFY(file.open(QIODevice::ReadOnly));
-        const QImage picture = platform::decodeJpeg(file.readAll());
+        const QImage picture = widgets::decodeJpeg(file.readAll());
         QCOMPARE(picture.size(), QSize(689, 449));
         const QImage shown = form->grab().toImage();
         for (const QPoint &p : {QPoint(0, 0), QPoint(5, 30), QPoint(688, 392), QPoint(30, 290)})
@@ -275,8 +275,8 @@ private Q_SLOTS:
         QFETCH(QSize, size);
         QFile file(QStringLiteral(":/assets/background.jpg"));
         QVERIFY(file.open(QIODevice::ReadOnly));
-        const QImage source = platform::decodeJpeg(file.readAll());
-        platform::Picture picture(QStringLiteral(":/assets/background.jpg"));
+        const QImage source = widgets::decodeJpeg(file.readAll());
+        widgets::Picture picture(QStringLiteral(":/assets/background.jpg"));
         picture.resize(size);
         const QImage shown = picture.grab().toImage();
         QCOMPARE(shown.size(), size);
@@ -317,7 +317,7 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, jpeg);
         QFETCH(bool, grey);
-        const QImage ours = platform::decodeJpeg(jpeg);
+        const QImage ours = widgets::decodeJpeg(jpeg);
         const QImage qts = QImage::fromData(jpeg, "JPEG");
         QVERIFY(!qts.isNull());
         QCOMPARE(ours.format(), grey ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
@@ -370,8 +370,8 @@ private Q_SLOTS:
         }
         QString seen = QStringLiteral("<decoded>");
         try {
-            platform::decodeJpeg(jpeg);
-        } catch (const platform::Exception &error) {
+            widgets::decodeJpeg(jpeg);
+        } catch (const io::Exception &error) {
             seen = error.message();
         }
         cap.reset();
@@ -484,8 +484,8 @@ private Q_SLOTS:
 
         QVERIFY(startAttempt(QStringLiteral("Иванов Пётр"), firstCourse));
 
-        platform::Panel *rules = firstCourse ? form->Panel2 : form->Panel3;
-        platform::Panel *otherRules = firstCourse ? form->Panel3 : form->Panel2;
+        widgets::Panel *rules = firstCourse ? form->Panel2 : form->Panel3;
+        widgets::Panel *otherRules = firstCourse ? form->Panel3 : form->Panel2;
         QVERIFY(rules->isVisible());
         QVERIFY(!otherRules->isVisible());
         QVERIFY(!form->Panel1->isVisible());
@@ -566,7 +566,7 @@ private Q_SLOTS:
         QVERIFY(startAttempt(QStringLiteral("x")));
         QCOMPARE(form->Label3->caption(), band);
         QCOMPARE(form->Bank.Encoding,
-                 utf8 ? platform::TextEncoding::Utf8 : platform::TextEncoding::Windows1251);
+                 utf8 ? io::TextEncoding::Utf8 : io::TextEncoding::Windows1251);
         QByteArray copy = bank;
         if (copy.startsWith("\xEF\xBB\xBF"))
             copy.remove(0, 3);

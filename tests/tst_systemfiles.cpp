@@ -18,8 +18,8 @@
 
 #include <functional>
 
-using platform::EInOutError;
-using platform::TextFile;
+using io::EInOutError;
+using io::TextFile;
 
 class TestSystemFiles : public QObject
 {
@@ -315,7 +315,7 @@ private Q_SLOTS:
         QVERIFY(QDir(folder.path(QStringLiteral("folder"))).isEmpty());
     }
 
-    static platform::JournalRecord journalRecord(const QString &name, const QString &id)
+    static io::JournalRecord journalRecord(const QString &name, const QString &id)
     {
         return {.time = QDateTime(QDate(2026, 12, 15), QTime(9, 30, 5), QTimeZone(3 * 3600)),
                 .name = name,
@@ -324,7 +324,7 @@ private Q_SLOTS:
                 .grade = QStringLiteral("2"),
                 .answered = 14,
                 .questions = 20,
-                .ended = platform::AttemptEnd::Time,
+                .ended = io::AttemptEnd::Time,
                 .id = id};
     }
 
@@ -360,10 +360,10 @@ private Q_SLOTS:
         const QString name = folder.path(QStringLiteral("results.csv"));
         const QString firstId = QStringLiteral("0123456789abcdef0123456789abcdef");
         const QString secondId = QStringLiteral("fedcba9876543210fedcba9876543210");
-        for (const platform::JournalRecord &record : {journalRecord(QStringLiteral("А"), firstId),
-                                                      journalRecord(QStringLiteral("Б"), secondId),
-                                                      journalRecord(QStringLiteral("А"), firstId)})
-            QCOMPARE(platform::appendJournalRecord(name, record), std::nullopt);
+        for (const io::JournalRecord &record : {journalRecord(QStringLiteral("А"), firstId),
+                                                journalRecord(QStringLiteral("Б"), secondId),
+                                                journalRecord(QStringLiteral("А"), firstId)})
+            QCOMPARE(io::appendJournalRecord(name, record), std::nullopt);
         QCOMPARE(folder.read(QStringLiteral("results.csv")), before + added);
     }
 
@@ -372,8 +372,8 @@ private Q_SLOTS:
         TestFolder folder;
         QVERIFY(folder.isValid());
         QVERIFY(QDir(folder.path(QString())).mkdir(QStringLiteral("results.csv")));
-        const auto failure = platform::appendJournalRecord(
-            folder.path(QStringLiteral("results.csv")), journalRecord(QStringLiteral("А"), {}));
+        const auto failure = io::appendJournalRecord(folder.path(QStringLiteral("results.csv")),
+                                                     journalRecord(QStringLiteral("А"), {}));
         QVERIFY(failure.has_value());
         QVERIFY2(!failure->isEmpty() && !failure->endsWith(u'.'), qPrintable(*failure));
     }
@@ -382,20 +382,20 @@ private Q_SLOTS:
     // where Windows-1251 puts them.
     void win1251RoundTrip()
     {
-        QVERIFY(platform::win1251Available());
+        QVERIFY(io::win1251Available());
         for (int byte = 0; byte < 256; ++byte) {
             if (byte == 0x98) // the one byte Windows-1251 leaves undefined
                 continue;
             const QByteArray bytes(1, static_cast<char>(byte));
-            const QString text = platform::fromWin1251(bytes);
+            const QString text = io::fromWin1251(bytes);
             QCOMPARE(text.size(), 1);
-            QCOMPARE(platform::toWin1251(text), bytes);
+            QCOMPARE(io::toWin1251(text), bytes);
             if (byte < 0x80)
                 QCOMPARE(text.at(0).unicode(), char16_t(byte));
             if (byte >= 0xC0)
                 QCOMPARE(text.at(0).unicode(), char16_t(u'\u0410' + (byte - 0xC0)));
         }
-        QCOMPARE(platform::fromWin1251("\xA8\xB8"), QStringView(u"\u0401\u0451"));
+        QCOMPARE(io::fromWin1251("\xA8\xB8"), QStringView(u"\u0401\u0451"));
     }
 
     void win1251MarksWhatItLacks_data()
@@ -410,10 +410,10 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         const QString line = QStringLiteral("\u0416") + text + u'.';
-        const QByteArray bytes = platform::toWin1251(line);
+        const QByteArray bytes = io::toWin1251(line);
         QVERIFY(bytes.startsWith("\xC6"));
         QVERIFY(bytes.endsWith('.'));
-        QVERIFY(platform::fromWin1251(bytes) != line);
+        QVERIFY(io::fromWin1251(bytes) != line);
     }
 
     // Every byte reads as Qt's converter read it, 0x98 included, and the text goes back to
@@ -426,20 +426,20 @@ private Q_SLOTS:
         for (int byte = 0; byte < 256; ++byte) {
             const QByteArray bytes(1, static_cast<char>(byte));
             all += bytes;
-            const QString text = platform::fromWin1251(bytes);
+            const QString text = io::fromWin1251(bytes);
             const QString expected = qtFromWin1251(bytes);
             QVERIFY2(text == expected, ("byte 0x" + bytesOf(bytes) + " reads as " + unitsOf(text) +
                                         ", Qt read it as " + unitsOf(expected))
                                            .constData());
-            const QByteArray back = platform::toWin1251(text);
+            const QByteArray back = io::toWin1251(text);
             const QByteArray expectedBack = qtToWin1251(expected);
             QVERIFY2(back == expectedBack,
                      ("byte 0x" + bytesOf(bytes) + " goes back as " + bytesOf(back) +
                       ", through Qt as " + bytesOf(expectedBack))
                          .constData());
         }
-        QCOMPARE(platform::fromWin1251(all), qtFromWin1251(all));
-        QCOMPARE(platform::toWin1251(qtFromWin1251(all)), all);
+        QCOMPARE(io::fromWin1251(all), qtFromWin1251(all));
+        QCOMPARE(io::toWin1251(qtFromWin1251(all)), all);
     }
 
     // Every character, each alone, is written as Qt's converter wrote it: the code page's
@@ -452,7 +452,7 @@ private Q_SLOTS:
             // Alone, even half a surrogate pair.
             const QString text =
                 c < 0x10000 ? QString(QChar(char16_t(c))) : QString::fromUcs4(&c, 1);
-            const QByteArray bytes = platform::toWin1251(text);
+            const QByteArray bytes = io::toWin1251(text);
             const QByteArray expected = qtToWin1251(text);
             if (bytes != expected)
                 QFAIL(("U+" + QByteArray::number(quint32(c), 16).toUpper().rightJustified(4, '0') +
@@ -488,12 +488,12 @@ private Q_SLOTS:
         if (!qtConvertsWin1251())
             QSKIP("this Qt has no converter of its own for Windows-1251 to compare with");
         QFETCH(QString, text);
-        const QByteArray bytes = platform::toWin1251(text);
+        const QByteArray bytes = io::toWin1251(text);
         const QByteArray expected = qtToWin1251(text);
         QVERIFY2(bytes == expected, (unitsOf(text) + " is written as " + bytesOf(bytes) +
                                      ", Qt wrote " + bytesOf(expected))
                                         .constData());
-        QCOMPARE(platform::fromWin1251(bytes), qtFromWin1251(bytes));
+        QCOMPARE(io::fromWin1251(bytes), qtFromWin1251(bytes));
     }
 
     // A bank saved by a Linux editor: LF alone ends a line too.
@@ -506,7 +506,7 @@ private Q_SLOTS:
         in.reset();
         QCOMPARE(readAll(in), (QList<QByteArray>{"first", "\xCF\xF0\xE8", "last"}));
         in.close();
-        QCOMPARE(failureOf([&] { in.close(); }).first, platform::ioFileNotOpen);
+        QCOMPARE(failureOf([&] { in.close(); }).first, io::ioFileNotOpen);
     }
 };
 

@@ -23,8 +23,8 @@
 #include <sys/syscall.h>
 #include <sys/un.h>
 
-using platform::EInOutError;
-using platform::TextFile;
+using io::EInOutError;
+using io::TextFile;
 
 class TestTextFile : public QObject
 {
@@ -382,7 +382,7 @@ private Q_SLOTS:
             ::close(socketFd);
         QVERIFY2(status.has_value(), "opening the file did not come back within 10 s");
         QVERIFY2(!child::exitedWith(status, 200), "the refused file stayed open");
-        QVERIFY(child::exitedWith(status, platform::ioAccessDenied));
+        QVERIFY(child::exitedWith(status, io::ioAccessDenied));
         QCOMPARE(folder.entries(), before);
     }
 

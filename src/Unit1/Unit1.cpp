@@ -15,13 +15,14 @@
 #include "widgets/Accessibility.h"
 #include "widgets/Announcer.h"
 #include "widgets/FocusRules.h"
-#include "widgets/Fonts.h"
 #include "widgets/HeldKeys.h"
 #include "widgets/Icon.h"
 #include "widgets/Label.h"
 #include "widgets/Panel.h"
 #include "widgets/Picture.h"
 #include "widgets/PressGuard.h"
+#include "widgets/Resources.h"
+#include "widgets/RulesFont.h"
 #include "widgets/ScreenFit.h"
 #include "widgets/SingleLine.h"
 #include "widgets/SystemColors.h"
@@ -39,8 +40,8 @@
 
 #include <exception>
 
-using platform::Label;
-using platform::Panel;
+using widgets::Label;
+using widgets::Panel;
 
 namespace {
 
@@ -88,7 +89,7 @@ QRadioButton *makeOption(QWidget *parent, const QRect &rect, const QFont &font,
     // A window of its own, painted in its parent's face colour, not see-through.
     option->setAutoFillBackground(true);
     QPalette palette = option->palette();
-    palette.setColor(QPalette::Window, platform::clBtnFace());
+    palette.setColor(QPalette::Window, widgets::clBtnFace());
     option->setPalette(palette);
     return option;
 }
@@ -140,15 +141,15 @@ QString TForm1::rulesText(scoring::Course course)
 
 QString TForm1::spokenRulesText(scoring::Course course)
 {
-    return platform::spokenLines(rulesItems(course, true));
+    return widgets::spokenLines(rulesItems(course, true));
 }
 
 TForm1::TForm1(QWidget *parent) : QWidget(parent)
 {
-    platform::loadResources();
-    platform::HeldKeys::install();
+    widgets::loadResources();
+    widgets::HeldKeys::install();
     // Before the first change of caption, which would fix how readers see the window.
-    platform::registerMainWindow(this);
+    widgets::registerMainWindow(this);
     createControls();
     FormCreate();
 }
@@ -158,29 +159,29 @@ TForm1::~TForm1() = default;
 void TForm1::createControls()
 {
     setWindowTitle(QStringLiteral("ТЕСТ"));
-    setWindowIcon(platform::applicationIcon());
-    setFont(platform::msSansSerif(11));
+    setWindowIcon(widgets::applicationIcon());
+    setFont(typeset::msSansSerif(11));
     QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, platform::clBtnFace());
+    palette.setColor(QPalette::Window, widgets::clBtnFace());
     setPalette(palette);
     setFixedSize(clientWidth, clientHeight);
     move(250, 142);
 
-    const QFont font13 = platform::msSansSerif(13);
-    const QFont font16 = platform::msSansSerif(16);
-    const QColor face = platform::clBtnFace();
+    const QFont font13 = typeset::msSansSerif(13);
+    const QFont font16 = typeset::msSansSerif(16);
+    const QColor face = widgets::clBtnFace();
 
     // Created in this order, which is also the order in which they stack. The rules
     // panels, hidden until a start, come last, when a start first shows one.
-    Image1 = place(new platform::Picture(QStringLiteral(":/assets/background.jpg"), this), 0, 0,
+    Image1 = place(new widgets::Picture(QStringLiteral(":/assets/background.jpg"), this), 0, 0,
                    clientWidth, clientHeight);
-    Label3 =
-        makeLabel(this, QuestionBand::Geometry, platform::msSansSerif(QuestionBand::FontPixels),
-                  platform::clBtnHighlight(), Label::Align::Left, true);
+    Label3 = makeLabel(this, typeset::QuestionBand::Geometry,
+                       typeset::msSansSerif(typeset::QuestionBand::FontPixels),
+                       widgets::clBtnHighlight(), Label::Align::Left, true);
     Label3->setPrefixes(false); // questions read as written: "int &r", "a && b"
     applyBandColours();
     Panel1 = place(new Panel(this), 152, 56, 385, 209);
-    Label1 = makeLabel(Panel1, {48, 16, 289, 25}, platform::msSansSerif(19), face,
+    Label1 = makeLabel(Panel1, {48, 16, 289, 25}, typeset::msSansSerif(19), face,
                        Label::Align::Left, false, QStringLiteral("Пожалуйста, введите свое имя"));
     Label2 = makeLabel(Panel1, {40, 96, 305, 33}, font13, face, Label::Align::Centre, true,
                        QStringLiteral("Пожалуйста, укажите курс на  котором вы учитесь"));
@@ -188,7 +189,7 @@ void TForm1::createControls()
     Edit1->setFont(font16);
     // The name is shown in the result box: one line, read as typed, of a sensible length.
     Edit1->setMaxLength(MaxNameLength);
-    Edit1->setValidator(new platform::SingleLineValidator(Edit1));
+    Edit1->setValidator(new widgets::SingleLineValidator(Edit1));
     RadioButton1 = makeOption(Panel1, {48, 144, 113, 17}, font13, QStringLiteral("Первый курс"));
     RadioButton1->setChecked(true);
     RadioButton2 = makeOption(Panel1, {232, 144, 113, 17}, font13, QStringLiteral("Второй курс"));
@@ -197,8 +198,8 @@ void TForm1::createControls()
     RadioButton3 = makeOption(this, {256, 296, 41, 17}, font16, QStringLiteral("А"));
     RadioButton4 = makeOption(this, {328, 296, 41, 17}, font16, QStringLiteral("Б"));
     RadioButton5 = makeOption(this, {400, 296, 41, 17}, font16, QStringLiteral("В"));
-    Timer1 = new platform::Timer(1000, this);
-    m_announcer = new platform::Announcer(this);
+    Timer1 = new sys::Timer(1000, this);
+    m_announcer = new widgets::Announcer(this);
 
     // What assistive technology is told beyond what is drawn: the prompts that label the
     // name field and the course, and what each of the three look-alike buttons does.
@@ -243,23 +244,23 @@ void TForm1::createControls()
 
     // The rules panels join the tab order at its end when they are made.
     m_focusRules =
-        new platform::FocusRules(this, {Panel1, Edit1, RadioButton1, RadioButton2, Button1, Button2,
-                                        RadioButton3, RadioButton4, RadioButton5});
+        new widgets::FocusRules(this, {Panel1, Edit1, RadioButton1, RadioButton2, Button1, Button2,
+                                       RadioButton3, RadioButton4, RadioButton5});
 
     bind(Button1, &TForm1::Button1Click);
     bind(Button2, &TForm1::Button2Click);
     // After the focus rules, so that it sees Enter before they click.
-    m_answerPresses = new platform::PressGuard(Button2);
-    connect(Timer1, &platform::Timer::timeout, this,
-            [this] { platform::runHandler([this] { Timer1Timer(); }, this); });
+    m_answerPresses = new widgets::PressGuard(Button2);
+    connect(Timer1, &sys::Timer::timeout, this,
+            [this] { dialogs::runHandler([this] { Timer1Timer(); }, this); });
     // A student who switches to another program during the attempt is noted in its record,
     // never told. The program's own boxes keep it active.
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
             [this](Qt::ApplicationState state) {
                 if (state == Qt::ApplicationActive)
-                    Attempt.backInWindow(platform::currentDateTime());
+                    Attempt.backInWindow(sys::currentDateTime());
                 else
-                    Attempt.leftWindow(platform::currentDateTime());
+                    Attempt.leftWindow(sys::currentDateTime());
             });
 
     Edit1->setFocus();
@@ -269,8 +270,8 @@ void TForm1::createRulesPanels()
 {
     if (Panel2)
         return;
-    const QFont comic12 = platform::comicSansMs(12); // registers the font the first time
-    const QColor face = platform::clBtnFace();
+    const QFont comic12 = widgets::comicSansMs(12); // registers the font the first time
+    const QColor face = widgets::clBtnFace();
     Panel2 = place(new Panel(this), 184, 64, 321, 185);
     Panel2->hide();
     Label4 = makeLabel(Panel2, {16, 16, 289, 129}, comic12, face, Label::Align::Left, true,
@@ -303,7 +304,7 @@ void TForm1::createRulesPanels()
 void TForm1::bind(QPushButton *button, void (TForm1::*handler)())
 {
     connect(button, &QPushButton::clicked, this, [this, handler] {
-        platform::runHandler([this, handler] { (this->*handler)(); }, this);
+        dialogs::runHandler([this, handler] { (this->*handler)(); }, this);
     });
 }
 
@@ -324,7 +325,7 @@ void TForm1::Timer1Timer()
 
 void TForm1::countDown()
 {
-    if (Clock.tick(platform::wallClockSecond()))
+    if (Clock.tick(sys::wallClockSecond()))
         timeUp();
     setWindowTitle(Clock.caption());
 }
@@ -349,7 +350,7 @@ void TForm1::Button1Click()
     AnsweredCount = 0;
     Clock.SecondsLeft = 59;
     if (Edit1->text().isEmpty()) {
-        platform::showMessage(QStringLiteral("Пожалуйста, введите свое имя"), this);
+        dialogs::showMessage(QStringLiteral("Пожалуйста, введите свое имя"), this);
         return;
     }
     const scoring::CourseFacts &course = scoring::courseFacts(checkedCourse());
@@ -369,8 +370,8 @@ void TForm1::Button1Click()
     readNextBlockIntoLabel3();
     m_answerPresses->shown(false);
     Attempt.begin(Edit1->text(), checkedCourse() == scoring::Course::First ? 1 : 2,
-                  platform::currentDateTime(),
-                  {course.bankFile, Bank.BankSha256, Bank.QuestionCount}, Bank.QuestionCount);
+                  sys::currentDateTime(), {course.bankFile, Bank.BankSha256, Bank.QuestionCount},
+                  Bank.QuestionCount);
 }
 
 void TForm1::Button2Click()
@@ -395,7 +396,7 @@ void TForm1::Button2Click()
                                                       : RadioButton5)
                          ->text()
                          .at(0);
-        Attempt.answer(Bank.Order[QuestionNumber], letter, platform::currentDateTime());
+        Attempt.answer(Bank.Order[QuestionNumber], letter, sys::currentDateTime());
     }
     if (!Bank.endOfWorkingCopy()) {
         ++QuestionNumber;
@@ -436,10 +437,10 @@ void TForm1::endAttempt(results::End how)
     Label1->setCaption(QString());
     Panel1->show();
     m_showingResult = true;
-    platform::showMessage(result, this, scoring::spokenResult(Edit1->text(), CorrectCount));
+    dialogs::showMessage(result, this, scoring::spokenResult(Edit1->text(), CorrectCount));
     m_showingResult = false;
     if (keepFailure)
-        platform::showErrorBox(
+        dialogs::showErrorBox(
             QStringLiteral("Cannot keep the result on this computer: %1").arg(*keepFailure), this);
     if (m_undelivered)
         showUndelivered();
@@ -454,8 +455,8 @@ void TForm1::endAttempt(results::End how)
 results::Record TForm1::recordOfAttempt(results::End how)
 {
     const int points = scoring::points(CorrectCount);
-    results::Record record = Attempt.end(how, platform::currentDateTime(), points,
-                                         scoring::grade(points), AnsweredCount);
+    results::Record record =
+        Attempt.end(how, sys::currentDateTime(), points, scoring::grade(points), AnsweredCount);
     record.course = checkedCourse() == scoring::Course::First ? 1 : 2;
     return record;
 }
@@ -490,11 +491,11 @@ void TForm1::showUndelivered()
 {
     const QString reason = *m_undelivered;
     m_undelivered.reset();
-    platform::showMessage(QStringLiteral("The result could not be sent yet (%1). It is kept on "
-                                         "this computer and will be sent after the next "
-                                         "attempt or when the program starts again.")
-                              .arg(reason),
-                          this);
+    dialogs::showMessage(QStringLiteral("The result could not be sent yet (%1). It is kept on "
+                                        "this computer and will be sent after the next "
+                                        "attempt or when the program starts again.")
+                             .arg(reason),
+                         this);
 }
 
 // A student who closes the window mid-attempt still leaves a record.
@@ -533,7 +534,7 @@ scoring::Course TForm1::checkedCourse() const
 // make that pair hard to read, and then the scheme's own readable pair is used.
 void TForm1::applyBandColours()
 {
-    const platform::ColourPair colours = platform::readableOnLight(palette());
+    const widgets::ColourPair colours = widgets::readableOnLight(palette());
     Label3->setBackground(colours.background);
     Label3->setTextColour(colours.text);
 }
@@ -544,7 +545,7 @@ void TForm1::keepOnScreen()
 {
     if (const QScreen *where = screen()) {
         const QRect frame(m_placedAt, frameGeometry().size());
-        const QPoint fitted = platform::fitInside(frame, where->availableGeometry());
+        const QPoint fitted = widgets::fitInside(frame, where->availableGeometry());
         if (fitted != m_placedAt) {
             m_placedAt = fitted;
             move(fitted);
@@ -589,7 +590,7 @@ bool TForm1::focusNextPrevChild(bool next)
 void TForm1::readNextBlockIntoLabel3()
 {
     Bank.readNextBlock([this](const QByteArray &line, bool first) {
-        const QString text = platform::decodeText(line, Bank.Encoding) + u'\r';
+        const QString text = io::decodeText(line, Bank.Encoding) + u'\r';
         Label3->setCaption(first ? text : Label3->caption() + text);
     });
     // A screen reader says each option with its text in this block, not its letter alone.
@@ -610,5 +611,5 @@ void TForm1::readNextBlockIntoLabel3()
 // The block on screen, question and options, read out once when it appears.
 void TForm1::announceBlock()
 {
-    m_announcer->announce(platform::spokenLines(Label3->displayText()));
+    m_announcer->announce(widgets::spokenLines(Label3->displayText()));
 }

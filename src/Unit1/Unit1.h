@@ -19,15 +19,18 @@ class Post;
 struct Round;
 } // namespace results
 
-namespace platform {
+namespace sys {
+class Timer;
+} // namespace sys
+
+namespace widgets {
 class Announcer;
 class FocusRules;
 class Label;
 class Panel;
 class Picture;
 class PressGuard;
-class Timer;
-} // namespace platform
+} // namespace widgets
 
 // The test window: the name panel, the question band, the answer options and the two
 // rules panels. Its handlers drive one student's attempt at a time.
@@ -42,26 +45,26 @@ public:
 
     // Controls, in declaration order. Panel2 to Label5, the rules panels, are hidden until
     // a start shows one, and are made then: until the first start they are null.
-    platform::Picture *Image1 = nullptr;
-    platform::Timer *Timer1 = nullptr;
-    platform::Panel *Panel1 = nullptr;
+    widgets::Picture *Image1 = nullptr;
+    sys::Timer *Timer1 = nullptr;
+    widgets::Panel *Panel1 = nullptr;
     QLineEdit *Edit1 = nullptr;
-    platform::Label *Label1 = nullptr;
-    platform::Label *Label2 = nullptr;
+    widgets::Label *Label1 = nullptr;
+    widgets::Label *Label2 = nullptr;
     QRadioButton *RadioButton1 = nullptr;
     QRadioButton *RadioButton2 = nullptr;
     QPushButton *Button1 = nullptr;
-    platform::Label *Label3 = nullptr;
+    widgets::Label *Label3 = nullptr;
     QPushButton *Button2 = nullptr;
     QRadioButton *RadioButton3 = nullptr;
     QRadioButton *RadioButton4 = nullptr;
     QRadioButton *RadioButton5 = nullptr;
-    platform::Panel *Panel2 = nullptr;
+    widgets::Panel *Panel2 = nullptr;
     QPushButton *Button3 = nullptr;
-    platform::Label *Label4 = nullptr;
-    platform::Panel *Panel3 = nullptr;
+    widgets::Label *Label4 = nullptr;
+    widgets::Panel *Panel3 = nullptr;
     QPushButton *Button4 = nullptr;
-    platform::Label *Label5 = nullptr;
+    widgets::Label *Label5 = nullptr;
 
     // Event handlers. Errors escape them; the connections made in the constructor show
     // such errors in the error box.
@@ -76,7 +79,7 @@ public:
     quint16 QuestionNumber = 0;
     quint16 CorrectCount = 0;
     quint16 AnsweredCount = 0; // answer presses judged in this attempt
-    platform::Countdown Clock; // MinutesLeft, SecondsLeft, LastSecond
+    sys::Countdown Clock;      // MinutesLeft, SecondsLeft, LastSecond
 
     bank::QuestionBank Bank;
 
@@ -122,10 +125,10 @@ private:
     void announceBlock();
     void keepOnScreen();
 
-    platform::FocusRules *m_focusRules = nullptr;
-    platform::Announcer *m_announcer = nullptr;
-    platform::PressGuard *m_answerPresses = nullptr; // one answer a press
-    QPoint m_placedAt;                               // where the window's frame was put
+    widgets::FocusRules *m_focusRules = nullptr;
+    widgets::Announcer *m_announcer = nullptr;
+    widgets::PressGuard *m_answerPresses = nullptr; // one answer a press
+    QPoint m_placedAt;                              // where the window's frame was put
 
     bool m_showingResult = false;
     QString m_awaitedRecord; // the id of the last record posted, until a round has taken it

@@ -61,8 +61,8 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationVersion(app::versionText().section(u' ', 1));
     // Every question is Windows-1251 text: without the system's converter the program would
     // show blanks.
-    if (!platform::win1251Available()) {
-        platform::showErrorBox(QStringLiteral(
+    if (!io::win1251Available()) {
+        dialogs::showErrorBox(QStringLiteral(
             "This system cannot convert Windows-1251 text; the questions cannot be shown"));
         return 1;
     }

@@ -49,9 +49,8 @@ void QuestionBank::openBank(const QString &fileName)
     QuestFile.reset();
     if (QuestFile.sizeAtOpen() > BankSizeLimit) {
         QuestFile.abandon();
-        throw platform::Exception(
-            QStringLiteral("%1 is too large (at most %2)")
-                .arg(QFileInfo(fileName).fileName(), sizeText(BankSizeLimit)));
+        throw io::Exception(QStringLiteral("%1 is too large (at most %2)")
+                                .arg(QFileInfo(fileName).fileName(), sizeText(BankSizeLimit)));
     }
     // A bank that grows while it is read is read up to the limit only.
     QuestFile.limitReading(BankSizeLimit);
@@ -60,14 +59,14 @@ void QuestionBank::openBank(const QString &fileName)
 
 void QuestionBank::readBank()
 {
-    platform::EncodingSniffer sniffer;
+    io::EncodingSniffer sniffer;
     try {
         while (!QuestFile.eof()) {
             if (QuestionCount == MaxQuestions) {
                 QuestFile.close();
-                throw platform::Exception(QStringLiteral("Too many questions in %1 (at most %2)")
-                                              .arg(QFileInfo(m_bankName).fileName())
-                                              .arg(MaxQuestions));
+                throw io::Exception(QStringLiteral("Too many questions in %1 (at most %2)")
+                                        .arg(QFileInfo(m_bankName).fileName())
+                                        .arg(MaxQuestions));
             }
             TQuestion &question = Questions[++QuestionCount];
             for (QByteArray *line :
@@ -90,11 +89,11 @@ void QuestionBank::readBank()
 
 void QuestionBank::shuffle()
 {
-    platform::randomize();
+    sys::randomize();
     for (int i = 1; i <= QuestionCount; ++i) {
         bool taken;
         do {
-            Order[i] = static_cast<qint32>(platform::randomBelow(QuestionCount)) + 1;
+            Order[i] = static_cast<qint32>(sys::randomBelow(QuestionCount)) + 1;
             taken = false;
             for (int k = 1; k < i && !taken; ++k)
                 taken = Order[k] == Order[i];

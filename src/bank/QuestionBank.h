@@ -39,13 +39,13 @@ public:
     std::array<TQuestion, MaxQuestions + 1> Questions{};
     std::array<qint32, MaxQuestions + 1> Order{};
     quint16 QuestionCount = 0;
-    platform::TextFile QuestFile;
-    platform::TextFile CopyFile;
+    io::TextFile QuestFile;
+    io::TextFile CopyFile;
     QByteArray ResultLine;               // the line last read; later the result text
     qint64 BankSizeLimit = MaxBankBytes; // a larger bank is refused, and no more is read
     // How the bank's lines are decoded for the window: told from the bank when it is read,
     // and kept for the attempt, since the working copy drops a UTF-8 byte-order mark.
-    platform::TextEncoding Encoding = platform::TextEncoding::Windows1251;
+    io::TextEncoding Encoding = io::TextEncoding::Windows1251;
 
     // Loading a bank in two steps, so the caller can mark the moment the file is open.
     // A failure in either leaves no file open and nothing of the bank in memory.

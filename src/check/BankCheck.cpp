@@ -147,9 +147,9 @@ int firstLineWithHighBytes(const QList<QByteArrayView> &lines)
 
 // Returns false when the text cannot be judged further: it is not in the encoding read.
 bool checkEncoding(const QByteArray &bytes, const QList<QByteArrayView> &lines,
-                   platform::TextEncoding encoding, QList<Finding> &findings)
+                   io::TextEncoding encoding, QList<Finding> &findings)
 {
-    if (encoding == platform::TextEncoding::Utf8) {
+    if (encoding == io::TextEncoding::Utf8) {
         // Marked as UTF-8, yet some line is not.
         for (qsizetype i = 0; i < lines.size(); ++i)
             if (!lines[i].isValidUtf8()) {
@@ -168,7 +168,7 @@ bool checkEncoding(const QByteArray &bytes, const QList<QByteArrayView> &lines,
                                                 "the whole file in one encoding")));
             return false;
         }
-    if (looksLikeKoi8r(platform::fromWin1251(bytes))) {
+    if (looksLikeKoi8r(io::fromWin1251(bytes))) {
         findings.append(error(firstLineWithHighBytes(lines),
                               BankCheck::tr("looks like KOI8-R, not Windows-1251 or UTF-8: "
                                             "save it again as UTF-8")));
@@ -230,9 +230,9 @@ bool isBlank(const bank::TQuestion &q)
 
 // Spaces, tabs and no-break spaces alone show as an empty line in the question band, and in
 // a teacher's editor too.
-bool looksEmpty(const QByteArray &line, platform::TextEncoding encoding)
+bool looksEmpty(const QByteArray &line, io::TextEncoding encoding)
 {
-    const QString text = platform::decodeText(line, encoding);
+    const QString text = io::decodeText(line, encoding);
     return std::all_of(text.cbegin(), text.cend(),
                        [](QChar c) { return c == u' ' || c == u'\t' || c == QChar::Nbsp; });
 }
@@ -301,7 +301,7 @@ QChar latinLookAlike(QChar cyrillic)
 
 // `emptyLines` are those named inside the bank. From the first of them on, lines are not in
 // the blocks the teacher meant, so what depends on their place waits until they are gone.
-void checkBlock(const bank::TQuestion &q, int first, platform::TextEncoding encoding,
+void checkBlock(const bank::TQuestion &q, int first, io::TextEncoding encoding,
                 const QList<int> &emptyLines, QList<Finding> &findings)
 {
     const int shiftedFrom = emptyLines.isEmpty() ? 0 : emptyLines.first();
@@ -309,10 +309,10 @@ void checkBlock(const bank::TQuestion &q, int first, platform::TextEncoding enco
     const QByteArray *bytes[] = {&q.Line1, &q.Line2, &q.Line3, &q.Line4};
     QStringList lines;
     for (const QByteArray *line : bytes)
-        lines.append(platform::decodeText(*line, encoding));
+        lines.append(io::decodeText(*line, encoding));
 
-    const QFont font = platform::msSansSerif(QuestionBand::FontPixels);
-    const qreal width = QuestionBand::Geometry.width();
+    const QFont font = typeset::msSansSerif(typeset::QuestionBand::FontPixels);
+    const qreal width = typeset::QuestionBand::Geometry.width();
     const QFontMetricsF metrics(font);
     const QString letters = QStringLiteral("АБВ");
     for (int n = 0; n < 4; ++n) {
@@ -350,10 +350,10 @@ void checkBlock(const bank::TQuestion &q, int first, platform::TextEncoding enco
 
     // The band holds the block's lines, each ended by a CR, as the window writes them.
     const QString caption = lines.join(u'\r') + u'\r';
-    const platform::LabelLayout layout =
-        platform::layoutLabelText(caption, font, width, {.wordWrap = true, .prefixes = false});
+    const typeset::LabelLayout layout =
+        typeset::layoutLabelText(caption, font, width, {.wordWrap = true, .prefixes = false});
     const int visible =
-        static_cast<int>(std::floor(QuestionBand::Geometry.height() / metrics.height()));
+        static_cast<int>(std::floor(typeset::QuestionBand::Geometry.height() / metrics.height()));
     if (layout.lineCount > visible && !shifted(first + 3))
         findings.append(warning(first, BankCheck::tr("the block takes %1 rows in the question "
                                                      "band, which shows %2: the last rows are "
@@ -399,7 +399,7 @@ Report checkBank(const QString &fileName)
     try {
         bank.openBank(fileName);
         bank.readBank();
-    } catch (const platform::Exception &failure) {
+    } catch (const io::Exception &failure) {
         if (bank.QuestionCount == bank::MaxQuestions)
             report.findings.append(
                 error(4 * bank::MaxQuestions + 1, BankCheck::tr("more than %1 blocks: the program "
@@ -407,7 +407,7 @@ Report checkBank(const QString &fileName)
                                                       .arg(bank::MaxQuestions)));
         else
             report.findings.append(error(0, BankCheck::tr("the program cannot read it: %1")
-                                                .arg(platform::errorBoxText(failure.message()))));
+                                                .arg(io::errorBoxText(failure.message()))));
         return report;
     }
     report.read = true;
@@ -471,7 +471,7 @@ QString summary(const QString &fileName, const Report &report)
         return BankCheck::tr("%1: not read").arg(fileName);
     const int best =
         scoring::points(static_cast<quint16>(std::min(report.blocks, scoring::KeyedPositions)));
-    const QString encoding = report.encoding == platform::TextEncoding::Utf8
+    const QString encoding = report.encoding == io::TextEncoding::Utf8
                                  ? QStringLiteral("UTF-8")
                                  : QStringLiteral("Windows-1251");
     if (report.blocks == 1)
@@ -506,7 +506,7 @@ QList<Finding> convertToCp1251(const QString &fileName, const Report &report, co
 {
     if (report.hasErrors())
         return {error(0, BankCheck::tr("not converted: correct the errors first"))};
-    if (report.encoding != platform::TextEncoding::Utf8)
+    if (report.encoding != io::TextEncoding::Utf8)
         return {error(0, BankCheck::tr("not converted: the bank is not UTF-8"))};
     const QFileInfo source(fileName);
     const QFileInfo out(target);
@@ -519,8 +519,8 @@ QList<Finding> convertToCp1251(const QString &fileName, const Report &report, co
     try {
         bank.openBank(fileName);
         bank.readBank();
-    } catch (const platform::Exception &failure) {
-        return {error(0, platform::errorBoxText(failure.message()))};
+    } catch (const io::Exception &failure) {
+        return {error(0, io::errorBoxText(failure.message()))};
     }
     // Each line whole: a U+FEFF starting a line is a character of it, which
     // QString::fromUtf8 would take for a byte-order mark and drop without a word.
@@ -532,9 +532,9 @@ QList<Finding> convertToCp1251(const QString &fileName, const Report &report, co
         for (const QByteArray *line : {&q.Line1, &q.Line2, &q.Line3, &q.Line4}) {
             ++number;
             const QString text = utf8.decode(*line);
-            const QByteArray bytes = platform::toWin1251(text);
-            if (platform::fromWin1251(bytes) != text) {
-                const QString back = platform::fromWin1251(bytes);
+            const QByteArray bytes = io::toWin1251(text);
+            if (io::fromWin1251(bytes) != text) {
+                const QString back = io::fromWin1251(bytes);
                 qsizetype at = 0;
                 while (at < text.size() && at < back.size() && text[at] == back[at])
                     ++at;
@@ -548,7 +548,7 @@ QList<Finding> convertToCp1251(const QString &fileName, const Report &report, co
     if (!findings.isEmpty())
         return findings;
     try {
-        platform::TextFile copy;
+        io::TextFile copy;
         copy.assign(target);
         copy.rewrite();
         for (const QByteArray &line : encoded) {
@@ -556,9 +556,10 @@ QList<Finding> convertToCp1251(const QString &fileName, const Report &report, co
             copy.writeln();
         }
         copy.close();
-    } catch (const platform::Exception &failure) {
-        return {error(0, BankCheck::tr("cannot write %1: %2")
-                             .arg(target, platform::errorBoxText(failure.message())))};
+    } catch (const io::Exception &failure) {
+        return {error(
+            0,
+            BankCheck::tr("cannot write %1: %2").arg(target, io::errorBoxText(failure.message())))};
     }
     return {};
 }

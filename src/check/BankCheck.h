@@ -24,7 +24,7 @@ struct Report
 {
     QList<Finding> findings;
     bool read = false; // the program would load it
-    platform::TextEncoding encoding = platform::TextEncoding::Windows1251;
+    io::TextEncoding encoding = io::TextEncoding::Windows1251;
     int blocks = 0;
 
     bool hasErrors() const;

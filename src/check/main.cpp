@@ -91,7 +91,7 @@ int main(int argc, char *argv[])
     }
     // Banks are read and converted through the system's converter: without it every line
     // would read as empty.
-    if (!platform::win1251Available()) {
+    if (!io::win1251Available()) {
         err << Usage::tr("kurstest-check: this system cannot convert Windows-1251 text") << '\n';
         return 2;
     }

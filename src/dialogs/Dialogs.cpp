@@ -14,7 +14,7 @@
 #include <exception>
 #include <new>
 
-namespace platform {
+namespace dialogs {
 
 QString defaultApplicationTitle(const QString &programFileName)
 {
@@ -45,7 +45,7 @@ class ErrorBox final : public QMessageBox
 {
 public:
     ErrorBox(const QString &message, QWidget *owner)
-        : QMessageBox(QMessageBox::Critical, applicationTitle(), errorBoxText(message),
+        : QMessageBox(QMessageBox::Critical, applicationTitle(), io::errorBoxText(message),
                       QMessageBox::Ok, owner)
     {
         setTextFormat(Qt::PlainText);
@@ -73,7 +73,7 @@ void runHandler(const std::function<void()> &handler, QWidget *owner)
 {
     try {
         handler();
-    } catch (const Exception &error) {
+    } catch (const io::Exception &error) {
         showErrorBox(error.message(), owner);
     } catch (const std::bad_alloc &) {
         showErrorBox(QStringLiteral("Out of memory"), owner);
@@ -84,4 +84,4 @@ void runHandler(const std::function<void()> &handler, QWidget *owner)
     }
 }
 
-} // namespace platform
+} // namespace dialogs

@@ -8,7 +8,7 @@
 
 class QWidget;
 
-namespace platform {
+namespace dialogs {
 
 // The title of every box: the program file's name without its folder and without
 // everything from its first ".", with every character after the first in lower case.
@@ -32,4 +32,4 @@ void showErrorBox(const QString &message, QWidget *owner = nullptr);
 // program goes on waiting for input.
 void runHandler(const std::function<void()> &handler, QWidget *owner = nullptr);
 
-} // namespace platform
+} // namespace dialogs

@@ -15,7 +15,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace platform {
+namespace dialogs {
 
 namespace {
 
@@ -44,7 +44,7 @@ MessageDialog::MessageDialog(const QString &text, QWidget *parent, const QString
 
     // The text may hold a student's name: "&" shows as written, and however long the text,
     // the box and its button stay on the screen; what does not fit is cut off.
-    auto *label = new Label(this);
+    auto *label = new widgets::Label(this);
     label->setWordWrap(true);
     label->setPrefixes(false);
     label->setCaption(text);
@@ -53,8 +53,9 @@ MessageDialog::MessageDialog(const QString &text, QWidget *parent, const QString
     const qreal maxWidth = area.width() / 2.0;
     const int maxHeight = std::max(0, area.height() - frameAllowance - 2 * boxMargin - boxMargin -
                                           ok->sizeHint().height());
-    const LabelLayout layout = layoutLabelText(label->caption(), label->font(), maxWidth,
-                                               {.wordWrap = true, .prefixes = false}, maxHeight);
+    const typeset::LabelLayout layout =
+        typeset::layoutLabelText(label->caption(), label->font(), maxWidth,
+                                 {.wordWrap = true, .prefixes = false}, maxHeight);
     label->setFixedSize(
         std::min(static_cast<int>(std::ceil(layout.extent.width())), static_cast<int>(maxWidth)),
         std::min(static_cast<int>(std::ceil(layout.extent.height())), maxHeight));
@@ -84,4 +85,4 @@ void MessageDialog::showEvent(QShowEvent *event)
     centreOnScreen(this);
 }
 
-} // namespace platform
+} // namespace dialogs

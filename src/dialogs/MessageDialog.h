@@ -5,7 +5,7 @@
 
 #include <QDialog>
 
-namespace platform {
+namespace dialogs {
 
 // The box behind showMessage(): the text drawn by the label rules, one "OK" button.
 // Moves a box to the middle of the free area of its screen.
@@ -23,4 +23,4 @@ protected:
     void showEvent(QShowEvent *event) override;
 };
 
-} // namespace platform
+} // namespace dialogs

@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-namespace platform {
+namespace io {
 
 Exception::Exception(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
 
@@ -136,4 +136,4 @@ QString errorBoxText(const QString &message)
     return message + u'.';
 }
 
-} // namespace platform
+} // namespace io

@@ -6,7 +6,7 @@
 #include <QString>
 #include <exception>
 
-namespace platform {
+namespace io {
 
 // An error that escapes an event handler and is reported in the error box.
 class Exception : public std::exception
@@ -77,4 +77,4 @@ QString windowsErrorWords(unsigned long err);
 // (or in any character up to and including '.').
 QString errorBoxText(const QString &message);
 
-} // namespace platform
+} // namespace io

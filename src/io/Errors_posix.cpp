@@ -8,7 +8,7 @@
 #include <locale.h>
 #include <string.h>
 
-namespace platform {
+namespace io {
 
 namespace {
 
@@ -45,4 +45,4 @@ QString windowsErrorWords(unsigned long)
     return QString();
 }
 
-} // namespace platform
+} // namespace io

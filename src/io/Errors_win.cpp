@@ -9,7 +9,7 @@
 
 #include <windows.h>
 
-namespace platform {
+namespace io {
 
 QString errnoWords(int err)
 {
@@ -39,4 +39,4 @@ QString windowsErrorWords(unsigned long err)
     return words;
 }
 
-} // namespace platform
+} // namespace io

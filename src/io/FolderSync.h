@@ -5,10 +5,10 @@
 
 #include <QString>
 
-namespace platform {
+namespace io {
 
 // Puts the folder's list of names on the disk, so that a file just renamed into it is
 // still there after a power cut. Best effort: where the system cannot, nothing happens.
 void syncFolder(const QString &folder);
 
-} // namespace platform
+} // namespace io

@@ -8,7 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace platform {
+namespace io {
 
 void syncFolder(const QString &folder)
 {
@@ -20,4 +20,4 @@ void syncFolder(const QString &folder)
     ::close(fd);
 }
 
-} // namespace platform
+} // namespace io

@@ -3,10 +3,10 @@
 
 #include "FolderSync.h"
 
-namespace platform {
+namespace io {
 
 // NTFS journals its folders' names; a rename done with MOVEFILE_WRITE_THROUGH is on the
 // disk when it returns.
 void syncFolder(const QString &) {}
 
-} // namespace platform
+} // namespace io

@@ -11,7 +11,7 @@
 #include <limits>
 #include <thread>
 
-namespace platform {
+namespace io {
 
 namespace {
 
@@ -365,4 +365,4 @@ std::optional<QString> appendJournalRecord(const QString &path, const JournalRec
     return file.close();
 }
 
-} // namespace platform
+} // namespace io

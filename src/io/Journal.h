@@ -13,7 +13,7 @@
 #include <chrono>
 #include <optional>
 
-namespace platform {
+namespace io {
 
 // How an attempt ended: by the last answer, because the time was up, or because the window
 // was closed in the middle of it.
@@ -111,4 +111,4 @@ private:
 appendJournalRecord(const QString &path, const JournalRecord &record,
                     std::chrono::milliseconds lockWait = journalLockWait);
 
-} // namespace platform
+} // namespace io

@@ -14,7 +14,7 @@
 
 #include <optional>
 
-namespace platform {
+namespace io {
 
 // The reasons a handle gives, worded alike on every system (in Journal.cpp): the system's
 // words for its error number, or the number where it has none; and a journal that is a
@@ -59,4 +59,4 @@ private:
     bool m_locked = false;
 };
 
-} // namespace platform
+} // namespace io

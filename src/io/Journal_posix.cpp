@@ -16,7 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace platform {
+namespace io {
 
 namespace {
 
@@ -166,4 +166,4 @@ std::optional<QString> JournalHandle::close()
     return std::nullopt;
 }
 
-} // namespace platform
+} // namespace io

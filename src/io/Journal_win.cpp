@@ -14,7 +14,7 @@
 
 #include <windows.h>
 
-namespace platform {
+namespace io {
 
 namespace {
 
@@ -161,4 +161,4 @@ std::optional<QString> JournalHandle::close()
     return std::nullopt;
 }
 
-} // namespace platform
+} // namespace io

@@ -3,7 +3,7 @@
 
 #include "OpenFolder.h"
 
-namespace platform {
+namespace io {
 
 OpenFolder::~OpenFolder()
 {
@@ -27,4 +27,4 @@ OpenFolder &OpenFolder::operator=(OpenFolder &&other) noexcept
     return *this;
 }
 
-} // namespace platform
+} // namespace io

@@ -9,7 +9,7 @@
 
 #include <optional>
 
-namespace platform {
+namespace io {
 
 // Why an entry of a folder was not read or written.
 enum class Refusal {
@@ -111,4 +111,4 @@ private:
     QString m_path;
 };
 
-} // namespace platform
+} // namespace io

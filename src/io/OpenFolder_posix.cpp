@@ -24,7 +24,7 @@
 #include <array>
 #include <vector>
 
-namespace platform {
+namespace io {
 
 namespace {
 
@@ -342,4 +342,4 @@ Sharing OpenFolder::sharing() const
     return sharing;
 }
 
-} // namespace platform
+} // namespace io

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace io {
 
 namespace {
 
@@ -358,4 +358,4 @@ Sharing OpenFolder::sharing() const
     return sharing;
 }
 
-} // namespace platform
+} // namespace io

@@ -8,7 +8,7 @@
 
 #include <optional>
 
-namespace platform {
+namespace io {
 
 // The operating system's own converter for Windows-1251: code page 1251 on Windows, the C
 // library's iconv elsewhere. Nothing when the system cannot convert (its converter is
@@ -18,4 +18,4 @@ namespace platform {
 std::optional<QString> systemFromWin1251(const QByteArray &bytes);
 std::optional<QByteArray> systemToWin1251(const QString &text);
 
-} // namespace platform
+} // namespace io

@@ -13,7 +13,7 @@
 #include <cstring>
 #include <iconv.h>
 
-namespace platform {
+namespace io {
 
 namespace {
 
@@ -162,4 +162,4 @@ std::optional<QByteArray> systemToWin1251(const QString &text)
     return bytes;
 }
 
-} // namespace platform
+} // namespace io

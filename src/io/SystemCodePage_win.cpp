@@ -9,7 +9,7 @@
 
 #include <windows.h>
 
-namespace platform {
+namespace io {
 
 namespace {
 
@@ -51,4 +51,4 @@ std::optional<QByteArray> systemToWin1251(const QString &text)
     return bytes;
 }
 
-} // namespace platform
+} // namespace io

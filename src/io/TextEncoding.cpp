@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-namespace platform {
+namespace io {
 
 void EncodingSniffer::feed(QByteArray &line)
 {
@@ -38,4 +38,4 @@ QString decodeText(const QByteArray &bytes, TextEncoding encoding)
     return encoding == TextEncoding::Utf8 ? QString::fromUtf8(bytes) : fromWin1251(bytes);
 }
 
-} // namespace platform
+} // namespace io

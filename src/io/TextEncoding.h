@@ -7,7 +7,7 @@
 #include <QByteArrayView>
 #include <QString>
 
-namespace platform {
+namespace io {
 
 // The encodings a text file of ours may be in: Windows-1251, as the program has always
 // read, and UTF-8, which every editor on Linux saves by default.
@@ -37,4 +37,4 @@ private:
 // Bytes of a file in `encoding`, as text for a widget.
 QString decodeText(const QByteArray &bytes, TextEncoding encoding);
 
-} // namespace platform
+} // namespace io

@@ -14,7 +14,7 @@
 #include <cstring>
 #include <limits>
 
-namespace platform {
+namespace io {
 
 // The line logic and the buffers; opening, replacing and the reads and writes themselves
 // are the operating system's, in TextFile_posix.cpp and TextFile_win.cpp.
@@ -248,4 +248,4 @@ void TextFile::writeOut(const char *data, qsizetype size)
         size -= static_cast<qsizetype>(n);
     }
 }
-} // namespace platform
+} // namespace io

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace platform {
+namespace io {
 
 // An 8-bit text file, read and written line by line with the bytes taken as they are.
 // Every operation checks for failure and raises EInOutError with a numeric code.
@@ -105,4 +105,4 @@ private:
     QStringList m_clashes; // hidden names refused as taken while writing
 };
 
-} // namespace platform
+} // namespace io

@@ -17,7 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace platform {
+namespace io {
 
 namespace {
 
@@ -323,4 +323,4 @@ qint64 TextFile::writeRaw(const char *data, qint64 size)
     return n;
 }
 
-} // namespace platform
+} // namespace io

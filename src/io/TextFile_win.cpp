@@ -20,7 +20,7 @@
 
 #include <windows.h>
 
-namespace platform {
+namespace io {
 
 // ioCodeForWindowsError() is written with the bare numbers, which Linux can test.
 static_assert(ERROR_FILE_NOT_FOUND == 2 && ERROR_PATH_NOT_FOUND == 3 &&
@@ -331,4 +331,4 @@ qint64 TextFile::writeRaw(const char *data, qint64 size)
     return put;
 }
 
-} // namespace platform
+} // namespace io

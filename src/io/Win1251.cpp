@@ -5,7 +5,7 @@
 
 #include "SystemCodePage.h"
 
-namespace platform {
+namespace io {
 
 // The system converts, on every platform: Qt's own converter for Windows-1251 is ICU's,
 // which a Qt for Windows lacks and which costs a start on Linux a MiB of tables.
@@ -27,4 +27,4 @@ bool win1251Available()
     return fromWin1251(bytes) == letters && toWin1251(letters) == bytes;
 }
 
-} // namespace platform
+} // namespace io

@@ -6,7 +6,7 @@
 #include <QByteArray>
 #include <QString>
 
-namespace platform {
+namespace io {
 
 // Files hold Windows-1251 bytes; they are decoded only where text meets a widget.
 QString fromWin1251(const QByteArray &bytes);
@@ -18,4 +18,4 @@ QByteArray toWin1251(const QString &text);
 // than show empty questions.
 bool win1251Available();
 
-} // namespace platform
+} // namespace io

@@ -161,22 +161,22 @@ void showBox(QMessageBox::Icon icon, const QString &title, const QString &text)
     box.exec();
 }
 
-QString writeWords(const platform::EntryWrite &written)
+QString writeWords(const io::EntryWrite &written)
 {
     switch (written.refusal) {
-    case platform::Refusal::None:
+    case io::Refusal::None:
         break;
-    case platform::Refusal::Link:
+    case io::Refusal::Link:
         return QStringLiteral("на этом месте ссылка: через неё отчёт не пишется");
-    case platform::Refusal::NotRegular:
+    case io::Refusal::NotRegular:
         return QStringLiteral("на этом месте папка или не обычный файл");
-    case platform::Refusal::NotOurs:
+    case io::Refusal::NotOurs:
         return QStringLiteral("на этом месте файл другого пользователя: он не заменяется");
-    case platform::Refusal::Missing:
+    case io::Refusal::Missing:
         return QStringLiteral("неверное имя файла");
-    case platform::Refusal::TooLarge:
-    case platform::Refusal::System:
-        return platform::systemErrorWords(written.systemError);
+    case io::Refusal::TooLarge:
+    case io::Refusal::System:
+        return io::systemErrorWords(written.systemError);
     }
     return QString();
 }
@@ -190,11 +190,11 @@ struct Output
 
 // Writes `bytes` as `name` in `folder`, whole or not at all, for its owner alone; a link or
 // another user's file standing there is never written through or replaced.
-Output writeFile(const platform::OpenFolder &folder, const QString &name, const QByteArray &bytes)
+Output writeFile(const io::OpenFolder &folder, const QString &name, const QByteArray &bytes)
 {
     Output output{QDir(folder.path()).filePath(name), QString()};
-    const platform::EntryWrite written = folder.write(name, bytes);
-    if (written.refusal != platform::Refusal::None)
+    const io::EntryWrite written = folder.write(name, bytes);
+    if (written.refusal != io::Refusal::None)
         output.error = writeWords(written);
     return output;
 }
@@ -202,9 +202,9 @@ Output writeFile(const platform::OpenFolder &folder, const QString &name, const 
 Output writeFile(const QString &path, const QByteArray &bytes)
 {
     const QFileInfo info(path);
-    platform::OpenFolder folder;
+    io::OpenFolder folder;
     if (const long long err = folder.open(info.absolutePath()))
-        return {path, writeWords({platform::Refusal::System, err})};
+        return {path, writeWords({io::Refusal::System, err})};
     Output output = writeFile(folder, info.fileName(), bytes);
     output.path = path;
     return output;
@@ -235,7 +235,7 @@ Made make(const Report &report, bool html, bool xlsx)
 // teacher's documents, into a folder named for the results folder.
 struct Place
 {
-    platform::OpenFolder folder;
+    io::OpenFolder folder;
     QString why; // why it is not the results folder, for the teacher; empty when it is
 };
 
@@ -252,15 +252,15 @@ std::optional<Place> documentsPlace(const QString &results, QString &error)
         error = QStringLiteral("папки документов нет");
         return std::nullopt;
     }
-    platform::OpenFolder base;
+    io::OpenFolder base;
     if (const long long err = base.open(documents)) {
-        error = documents + QStringLiteral(": ") + writeWords({platform::Refusal::System, err});
+        error = documents + QStringLiteral(": ") + writeWords({io::Refusal::System, err});
         return std::nullopt;
     }
     Place place;
     const QString name = documentsFolderName(results);
-    const platform::EntryWrite opened = base.openSubfolder(name, place.folder);
-    if (opened.refusal != platform::Refusal::None) {
+    const io::EntryWrite opened = base.openSubfolder(name, place.folder);
+    if (opened.refusal != io::Refusal::None) {
         error = QDir(documents).filePath(name) + QStringLiteral(": ") + writeWords(opened);
         return std::nullopt;
     }
@@ -285,7 +285,7 @@ Written writeDefault(const QString &firstInput, const Made &made)
 {
     Written written;
     const QString results = resultsFolderOf(firstInput);
-    const auto writeBoth = [&](const platform::OpenFolder &folder) {
+    const auto writeBoth = [&](const io::OpenFolder &folder) {
         written.html = writeFile(folder, htmlName, made.html);
         written.xlsx = made.xlsxError.isEmpty()
                            ? writeFile(folder, xlsxName, made.xlsx)
@@ -293,12 +293,12 @@ Written writeDefault(const QString &firstInput, const Made &made)
         return written.html.error.isEmpty() &&
                (written.xlsx.error.isEmpty() || !made.xlsxError.isEmpty());
     };
-    platform::OpenFolder folder;
+    io::OpenFolder folder;
     QString why;
     if (const long long err = folder.open(results)) {
         why = QStringLiteral("папка результатов не открылась");
         Q_UNUSED(err);
-    } else if (const platform::Sharing sharing = folder.sharing(); sharing.shared()) {
+    } else if (const io::Sharing sharing = folder.sharing(); sharing.shared()) {
         why = sharing.network ? QStringLiteral("папка результатов на сетевом диске")
                               : QStringLiteral("в папку результатов пишут и другие пользователи");
     } else if (writeBoth(folder)) {
@@ -396,7 +396,7 @@ int runCommandLine(const QStringList &arguments, std::FILE *out, std::FILE *err)
         print(err, usageLine() + u'\n');
         return BadCommandLine;
     }
-    if (!platform::win1251Available()) {
+    if (!io::win1251Available()) {
         print(err, QStringLiteral("kurstest-report: %1\n").arg(noConverterText()));
         return NotWritten;
     }
@@ -470,7 +470,7 @@ std::optional<WindowedStart> windowedStart(const QStringList &arguments)
 int runWithWindows(const WindowedStart &start, const std::function<bool(const QUrl &)> &open)
 {
     const QString title = QStringLiteral("Отчёт kurstest");
-    if (!platform::win1251Available()) {
+    if (!io::win1251Available()) {
         showBox(QMessageBox::Critical, title, noConverterText());
         return NotWritten;
     }

@@ -40,27 +40,27 @@ constexpr int maxBankFiles = 16;
 // students fill with empty files to exhaust the memory would hold.
 constexpr std::size_t maxRecordFiles = 1'000'000;
 
-QString refusalWords(platform::Refusal refusal, long long systemError, qint64 limit)
+QString refusalWords(io::Refusal refusal, long long systemError, qint64 limit)
 {
     switch (refusal) {
-    case platform::Refusal::None:
+    case io::Refusal::None:
         break;
-    case platform::Refusal::Missing:
+    case io::Refusal::Missing:
         return QStringLiteral("нет такого файла или папки");
-    case platform::Refusal::Link:
+    case io::Refusal::Link:
         return QStringLiteral("ссылка, а не файл: не прочитана");
-    case platform::Refusal::NotRegular:
+    case io::Refusal::NotRegular:
         return QStringLiteral("не обычный файл (папка, канал или устройство): не прочитан");
-    case platform::Refusal::TooLarge:
+    case io::Refusal::TooLarge:
         return limit >= 1024 * 1024
                    ? QStringLiteral("файл больше %1 МиБ").arg(limit / (1024 * 1024))
                    : QStringLiteral("файл больше %1 байт").arg(limit);
-    case platform::Refusal::NotOurs:
+    case io::Refusal::NotOurs:
         return QStringLiteral("файл другого пользователя");
-    case platform::Refusal::System:
-        if (platform::isAccessDenied(systemError))
+    case io::Refusal::System:
+        if (io::isAccessDenied(systemError))
             return QStringLiteral("нет права на чтение");
-        return platform::systemErrorWords(systemError);
+        return io::systemErrorWords(systemError);
     }
     return QString();
 }
@@ -94,16 +94,16 @@ std::optional<results::End> endNamed(const QString &word)
 QByteArrayView withoutMark(const QByteArray &bytes)
 {
     QByteArrayView view(bytes);
-    if (view.startsWith(platform::utf8ByteOrderMark))
-        view = view.sliced(platform::utf8ByteOrderMark.size());
+    if (view.startsWith(io::utf8ByteOrderMark))
+        view = view.sliced(io::utf8ByteOrderMark.size());
     return view;
 }
 
 QList<QByteArray> journalRow(QByteArrayView content, qsizetype &pos, bool &overLimit)
 {
     bool ended = false;
-    return platform::readCsvRow(content, pos, ended, bounds::maxJournalFields,
-                                bounds::maxJournalFieldBytes, overLimit);
+    return io::readCsvRow(content, pos, ended, bounds::maxJournalFields,
+                          bounds::maxJournalFieldBytes, overLimit);
 }
 
 std::optional<QStringList> journalColumnsOf(QByteArrayView content)
@@ -215,8 +215,8 @@ QByteArray answersKey(const results::Record &record)
 
 struct Job
 {
-    std::shared_ptr<const platform::OpenFolder> folder;
-    platform::FolderEntry entry;
+    std::shared_ptr<const io::OpenFolder> folder;
+    io::FolderEntry entry;
     QString shown; // as the report names it
 };
 
@@ -286,8 +286,8 @@ private:
 
 Loaded loadRecord(const Job &job, const QDateTime &now, SharedTexts &texts)
 {
-    const platform::EntryRead read = job.folder->read(job.entry, results::maxRecordBytes);
-    if (read.refusal != platform::Refusal::None)
+    const io::EntryRead read = job.folder->read(job.entry, results::maxRecordBytes);
+    if (read.refusal != io::Refusal::None)
         return {std::nullopt,
                 refusalWords(read.refusal, read.systemError, results::maxRecordBytes)};
     results::Parsed parsed = results::parseRecord(read.bytes);
@@ -404,27 +404,25 @@ void Reader::input(const QString &path)
 
 void Reader::folder(const QString &path)
 {
-    auto opened = std::make_shared<platform::OpenFolder>();
+    auto opened = std::make_shared<io::OpenFolder>();
     if (const long long err = opened->open(path)) {
         skip(path, QStringLiteral("папку нельзя прочитать: ") +
-                       refusalWords(platform::Refusal::System, err, 0));
+                       refusalWords(io::Refusal::System, err, 0));
         return;
     }
     long long err = 0;
-    std::optional<QList<platform::FolderEntry>> entries = opened->entries(err);
+    std::optional<QList<io::FolderEntry>> entries = opened->entries(err);
     if (!entries) {
         skip(path, QStringLiteral("папку нельзя прочитать: ") +
-                       refusalWords(platform::Refusal::System, err, 0));
+                       refusalWords(io::Refusal::System, err, 0));
         return;
     }
     std::sort(entries->begin(), entries->end(),
-              [](const platform::FolderEntry &a, const platform::FolderEntry &b) {
-                  return a.name < b.name;
-              });
+              [](const io::FolderEntry &a, const io::FolderEntry &b) { return a.name < b.name; });
     const QDir dir(path);
     // Hidden files are copies still being delivered; anything that is neither a record nor
     // a journal (the report itself, banks) belongs there too and is passed over.
-    for (const platform::FolderEntry &entry : std::as_const(*entries)) {
+    for (const io::FolderEntry &entry : std::as_const(*entries)) {
         const QString &name = entry.name;
         if (name.startsWith(u'.'))
             continue;
@@ -436,8 +434,8 @@ void Reader::folder(const QString &path)
             }
             m_recordJobs.push_back({opened, entry, dir.filePath(name)});
         } else if (hasSuffix(name, QLatin1String(".csv"))) {
-            const platform::EntryRead read = opened->read(entry, maxJournalBytes);
-            if (read.refusal != platform::Refusal::None)
+            const io::EntryRead read = opened->read(entry, maxJournalBytes);
+            if (read.refusal != io::Refusal::None)
                 skip(dir.filePath(name),
                      refusalWords(read.refusal, read.systemError, maxJournalBytes));
             else if (journalColumnsOf(withoutMark(read.bytes)))
@@ -449,9 +447,9 @@ void Reader::folder(const QString &path)
 void Reader::file(const QString &path)
 {
     const QFileInfo info(path);
-    auto opened = std::make_shared<platform::OpenFolder>();
+    auto opened = std::make_shared<io::OpenFolder>();
     if (const long long err = opened->open(info.absolutePath())) {
-        skip(path, refusalWords(platform::Refusal::System, err, 0));
+        skip(path, refusalWords(io::Refusal::System, err, 0));
         return;
     }
     if (hasSuffix(info.fileName(), QLatin1String(".json"))) {
@@ -459,8 +457,8 @@ void Reader::file(const QString &path)
             {opened, {info.fileName(), QFile::encodeName(info.fileName())}, path});
         return;
     }
-    const platform::EntryRead read = opened->read(info.fileName(), maxJournalBytes);
-    if (read.refusal != platform::Refusal::None)
+    const io::EntryRead read = opened->read(info.fileName(), maxJournalBytes);
+    if (read.refusal != io::Refusal::None)
         skip(path, refusalWords(read.refusal, read.systemError, maxJournalBytes));
     else if (journalColumnsOf(withoutMark(read.bytes)))
         m_journals.emplace_back(path, read.bytes);
@@ -544,31 +542,31 @@ BankTexts Reader::findBanks()
     }
     const QTemporaryDir copies;
     for (const QString &place : std::as_const(places)) {
-        platform::OpenFolder folder;
+        io::OpenFolder folder;
         long long err = 0;
-        std::optional<QList<platform::FolderEntry>> entries;
+        std::optional<QList<io::FolderEntry>> entries;
         if (folder.open(place) == 0)
             entries = folder.entries(err);
         if (!entries)
             continue;
-        QList<platform::FolderEntry> banks;
-        for (const platform::FolderEntry &entry : std::as_const(*entries))
+        QList<io::FolderEntry> banks;
+        for (const io::FolderEntry &entry : std::as_const(*entries))
             if (hasSuffix(entry.name, QLatin1String(".bse")) && !entry.name.startsWith(u'.'))
                 banks.append(entry);
         // The class's own banks first, then the copies beside them, as many as are worth it.
         std::sort(banks.begin(), banks.end(),
-                  [](const platform::FolderEntry &a, const platform::FolderEntry &b) {
+                  [](const io::FolderEntry &a, const io::FolderEntry &b) {
                       const int ca = courseOfBankFile(a.name), cb = courseOfBankFile(b.name);
                       if ((ca != 0) != (cb != 0))
                           return ca != 0;
                       return a.name < b.name;
                   });
-        for (const platform::FolderEntry &entry : banks.mid(0, maxBankFiles)) {
+        for (const io::FolderEntry &entry : banks.mid(0, maxBankFiles)) {
             const QString &name = entry.name;
             // Only a regular file, no link, is looked at; its sum pins what is shown to the
             // very bank the records name.
-            const platform::EntryRead read = folder.read(entry, bank::MaxBankBytes);
-            if (read.refusal != platform::Refusal::None)
+            const io::EntryRead read = folder.read(entry, bank::MaxBankBytes);
+            if (read.refusal != io::Refusal::None)
                 continue;
             const QString sha256 = QString::fromLatin1(
                 QCryptographicHash::hash(read.bytes, QCryptographicHash::Sha256).toHex());
@@ -602,7 +600,7 @@ BankTexts Reader::findBanks()
                 continue;
             QStringList lines;
             for (int i = 1; i <= bank->QuestionCount; ++i)
-                lines.append(platform::decodeText(bank->Questions[i].Line1, bank->Encoding));
+                lines.append(io::decodeText(bank->Questions[i].Line1, bank->Encoding));
             found.insert(sha256, lines);
         }
     }

@@ -12,13 +12,13 @@
 
 namespace results {
 
-platform::JournalRecord journalRecordOf(const Record &record)
+io::JournalRecord journalRecordOf(const Record &record)
 {
-    platform::AttemptEnd ended = platform::AttemptEnd::Answers;
+    io::AttemptEnd ended = io::AttemptEnd::Answers;
     if (record.end == End::Time)
-        ended = platform::AttemptEnd::Time;
+        ended = io::AttemptEnd::Time;
     else if (record.end == End::Closed)
-        ended = platform::AttemptEnd::Closed;
+        ended = io::AttemptEnd::Closed;
     return {
         .time = record.ended,
         .name = record.name,
@@ -34,17 +34,17 @@ platform::JournalRecord journalRecordOf(const Record &record)
 
 std::optional<QString> deliverToFolder(const Parcel &parcel)
 {
-    platform::TextFile file;
+    io::TextFile file;
     try {
         file.assign(QDir(parcel.folder).filePath(parcel.fileName));
         file.rewrite();
         file.write(toJson(parcel.record));
         file.close();
-    } catch (const platform::Exception &error) {
+    } catch (const io::Exception &error) {
         file.abandon();
         return error.message();
     }
-    platform::syncFolder(parcel.folder);
+    io::syncFolder(parcel.folder);
     return std::nullopt;
 }
 
@@ -80,7 +80,7 @@ Round deliverWaiting(const Outbox &outbox, std::chrono::milliseconds journalLock
             }
         }
         if (!parcel.journal.isEmpty()) {
-            if (const auto problem = platform::appendJournalRecord(
+            if (const auto problem = io::appendJournalRecord(
                     parcel.journal, journalRecordOf(parcel.record), journalLockWait)) {
                 round.problems.append(QStringLiteral("%1: %2").arg(
                     QDir::toNativeSeparators(parcel.journal), *problem));

@@ -15,7 +15,7 @@
 namespace results {
 
 // The journal's line for a record.
-platform::JournalRecord journalRecordOf(const Record &record);
+io::JournalRecord journalRecordOf(const Record &record);
 
 // Writes the record into its results folder under the parcel's file name: the name appears
 // only once the whole record is on the disk, and a second delivery of the same record

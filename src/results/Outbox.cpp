@@ -124,25 +124,25 @@ std::optional<QString> Outbox::keep(const Parcel &parcel) const
 {
     if (!QDir().mkpath(m_folder))
         return QStringLiteral("cannot make the folder %1").arg(QDir::toNativeSeparators(m_folder));
-    platform::TextFile file;
+    io::TextFile file;
     try {
         file.assign(pathOf(parcel));
         file.rewrite();
         file.write(toBytes(parcel));
         file.close();
-    } catch (const platform::Exception &error) {
+    } catch (const io::Exception &error) {
         file.abandon();
         return error.message();
     }
     // The new name is on the disk too, not only the file's contents.
-    platform::syncFolder(m_folder);
+    io::syncFolder(m_folder);
     return std::nullopt;
 }
 
 void Outbox::remove(const Parcel &parcel) const
 {
     QFile::remove(pathOf(parcel));
-    platform::syncFolder(m_folder);
+    io::syncFolder(m_folder);
 }
 
 QList<Parcel> Outbox::pending(QStringList *unreadable) const

@@ -52,7 +52,7 @@ bool isLowerHex(const QString &text, qsizetype digits)
 std::optional<QDateTime> readTime(const QString &text)
 {
     const QDateTime time = QDateTime::fromString(text, Qt::ISODate);
-    if (!time.isValid() || platform::journalTime(time) != text)
+    if (!time.isValid() || io::journalTime(time) != text)
         return std::nullopt;
     return time;
 }
@@ -258,8 +258,8 @@ QByteArray toJson(const Record &record)
         {QStringLiteral("id"), record.id},
         {QStringLiteral("name"), record.name},
         {QStringLiteral("course"), record.course},
-        {QStringLiteral("started"), platform::journalTime(record.started)},
-        {QStringLiteral("ended"), platform::journalTime(record.ended)},
+        {QStringLiteral("started"), io::journalTime(record.started)},
+        {QStringLiteral("ended"), io::journalTime(record.ended)},
         {QStringLiteral("end"), end},
         {QStringLiteral("points"), record.points},
         {QStringLiteral("grade"), record.grade},

@@ -5,7 +5,7 @@
 
 #include <QTime>
 
-namespace platform {
+namespace sys {
 
 namespace {
 
@@ -47,4 +47,4 @@ void setDateTimeSource(std::function<QDateTime()> source)
     dateTimeSource() = std::move(source);
 }
 
-} // namespace platform
+} // namespace sys

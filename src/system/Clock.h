@@ -8,7 +8,7 @@
 
 #include <functional>
 
-namespace platform {
+namespace sys {
 
 // The seconds field (0..59) of the local time of day: the countdown counts a tick only
 // when it falls in a new wall-clock second. Tests put their own clock in place.
@@ -20,4 +20,4 @@ void setSecondSource(std::function<quint16()> source); // empty restores the rea
 QDateTime currentDateTime();
 void setDateTimeSource(std::function<QDateTime()> source); // empty restores the real clock
 
-} // namespace platform
+} // namespace sys

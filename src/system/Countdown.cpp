@@ -3,7 +3,7 @@
 
 #include "Countdown.h"
 
-namespace platform {
+namespace sys {
 
 bool Countdown::tick(quint16 second)
 {
@@ -27,4 +27,4 @@ QString Countdown::caption() const
         .arg(SecondsLeft, 2, 10, QLatin1Char('0'));
 }
 
-} // namespace platform
+} // namespace sys

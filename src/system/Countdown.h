@@ -6,7 +6,7 @@
 #include <QString>
 #include <QtGlobal>
 
-namespace platform {
+namespace sys {
 
 // Minutes and seconds left, counted down by a one-second timer whose ticks may come late,
 // early or twice in one second: a tick counts only when it falls in a new wall-clock second,
@@ -26,4 +26,4 @@ public:
     QString caption() const;
 };
 
-} // namespace platform
+} // namespace sys

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <random>
 
-namespace platform {
+namespace sys {
 
 namespace {
 
@@ -45,4 +45,4 @@ void setSeedSource(std::function<quint64()> source)
     seedSource() = std::move(source);
 }
 
-} // namespace platform
+} // namespace sys

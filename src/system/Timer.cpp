@@ -7,7 +7,7 @@
 
 #include <QTimerEvent>
 
-namespace platform {
+namespace sys {
 
 Timer::Timer(int intervalMs, QObject *parent) : QObject(parent), m_interval(intervalMs) {}
 
@@ -31,7 +31,7 @@ void Timer::setEnabled(bool on)
     // Precise, so that each tick lands in its own wall-clock second.
     m_id = startTimer(m_interval, Qt::PreciseTimer);
     if (m_id == 0)
-        throw Exception(QStringLiteral("Not enough timers available"));
+        throw io::Exception(QStringLiteral("Not enough timers available"));
 }
 
 void Timer::timerEvent(QTimerEvent *event)
@@ -42,4 +42,4 @@ void Timer::timerEvent(QTimerEvent *event)
         QObject::timerEvent(event);
 }
 
-} // namespace platform
+} // namespace sys

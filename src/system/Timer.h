@@ -5,7 +5,7 @@
 
 #include <QObject>
 
-namespace platform {
+namespace sys {
 
 // A repeating timer switched on and off as a whole. Switching it on while it is on
 // changes nothing and does not restart its period.
@@ -34,4 +34,4 @@ private:
     bool m_enabled = false;
 };
 
-} // namespace platform
+} // namespace sys

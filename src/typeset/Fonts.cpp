@@ -5,7 +5,7 @@
 
 #include "SystemFonts.h"
 
-namespace platform {
+namespace typeset {
 
 QFont fontAtPixelHeight(const QStringList &families, int pixelHeight)
 {
@@ -23,4 +23,4 @@ QFont msSansSerif(int pixelHeight)
     return fontAtPixelHeight(msSansSerifFamilies(), pixelHeight);
 }
 
-} // namespace platform
+} // namespace typeset

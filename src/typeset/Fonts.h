@@ -6,7 +6,7 @@
 #include <QFont>
 #include <QStringList>
 
-namespace platform {
+namespace typeset {
 
 // A typeface of the window at a given character height in pixels, drawn with the first of
 // `families` that is installed.
@@ -16,4 +16,4 @@ QFont fontAtPixelHeight(const QStringList &families, int pixelHeight);
 // Sans (on Windows with Microsoft Sans Serif).
 QFont msSansSerif(int pixelHeight);
 
-} // namespace platform
+} // namespace typeset

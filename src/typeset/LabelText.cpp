@@ -11,7 +11,7 @@
 #include <cmath>
 #include <limits>
 
-namespace platform {
+namespace typeset {
 
 namespace {
 
@@ -228,4 +228,4 @@ QString labelDisplayText(const QString &caption, bool prefixes)
     return Shown(caption, prefixes).text();
 }
 
-} // namespace platform
+} // namespace typeset

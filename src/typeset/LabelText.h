@@ -14,7 +14,7 @@
 class QPainter;
 class QColor;
 
-namespace platform {
+namespace typeset {
 
 // How a label draws its caption:
 // - CR, LF or CR LF ends a line;
@@ -55,4 +55,4 @@ void paintLabelText(QPainter &painter, const LabelLayout &layout, const QFont &f
 // The caption as a reader sees it: prefixes resolved, "&&" as "&".
 QString labelDisplayText(const QString &caption, bool prefixes = true);
 
-} // namespace platform
+} // namespace typeset

@@ -7,7 +7,7 @@
 
 // Where and in what size of type the window shows a question block. kurstest-check judges
 // whether a block fits by the same figures.
-namespace QuestionBand {
+namespace typeset::QuestionBand {
 inline constexpr QRect Geometry{0, 40, 689, 233};
 inline constexpr int FontPixels = 16;
-} // namespace QuestionBand
+} // namespace typeset::QuestionBand

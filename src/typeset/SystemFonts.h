@@ -5,7 +5,7 @@
 
 #include <QStringList>
 
-namespace platform {
+namespace typeset {
 
 // The families that draw "MS Sans Serif" on this system, the first one that is installed
 // winning.
@@ -14,4 +14,4 @@ QStringList msSansSerifFamilies();
 // The installed families that draw "Comic Sans MS" before the bundled Comic Relief, if any.
 QStringList comicSansMsFamilies();
 
-} // namespace platform
+} // namespace typeset

@@ -3,7 +3,7 @@
 
 #include "SystemFonts.h"
 
-namespace platform {
+namespace typeset {
 
 // Debian's fonts-liberation, which the package depends on.
 QStringList msSansSerifFamilies()
@@ -17,4 +17,4 @@ QStringList comicSansMsFamilies()
     return {};
 }
 
-} // namespace platform
+} // namespace typeset

@@ -3,7 +3,7 @@
 
 #include "SystemFonts.h"
 
-namespace platform {
+namespace typeset {
 
 // Windows has had the outline version of MS Sans Serif since Windows 2000; Wine has not, but
 // finds Liberation Sans among the fonts of the Linux it runs on.
@@ -18,4 +18,4 @@ QStringList comicSansMsFamilies()
     return {QStringLiteral("Comic Sans MS")};
 }
 
-} // namespace platform
+} // namespace typeset

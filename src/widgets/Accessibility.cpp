@@ -11,7 +11,7 @@
 #include <QMetaClassInfo>
 #include <QSet>
 
-namespace platform {
+namespace widgets {
 
 namespace {
 
@@ -93,4 +93,4 @@ void registerMainWindow(QWidget *window)
                      [](QObject *gone) { mainWindows().remove(gone); });
 }
 
-} // namespace platform
+} // namespace widgets

@@ -5,7 +5,7 @@
 
 class QWidget;
 
-namespace platform {
+namespace widgets {
 
 // Lets assistive technology read our own drawn controls: labels speak the text they draw,
 // panels are panes, and a window class that declares
@@ -20,4 +20,4 @@ inline constexpr char alertRole[] = "alert";
 // every second. The name itself stays readable on request.
 void registerMainWindow(QWidget *window);
 
-} // namespace platform
+} // namespace widgets

@@ -5,7 +5,7 @@
 
 #include <QStringList>
 
-namespace platform {
+namespace widgets {
 
 Announcer::Announcer(QWidget *window) : QWidget(window)
 {
@@ -43,4 +43,4 @@ QString spokenLines(const QString &text)
     return lines.join(u'\n');
 }
 
-} // namespace platform
+} // namespace widgets

@@ -5,7 +5,7 @@
 
 #include <QWidget>
 
-namespace platform {
+namespace widgets {
 
 // Tells screen readers a text at once without moving the focus: an object with the
 // notification role that is shown anew for each text, which a screen reader speaks as it
@@ -27,4 +27,4 @@ private:
 // between lines ("оценка 2" and "34-40 баллов" do not run into "два тридцать четыре").
 QString spokenLines(const QString &text);
 
-} // namespace platform
+} // namespace widgets

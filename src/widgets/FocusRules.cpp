@@ -11,7 +11,7 @@
 
 #include <algorithm>
 
-namespace platform {
+namespace widgets {
 
 FocusRules::FocusRules(QWidget *window, QList<QWidget *> controls)
     : QObject(window), m_window(window), m_controls(std::move(controls))
@@ -125,4 +125,4 @@ bool FocusRules::eventFilter(QObject *watched, QEvent *event)
     }
 }
 
-} // namespace platform
+} // namespace widgets

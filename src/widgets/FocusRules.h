@@ -8,7 +8,7 @@
 
 class QWidget;
 
-namespace platform {
+namespace widgets {
 
 // How the keyboard moves through a window's controls:
 // - Tab and Shift+Tab visit the visible tab stops in tab order, depth first: entry fields
@@ -47,4 +47,4 @@ private:
     QList<QWidget *> m_controls;
 };
 
-} // namespace platform
+} // namespace widgets

@@ -12,7 +12,7 @@
 
 #include <algorithm>
 
-namespace platform {
+namespace widgets {
 
 namespace {
 
@@ -161,4 +161,4 @@ bool HeldKeys::eventFilter(QObject *watched, QEvent *event)
     return repeated && !repeatAllowed(QApplication::focusWidget(), key);
 }
 
-} // namespace platform
+} // namespace widgets

@@ -10,7 +10,7 @@
 
 #include <deque>
 
-namespace platform {
+namespace widgets {
 
 struct NativeKey;
 
@@ -65,4 +65,4 @@ private:
     QHash<quint64, quint64> m_pressedAt;  // time of each key's last press
 };
 
-} // namespace platform
+} // namespace widgets

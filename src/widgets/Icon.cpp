@@ -12,7 +12,7 @@
 
 #include <array>
 
-namespace platform {
+namespace widgets {
 
 namespace {
 
@@ -108,4 +108,4 @@ QIcon applicationIcon()
     return QIcon(new ResourceIconEngine);
 }
 
-} // namespace platform
+} // namespace widgets

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <jpeglib.h>
 
-namespace platform {
+namespace widgets {
 
 namespace {
 
@@ -76,8 +76,8 @@ QImage decodeJpeg(const QByteArray &data)
     QImage image;
     char failure[JMSG_LENGTH_MAX] = "";
     if (!decodeInto(data, &image, failure))
-        throw Exception(QString::fromLocal8Bit(failure));
+        throw io::Exception(QString::fromLocal8Bit(failure));
     return image;
 }
 
-} // namespace platform
+} // namespace widgets

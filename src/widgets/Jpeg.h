@@ -6,11 +6,11 @@
 #include <QByteArray>
 #include <QImage>
 
-namespace platform {
+namespace widgets {
 
 // Decodes a JPEG image at full scale with libjpeg: a greyscale JPEG into an 8-bit grey
-// image, any other into a 24-bit one. Raises platform::Exception with libjpeg's own words
+// image, any other into a 24-bit one. Raises io::Exception with libjpeg's own words
 // when the data is not a readable JPEG.
 QImage decodeJpeg(const QByteArray &data);
 
-} // namespace platform
+} // namespace widgets

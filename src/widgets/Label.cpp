@@ -10,7 +10,7 @@
 
 #include <QPainter>
 
-namespace platform {
+namespace widgets {
 
 Label::Label(QWidget *parent) : QWidget(parent), m_background(clBtnFace())
 {
@@ -73,7 +73,7 @@ QString Label::spokenText() const
 
 QString Label::displayText() const
 {
-    return labelDisplayText(m_caption, m_options.prefixes);
+    return typeset::labelDisplayText(m_caption, m_options.prefixes);
 }
 
 void Label::paintEvent(QPaintEvent *)
@@ -81,8 +81,9 @@ void Label::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.fillRect(rect(), m_background);
     painter.setClipRect(rect());
-    const LabelLayout layout = layoutLabelText(m_caption, font(), width(), m_options, height());
-    paintLabelText(painter, layout, font(), m_text.isValid() ? m_text : clWindowText());
+    const typeset::LabelLayout layout =
+        typeset::layoutLabelText(m_caption, font(), width(), m_options, height());
+    typeset::paintLabelText(painter, layout, font(), m_text.isValid() ? m_text : clWindowText());
 }
 
-} // namespace platform
+} // namespace widgets

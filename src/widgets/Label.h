@@ -7,7 +7,7 @@
 
 #include <QWidget>
 
-namespace platform {
+namespace widgets {
 
 // A fixed-size, opaque text label drawn by the rules in LabelText.h. Like a native text
 // control, its caption ends at the first NUL character.
@@ -42,10 +42,10 @@ protected:
 
 private:
     QString m_caption;
-    LabelOptions m_options;
+    typeset::LabelOptions m_options;
     QColor m_background;
     QColor m_text;
     QString m_spoken;
 };
 
-} // namespace platform
+} // namespace widgets

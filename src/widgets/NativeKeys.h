@@ -8,7 +8,7 @@
 
 #include <optional>
 
-namespace platform {
+namespace widgets {
 
 // A key going down or up as the window system reported it to the program, before Qt hands
 // it to a window, or drops it because a box blocks that window.
@@ -23,4 +23,4 @@ struct NativeKey
 // The key event in a native event of the given type, or nothing when it is not one.
 std::optional<NativeKey> readNativeKey(const QByteArray &eventType, const void *message);
 
-} // namespace platform
+} // namespace widgets

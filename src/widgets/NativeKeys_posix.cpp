@@ -7,7 +7,7 @@
 
 #include <xcb/xcb.h>
 
-namespace platform {
+namespace widgets {
 
 std::optional<NativeKey> readNativeKey(const QByteArray &eventType, const void *message)
 {
@@ -27,4 +27,4 @@ std::optional<NativeKey> readNativeKey(const QByteArray &eventType, const void *
                      .markedRepeat = false};
 }
 
-} // namespace platform
+} // namespace widgets

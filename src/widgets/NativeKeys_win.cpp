@@ -7,7 +7,7 @@
 
 #include <windows.h>
 
-namespace platform {
+namespace widgets {
 
 std::optional<NativeKey> readNativeKey(const QByteArray &eventType, const void *message)
 {
@@ -26,4 +26,4 @@ std::optional<NativeKey> readNativeKey(const QByteArray &eventType, const void *
                      .markedRepeat = press && (flags & (quint64(1) << 30)) != 0};
 }
 
-} // namespace platform
+} // namespace widgets

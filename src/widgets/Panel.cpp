@@ -7,7 +7,7 @@
 
 #include <QPainter>
 
-namespace platform {
+namespace widgets {
 
 Panel::Panel(QWidget *parent) : QWidget(parent)
 {
@@ -26,4 +26,4 @@ void Panel::paintEvent(QPaintEvent *)
     painter.fillRect(QRect(r.right(), r.top(), 1, r.height()), clBtnShadow());
 }
 
-} // namespace platform
+} // namespace widgets

@@ -5,7 +5,7 @@
 
 #include <QWidget>
 
-namespace platform {
+namespace widgets {
 
 // A plain container with a one-pixel raised edge, filled with the button face colour.
 class Panel final : public QWidget
@@ -18,4 +18,4 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 };
 
-} // namespace platform
+} // namespace widgets

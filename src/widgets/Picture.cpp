@@ -14,7 +14,7 @@
 
 #include <algorithm>
 
-namespace platform {
+namespace widgets {
 
 namespace {
 
@@ -39,7 +39,7 @@ const QImage &cachedPicture(const QString &resourcePath)
         if (!data.isEmpty()) {
             try {
                 image = decoder() ? decoder()(data) : decodeJpeg(data);
-            } catch (const Exception &) {
+            } catch (const io::Exception &) {
             }
         }
         it = cache.insert(resourcePath, image);
@@ -82,4 +82,4 @@ void Picture::paintEvent(QPaintEvent *event)
     }
 }
 
-} // namespace platform
+} // namespace widgets

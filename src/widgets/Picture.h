@@ -9,7 +9,7 @@
 
 #include <functional>
 
-namespace platform {
+namespace widgets {
 
 // Shows a JPEG picture at its natural size from the top-left corner, clipped to the
 // widget. The picture is decoded the first time it is drawn and kept for the whole run.
@@ -30,4 +30,4 @@ private:
 // restores decodeJpeg.
 void setPictureDecoder(std::function<QImage(const QByteArray &)> decoder);
 
-} // namespace platform
+} // namespace widgets

@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <chrono>
 
-namespace platform {
+namespace widgets {
 
 namespace {
 
@@ -114,4 +114,4 @@ bool PressGuard::eventFilter(QObject *, QEvent *event)
     return false;
 }
 
-} // namespace platform
+} // namespace widgets

@@ -9,7 +9,7 @@
 
 class QAbstractButton;
 
-namespace platform {
+namespace widgets {
 
 // One press of a button acts on one thing its user has seen. Where each press of a button
 // brings something new, a double click, or a second press hard on the first, would act on
@@ -45,4 +45,4 @@ private:
     size_t m_observed = 0;
 };
 
-} // namespace platform
+} // namespace widgets

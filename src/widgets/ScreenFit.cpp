@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace platform {
+namespace widgets {
 
 QPoint fitInside(const QRect &frame, const QRect &area)
 {
@@ -83,4 +83,4 @@ ColourPair readableOnLight(const QPalette &palette)
     return best;
 }
 
-} // namespace platform
+} // namespace widgets

@@ -8,7 +8,7 @@
 #include <QPoint>
 #include <QRect>
 
-namespace platform {
+namespace widgets {
 
 // Where a window whose frame is `frame` goes so that it lies inside `area`: where it is,
 // if it fits; otherwise moved the least that brings it inside. A frame larger than the
@@ -28,4 +28,4 @@ struct ColourPair
 };
 ColourPair readableOnLight(const QPalette &palette);
 
-} // namespace platform
+} // namespace widgets

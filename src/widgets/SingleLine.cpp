@@ -3,7 +3,7 @@
 
 #include "SingleLine.h"
 
-namespace platform {
+namespace widgets {
 
 namespace {
 
@@ -51,4 +51,4 @@ QValidator::State SingleLineValidator::validate(QString &input, int &pos) const
     return Acceptable;
 }
 
-} // namespace platform
+} // namespace widgets

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QValidator>
 
-namespace platform {
+namespace widgets {
 
 // Text that must stay on one line and read as typed, such as a student's name that is later
 // shown in a box: each run of line breaks and tabs becomes one space; other control
@@ -23,4 +23,4 @@ public:
     State validate(QString &input, int &pos) const override;
 };
 
-} // namespace platform
+} // namespace widgets

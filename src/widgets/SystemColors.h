@@ -5,7 +5,7 @@
 
 #include <QPalette>
 
-namespace platform {
+namespace widgets {
 
 // The desktop's system colours, taken from the application palette so that they follow
 // the user's colour scheme.
@@ -26,4 +26,4 @@ inline QColor clWindowText()
     return QPalette().color(QPalette::WindowText);
 }
 
-} // namespace platform
+} // namespace widgets

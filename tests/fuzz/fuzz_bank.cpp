@@ -63,7 +63,7 @@ std::optional<QStringList> load(bank::QuestionBank &bank, const std::function<vo
         bank.openBank(QStringLiteral("Quest.bse"));
         afterOpen();
         bank.readBank();
-    } catch (const platform::Exception &error) {
+    } catch (const io::Exception &error) {
         if (error.message() != QStringLiteral("Too many questions in Quest.bse (at most 50)") ||
             bank.QuestionCount != bank::MaxQuestions || bank.QuestFile.isOpen() || !released(bank))
             fail("unexpected refusal");
@@ -101,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         try {
             bank.openBank(QStringLiteral("Quest.bse"));
             fail("a bank over the limit was opened");
-        } catch (const platform::Exception &error) {
+        } catch (const io::Exception &error) {
             if (error.message() !=
                 QStringLiteral("Quest.bse is too large (at most %1 bytes)").arg(bank.BankSizeLimit))
                 fail("wrong words for a bank over the limit");

@@ -80,10 +80,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             fail("a conversion that stopped left a copy");
         return 0;
     }
-    if (report.encoding != platform::TextEncoding::Utf8 || report.hasErrors())
+    if (report.encoding != io::TextEncoding::Utf8 || report.hasErrors())
         fail("converted a bank that is not clean UTF-8");
     const check::Report copy = check::checkBank(copyName);
-    if (!copy.read || copy.encoding != platform::TextEncoding::Windows1251 ||
+    if (!copy.read || copy.encoding != io::TextEncoding::Windows1251 ||
         copy.blocks != report.blocks || exitStatus(copy) > exitStatus(report))
         fail("the Windows-1251 copy does not read back as the bank");
     return 0;

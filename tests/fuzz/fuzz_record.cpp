@@ -68,9 +68,8 @@ bool sameRecord(const results::Record &a, const results::Record &b)
     }
     // Times compare by their text too: the same instant in another offset is another record.
     return a.id == b.id && a.name == b.name && a.course == b.course && a.started == b.started &&
-           a.ended == b.ended &&
-           platform::journalTime(a.started) == platform::journalTime(b.started) &&
-           platform::journalTime(a.ended) == platform::journalTime(b.ended) && a.end == b.end &&
+           a.ended == b.ended && io::journalTime(a.started) == io::journalTime(b.started) &&
+           io::journalTime(a.ended) == io::journalTime(b.ended) && a.end == b.end &&
            a.points == b.points && a.grade == b.grade && a.answered == b.answered &&
            a.questions == b.questions && a.bank.file == b.bank.file &&
            a.bank.sha256 == b.bank.sha256 && a.bank.blocks == b.bank.blocks &&

@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // Writes the seeds of fuzz_record, fuzz_journal and fuzz_report as the program itself
-// writes records and journal lines (results::toJson, platform::formatJournalRecord), so
+// writes records and journal lines (results::toJson, io::formatJournalRecord), so
 // that the fuzzers start from files a class really leaves, and a few that a student has
 // edited. Run again when the formats change:
 //   build-fuzz/tests/fuzz/make_seeds tests/fuzz banks
@@ -140,9 +140,9 @@ results::Record tampered()
     return r;
 }
 
-platform::JournalRecord lineOf(const results::Record &r)
+io::JournalRecord lineOf(const results::Record &r)
 {
-    platform::JournalRecord line;
+    io::JournalRecord line;
     line.time = r.ended;
     line.name = r.name;
     line.course = r.course;
@@ -150,24 +150,24 @@ platform::JournalRecord lineOf(const results::Record &r)
     line.grade = r.grade;
     line.answered = r.answered;
     line.questions = r.questions;
-    line.ended = r.end == results::End::Time     ? platform::AttemptEnd::Time
-                 : r.end == results::End::Closed ? platform::AttemptEnd::Closed
-                                                 : platform::AttemptEnd::Answers;
+    line.ended = r.end == results::End::Time     ? io::AttemptEnd::Time
+                 : r.end == results::End::Closed ? io::AttemptEnd::Closed
+                                                 : io::AttemptEnd::Answers;
     line.id = r.id;
     return line;
 }
 
-QByteArray journal(std::initializer_list<platform::JournalRecord> lines)
+QByteArray journal(std::initializer_list<io::JournalRecord> lines)
 {
-    QByteArray bytes = QByteArray(platform::journalByteOrderMark) + platform::journalHeader;
-    for (const platform::JournalRecord &line : lines)
-        bytes += platform::formatJournalRecord(line);
+    QByteArray bytes = QByteArray(io::journalByteOrderMark) + io::journalHeader;
+    for (const io::JournalRecord &line : lines)
+        bytes += io::formatJournalRecord(line);
     return bytes;
 }
 
-platform::JournalRecord oldLine(const char *time, const QString &name, int course, int points)
+io::JournalRecord oldLine(const char *time, const QString &name, int course, int points)
 {
-    platform::JournalRecord line;
+    io::JournalRecord line;
     line.time = at(time);
     line.name = name;
     line.course = course;
@@ -227,7 +227,7 @@ int main(int argc, char **argv)
     write(path("corpus-record", "long-bank-without-sum.json"), results::toJson(longBankNoSum()));
     write(path("corpus-record", "totals-edited.json"), results::toJson(tampered()));
     write(path("corpus-record", "byte-order-mark.json"),
-          QByteArray(platform::journalByteOrderMark) + results::toJson(timeRanOut()));
+          QByteArray(io::journalByteOrderMark) + results::toJson(timeRanOut()));
     results::Record future = fullFirst();
     future.ended = at("2026-12-16T09:00:00+03:00");
     write(path("corpus-record", "ended-in-future.json"), results::toJson(future));
@@ -242,17 +242,17 @@ int main(int argc, char **argv)
     write(path("corpus-journal", "journal.csv"), classJournal);
     write(path("corpus-journal", "journal-without-ids.csv"),
           QByteArray("time,name,course,points,grade,answered,questions,ended\r\n") +
-              platform::formatJournalRecord(
+              io::formatJournalRecord(
                   oldLine("2026-12-14T10:02:41+03:00", QStringLiteral("Петров, Антон"), 2, 18),
-                  platform::journalColumns().mid(0, 8)) +
-              platform::formatJournalRecord(
+                  io::journalColumns().mid(0, 8)) +
+              io::formatJournalRecord(
                   oldLine("2026-12-14T10:31:07+03:00", QStringLiteral("Смирнова \"Катя\""), 1, 34),
-                  platform::journalColumns().mid(0, 8)));
-    platform::JournalRecord odd = lineOf(fullFirst());
+                  io::journalColumns().mid(0, 8)));
+    io::JournalRecord odd = lineOf(fullFirst());
     odd.points = 33;
-    platform::JournalRecord regraded = lineOf(closedEarly());
+    io::JournalRecord regraded = lineOf(closedEarly());
     regraded.grade = QStringLiteral("5");
-    platform::JournalRecord multiline =
+    io::JournalRecord multiline =
         oldLine("2026-12-15T13:00:00+03:00", QStringLiteral("Иван\nИванов"), 1, 22);
     write(path("corpus-journal", "journal-edited.csv"),
           journal({odd, regraded, lineOf(fullFirst()), multiline}) + "2026-12-15T14:00:00+03:00");
@@ -284,7 +284,7 @@ int main(int argc, char **argv)
     wrongBank.id = QStringLiteral("5555666677778888999900001111aaaa");
     wrongBank.name = QStringLiteral("Орлова Вера");
     wrongBank.bank.file = QStringLiteral("Quest.bse");
-    platform::JournalRecord changed = lineOf(closedEarly());
+    io::JournalRecord changed = lineOf(closedEarly());
     changed.points = 30;
     changed.grade = QStringLiteral("4");
     write(path("corpus-report", "courses.bin"),

@@ -5,7 +5,7 @@
 
 #include <QFont>
 
-namespace platform {
+namespace widgets {
 
 // "Comic Sans MS", the rules' typeface, at a given character height in pixels: drawn with the
 // bundled Comic Relief, which has the same metrics and Cyrillic letters (on Windows with its
@@ -13,7 +13,4 @@ namespace platform {
 // typeface, which kurstest-check measures by as well, is in typeset/Fonts.h.
 QFont comicSansMs(int pixelHeight);
 
-// Registers the compiled-in resources (picture, icon, font); safe to call again.
-void loadResources();
-
-} // namespace platform
+} // namespace widgets

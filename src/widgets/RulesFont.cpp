@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 kurstest developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "Fonts.h"
+#include "RulesFont.h"
 
 #include "typeset/Fonts.h"
 #include "typeset/SystemFonts.h"
@@ -10,12 +10,7 @@
 #include <QResource>
 #include <QStringList>
 
-static void initAssets()
-{
-    Q_INIT_RESOURCE(kurstest_assets);
-}
-
-namespace platform {
+namespace widgets {
 
 namespace {
 
@@ -35,16 +30,7 @@ QString comicFamily()
 
 QFont comicSansMs(int pixelHeight)
 {
-    return fontAtPixelHeight(comicSansMsFamilies() << comicFamily(), pixelHeight);
+    return typeset::fontAtPixelHeight(typeset::comicSansMsFamilies() << comicFamily(), pixelHeight);
 }
 
-void loadResources()
-{
-    static const bool done = [] {
-        initAssets();
-        return true;
-    }();
-    (void)done;
-}
-
-} // namespace platform
+} // namespace widgets
