@@ -3,6 +3,8 @@
 
 #include "Xlsx.h"
 
+#include "XlsxSystem.h"
+
 #include <QDir>
 #include <QFile>
 #include <QList>
@@ -13,104 +15,13 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
-#include <clocale>
 #include <cmath>
 #include <initializer_list>
 #include <optional>
 
-#ifdef Q_OS_WIN
-#include <string>
-#include <windows.h>
-#else
-#include <locale.h>
-#endif
-
 namespace report {
 
 namespace {
-
-// libxlsxwriter prints every number of the workbook with snprintf("%.16G"), and Debian
-// builds it without its own locale-free formatter; on Unix Qt puts the program in the
-// user's locale, so under ru_RU a cell would read "1,5" and no spreadsheet could open the
-// file. This thread writes its numbers in the C locale until the workbook is closed.
-class CNumbers
-{
-public:
-    CNumbers()
-    {
-#ifdef Q_OS_WIN
-        m_perThread = _configthreadlocale(_ENABLE_PER_THREAD_LOCALE);
-        if (const char *current = std::setlocale(LC_NUMERIC, nullptr))
-            m_numeric = current;
-        m_active = std::setlocale(LC_NUMERIC, "C") != nullptr;
-#else
-        m_c = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
-        if (m_c)
-            m_previous = uselocale(m_c);
-#endif
-    }
-    ~CNumbers()
-    {
-#ifdef Q_OS_WIN
-        if (!m_numeric.empty())
-            std::setlocale(LC_NUMERIC, m_numeric.c_str());
-        _configthreadlocale(m_perThread);
-#else
-        if (m_c) {
-            uselocale(m_previous);
-            freelocale(m_c);
-        }
-#endif
-    }
-    Q_DISABLE_COPY_MOVE(CNumbers)
-
-    bool active() const
-    {
-#ifdef Q_OS_WIN
-        return m_active;
-#else
-        return m_c != locale_t(nullptr);
-#endif
-    }
-
-private:
-#ifdef Q_OS_WIN
-    int m_perThread = 0;
-    std::string m_numeric;
-    bool m_active = false;
-#else
-    locale_t m_c = locale_t(nullptr);
-    locale_t m_previous = locale_t(nullptr);
-#endif
-};
-
-// A folder's name as libxlsxwriter's C library calls take it, or none.
-std::optional<QByteArray> cName(const QString &folder)
-{
-#ifdef Q_OS_WIN
-    // Built with MinGW, libxlsxwriter opens the workbook (minizip's fopen) and its own
-    // temporary files (_open) by narrow names, read in the ANSI code page, not in UTF-8; a
-    // user name in %TEMP% may be outside that page. The short 8.3 form is plain ASCII on a
-    // volume that keeps short names; elsewhere the ANSI form serves when it holds the name.
-    QString name = QDir::toNativeSeparators(folder);
-    const std::wstring wide = name.toStdWString();
-    const DWORD size = GetShortPathNameW(wide.c_str(), nullptr, 0);
-    if (size > 0) {
-        std::wstring shortName(size, L'\0');
-        const DWORD length = GetShortPathNameW(wide.c_str(), shortName.data(), size);
-        if (length > 0 && length < size) {
-            shortName.resize(length);
-            name = QString::fromStdWString(shortName);
-        }
-    }
-    const QByteArray ansi = name.toLocal8Bit();
-    if (QString::fromLocal8Bit(ansi) != name)
-        return std::nullopt;
-    return ansi;
-#else
-    return QFile::encodeName(folder);
-#endif
-}
 
 double oneDecimal(double value)
 {
