@@ -14,6 +14,17 @@ function(kurstest_include_root target)
     target_include_directories(${target} PUBLIC ${root})
 endfunction()
 
+# What one operating system does is in a file of its own: for each NAME given, `target`
+# builds NAME_win.cpp on Windows and NAME_posix.cpp elsewhere.
+function(kurstest_platform_sources target)
+    if(WIN32)
+        list(TRANSFORM ARGN APPEND _win.cpp OUTPUT_VARIABLE sources)
+    else()
+        list(TRANSFORM ARGN APPEND _posix.cpp OUTPUT_VARIABLE sources)
+    endif()
+    target_sources(${target} PRIVATE ${sources})
+endfunction()
+
 # On Windows each program carries the icon and its version, for Explorer, the Start menu
 # and the list of installed programs.
 function(kurstest_windows_resource target description)
