@@ -334,6 +334,47 @@ private Q_SLOTS:
                               << QStringLiteral("Usage: kurstest-check [--to-cp1251 OUT] FILE...");
         QTest::newRow("version") << QByteArray() << QStringList{QStringLiteral("--version")} << 0
                                  << QStringLiteral("kurstest-check " KURSTEST_VERSION);
+        // The same rules as the other programs': a value never starts with "-", and --help
+        // and --version answer wherever they stand, unless a mistake comes first.
+        const QString usage = QStringLiteral("Usage: kurstest-check [--to-cp1251 OUT] FILE...");
+        QTest::newRow("--help as the copy's name")
+            << goodBank(20)
+            << QStringList{QStringLiteral("--to-cp1251"), QStringLiteral("--help"),
+                           QStringLiteral("Quest.bse")}
+            << 2 << QString();
+        QTest::newRow("a copy's name starting with a dash")
+            << goodBank(20)
+            << QStringList{QStringLiteral("--to-cp1251"), QStringLiteral("-old.bse"),
+                           QStringLiteral("Quest.bse")}
+            << 2 << QString();
+        QTest::newRow("an empty copy's name")
+            << goodBank(20)
+            << QStringList{QStringLiteral("--to-cp1251"), QString(), QStringLiteral("Quest.bse")}
+            << 2 << QString();
+        QTest::newRow("--help after another option")
+            << goodBank(20)
+            << QStringList{QStringLiteral("--to-cp1251"), QStringLiteral("old.bse"),
+                           QStringLiteral("--help")}
+            << 0 << usage;
+        QTest::newRow("--help after a file")
+            << goodBank(20) << QStringList{QStringLiteral("Quest.bse"), QStringLiteral("--help")}
+            << 0 << usage;
+        QTest::newRow("--version after a file")
+            << goodBank(20) << QStringList{QStringLiteral("Quest.bse"), QStringLiteral("--version")}
+            << 0 << QStringLiteral("kurstest-check " KURSTEST_VERSION);
+        QTest::newRow("a mistake before --help")
+            << goodBank(20) << QStringList{QStringLiteral("-x"), QStringLiteral("--help")} << 2
+            << QString();
+        QTest::newRow("--to-cp1251=OUT")
+            << goodBank(20)
+            << QStringList{QStringLiteral("--to-cp1251=old.bse"), QStringLiteral("Quest.bse")} << 2
+            << QString();
+        QTest::newRow("a file after --")
+            << goodBank(20) << QStringList{QStringLiteral("--"), QStringLiteral("Quest.bse")} << 0
+            << summary20();
+        QTest::newRow("a lone dash is a file's name")
+            << QByteArray() << QStringList{QStringLiteral("-")} << 2
+            << QStringLiteral("-: error: no such file");
     }
 
     void commandLine()

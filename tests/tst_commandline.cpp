@@ -70,6 +70,8 @@ private Q_SLOTS:
         QTest::newRow("--version") << words({"--version"}) << Action::Version << none << none;
         QTest::newRow("--version, then anything")
             << words({"--version", "--bogus"}) << Action::Version << none << none;
+        QTest::newRow("--version after the results")
+            << words({"--results", "r", "--version"}) << Action::Version << none << none;
         QTest::newRow("--journal without a file")
             << words({"--journal"}) << Action::Usage << none << none;
         QTest::newRow("--journal with an empty file")
@@ -78,6 +80,8 @@ private Q_SLOTS:
             << words({"--journal", "--help"}) << Action::Usage << none << none;
         QTest::newRow("--journal with a dash for a file")
             << words({"--journal", "-"}) << Action::Usage << none << none;
+        QTest::newRow("--journal with a file named with a dash")
+            << words({"--journal", "-x.csv"}) << Action::Usage << none << none;
         QTest::newRow("--journal twice")
             << words({"--journal", "a.csv", "--journal", "b.csv"}) << Action::Usage << none << none;
         QTest::newRow("--journal=FILE")
@@ -126,6 +130,7 @@ private Q_SLOTS:
         QTest::newRow("-platform") << words({"-platform", "offscreen"}) << true;
         QTest::newRow("--platform") << words({"--platform", "offscreen"}) << true;
         QTest::newRow("an unknown option") << words({"--bogus"}) << true;
+        QTest::newRow("a file named with a dash") << words({"--journal", "-x.csv"}) << true;
     }
 
     void mayHoldQtOptions()
@@ -165,6 +170,14 @@ private Q_SLOTS:
             << words({"results.csv"}) << false << 2 << "" << usage;
         QTest::newRow("--journal twice")
             << words({"--journal", "a.csv", "--journal", "b.csv"}) << true << 2 << "" << usage;
+        QTest::newRow("--help after a journal, no screen")
+            << words({"--journal", "a.csv", "--help"}) << false << 0 << help << "";
+        QTest::newRow("--version after the results, no screen")
+            << words({"--results", "r", "--version"}) << false << 0 << version << "";
+        QTest::newRow("--journal with --help for a file, no screen")
+            << words({"--journal", "--help"}) << false << 2 << "" << usage;
+        QTest::newRow("--journal with a file named with a dash")
+            << words({"--journal", "-x.csv"}) << true << 2 << "" << usage;
     }
 
     void programAnswers()

@@ -131,6 +131,8 @@ private slots:
     void severalAttempts();
     void commandLine_data();
     void commandLine();
+    void commandLineAnswers_data();
+    void commandLineAnswers();
     void refusesWithoutTheConverter();
     void chooser();
     void chooserOnAnEmptyFolder();
@@ -650,6 +652,58 @@ void tst_Report::commandLine()
     } else {
         QVERIFY(!errors.isEmpty());
     }
+}
+
+// What the command line answers instead of a report, and where: the help and the version
+// wherever they stand, the usage line for a mistake, and no file made.
+void tst_Report::commandLineAnswers_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("out"); // its first line
+    QTest::addColumn<QString>("err");
+
+    const QString usage = u"Запуск: kurstest-report [--html ФАЙЛ] [--xlsx ФАЙЛ] [--banks ПАПКА] "
+                          u"ПАПКА-ИЛИ-ФАЙЛ..."_s;
+    const QString version = QStringLiteral("kurstest-report " KURSTEST_VERSION);
+    QTest::newRow("--help") << QStringList{u"--help"_s} << 0 << usage << u""_s;
+    QTest::newRow("--help after another option")
+        << QStringList{u"--html"_s, u"res/page.html"_s, u"--help"_s} << 0 << usage << u""_s;
+    QTest::newRow("--help after an input")
+        << QStringList{u"res"_s, u"--help"_s} << 0 << usage << u""_s;
+    QTest::newRow("--version anywhere")
+        << QStringList{u"res"_s, u"--xlsx"_s, u"res/book.xlsx"_s, u"--version"_s} << 0 << version
+        << u""_s;
+    QTest::newRow("a value starting with a dash")
+        << QStringList{u"--html"_s, u"-page.html"_s, u"res"_s} << 2 << u""_s << usage + u'\n';
+    QTest::newRow("--help as a value")
+        << QStringList{u"--html"_s, u"--help"_s, u"res"_s} << 2 << u""_s << usage + u'\n';
+    QTest::newRow("--version as a value")
+        << QStringList{u"--banks"_s, u"--version"_s, u"res"_s} << 2 << u""_s << usage + u'\n';
+    QTest::newRow("--html=FILE") << QStringList{u"--html=res/page.html"_s, u"res"_s} << 2 << u""_s
+                                 << usage + u'\n';
+    QTest::newRow("a mistake before --help")
+        << QStringList{u"--pdf"_s, u"--help"_s} << 2 << u""_s << usage + u'\n';
+}
+
+void tst_Report::commandLineAnswers()
+{
+    QFETCH(QStringList, arguments);
+    TestFolder folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(writeClass(folder, 2));
+    const QStringList before = folder.entries();
+
+    QProcess program;
+    program.start(QStringLiteral(KURSTEST_REPORT), arguments);
+    QVERIFY(program.waitForFinished(60000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QTEST(program.exitCode(), "status");
+    QTEST(QString::fromUtf8(program.readAllStandardOutput()).section(u'\n', 0, 0), "out");
+    QTEST(QString::fromUtf8(program.readAllStandardError()), "err");
+    QCOMPARE(folder.entries(), before);
+    QCOMPARE(QDir(u"res"_s).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{u"r1.json"_s, u"r2.json"_s}));
 }
 
 // Started from the menu: the folder chooser, then the report in the folder, opened.

@@ -3,13 +3,13 @@
 
 #include "Answer.h"
 
-#include <cstdio>
+#include "cli/Console.h"
 
 namespace app {
 
 void showAnswer(const QString &text, bool error)
 {
-    std::fputs(text.toLocal8Bit().constData(), error ? stderr : stdout);
+    cli::write(error ? stderr : stdout, text);
 }
 
 } // namespace app

@@ -5,41 +5,22 @@
 
 namespace app {
 
+namespace {
+
+const cli::Grammar grammar{{QStringLiteral("--journal"), QStringLiteral("--results")}, false};
+
+} // namespace
+
 CommandLine parseCommandLine(const QStringList &arguments)
 {
-    CommandLine line;
-    const auto usage = [] { return CommandLine{CommandLine::Action::Usage, {}, {}}; };
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString &argument = arguments[i];
-        if (argument == QLatin1String("--help"))
-            return {CommandLine::Action::Help, {}, {}};
-        if (argument == QLatin1String("--version"))
-            return {CommandLine::Action::Version, {}, {}};
-        QString *value = nullptr;
-        if (argument == QLatin1String("--journal"))
-            value = &line.journal;
-        else if (argument == QLatin1String("--results"))
-            value = &line.results;
-        if (!value || !value->isEmpty())
-            return usage();
-        // "--journal --help" is a slip, not a file named "--help"; "./-x.csv" still works.
-        if (i + 1 >= arguments.size() || arguments[i + 1].isEmpty() ||
-            arguments[i + 1].startsWith(u'-'))
-            return usage();
-        *value = arguments[++i];
-    }
-    return line;
+    const cli::Parsed parsed = cli::parse(grammar, arguments);
+    return {parsed.action, parsed.values.value(QStringLiteral("--journal")),
+            parsed.values.value(QStringLiteral("--results"))};
 }
 
 bool mayHoldQtOptions(const QStringList &arguments)
 {
-    for (const QString &argument : arguments) {
-        if (argument.startsWith(u'-') && argument != QLatin1String("--journal") &&
-            argument != QLatin1String("--results") && argument != QLatin1String("--help") &&
-            argument != QLatin1String("--version"))
-            return true;
-    }
-    return false;
+    return cli::mayHoldQtOptions(grammar, arguments);
 }
 
 QString usageLine()
@@ -70,7 +51,7 @@ QString helpText()
 
 QString versionText()
 {
-    return QStringLiteral("kurstest " KURSTEST_VERSION);
+    return cli::versionLine(QStringLiteral("kurstest"));
 }
 
 } // namespace app

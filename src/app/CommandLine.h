@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include "cli/Options.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -12,12 +14,7 @@ namespace app {
 // of this: QApplication takes them out of the arguments.
 struct CommandLine
 {
-    enum class Action {
-        Run,     // open the window
-        Help,    // print the help text to standard output, exit 0
-        Version, // print the version to standard output, exit 0
-        Usage,   // print the usage line to standard error, exit 2
-    };
+    using Action = cli::Action; // Run opens the window
     Action action = Action::Run;
     QString journal; // the file as given; empty for no journal
     QString results; // the folder as given; empty for none

@@ -4,6 +4,7 @@
 #include "Unit1/Unit1.h"
 #include "app/Answer.h"
 #include "app/CommandLine.h"
+#include "cli/Console.h"
 #include "dialogs/Dialogs.h"
 #include "io/Win1251.h"
 #include "results/Outbox.h"
@@ -12,25 +13,19 @@
 #include <QApplication>
 
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
-// What a command line that opens no window prints, and the exit status.
-int answer(const app::CommandLine &line)
+// What a command line that opens no window prints, and the exit status; none for a run.
+std::optional<int> answer(const app::CommandLine &line)
 {
-    switch (line.action) {
-    case app::CommandLine::Action::Help:
-        app::showAnswer(app::helpText(), false);
-        return 0;
-    case app::CommandLine::Action::Version:
-        app::showAnswer(app::versionText() + u'\n', false);
-        return 0;
-    case app::CommandLine::Action::Usage:
-    case app::CommandLine::Action::Run:
-        break;
-    }
-    app::showAnswer(app::usageLine() + u'\n', true);
-    return 2;
+    const std::optional<cli::Answer> reply =
+        cli::answer(line.action, {QStringLiteral("kurstest"), app::usageLine(), app::helpText()});
+    if (!reply)
+        return std::nullopt;
+    app::showAnswer(reply->text, reply->error);
+    return reply->status;
 }
 
 } // namespace
@@ -40,19 +35,16 @@ int main(int argc, char *argv[])
     // Answered before Qt looks for a screen where possible, so that --help, --version and a
     // mistyped command line work from a text console too. An argument that may be one of
     // Qt's own options (-platform and the like) waits for QApplication to take it out.
-    QStringList given;
-    for (int i = 1; i < argc; ++i)
-        given.append(QString::fromLocal8Bit(argv[i]));
+    const QStringList given = cli::arguments(argc, argv);
     const app::CommandLine early = app::parseCommandLine(given);
-    if (early.action == app::CommandLine::Action::Help ||
-        early.action == app::CommandLine::Action::Version ||
-        (early.action == app::CommandLine::Action::Usage && !app::mayHoldQtOptions(given)))
-        return answer(early);
+    if (early.action != app::CommandLine::Action::Run &&
+        (early.action != app::CommandLine::Action::Usage || !app::mayHoldQtOptions(given)))
+        return *answer(early);
 
     QApplication app(argc, argv);
     const app::CommandLine line = app::parseCommandLine(QCoreApplication::arguments().mid(1));
-    if (line.action != app::CommandLine::Action::Run)
-        return answer(line);
+    if (const std::optional<int> status = answer(line))
+        return *status;
 
     // Task bars and docks match the window to its menu entry by this name.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.kurstest.kurstest"));

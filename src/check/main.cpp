@@ -4,13 +4,16 @@
 // kurstest-check: proofs question banks before class and converts them for older classes.
 
 #include "BankCheck.h"
-#include "Console.h"
+#include "cli/Console.h"
+#include "cli/Options.h"
 #include "io/Win1251.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QTranslator>
+
+#include <optional>
 
 namespace {
 
@@ -55,44 +58,26 @@ int main(int argc, char *argv[])
                         QStringLiteral(":/i18n")))
         QCoreApplication::installTranslator(&translator);
 
-    check::Console out(stdout);
-    check::Console err(stderr);
-    QStringList files;
-    QString target;
-    const QStringList args = QCoreApplication::arguments().mid(1);
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString &arg = args[i];
-        if (arg == QLatin1String("--help")) {
-            out << helpText();
-            return 0;
-        }
-        if (arg == QLatin1String("--version")) {
-            out << QStringLiteral("kurstest-check ") + QCoreApplication::applicationVersion()
-                << '\n';
-            return 0;
-        }
-        if (arg == QLatin1String("--to-cp1251")) {
-            if (i + 1 >= args.size() || !target.isEmpty()) {
-                err << usageLine() << '\n';
-                return 2;
-            }
-            target = args[++i];
-            continue;
-        }
-        if (arg.startsWith(u'-')) {
-            err << usageLine() << '\n';
-            return 2;
-        }
-        files.append(arg);
+    // The banks to check are the operands; a copy is made of one bank alone.
+    const cli::Grammar grammar{{QStringLiteral("--to-cp1251")}, true};
+    cli::Parsed line = cli::parse(grammar, QCoreApplication::arguments().mid(1));
+    const QStringList &files = line.operands;
+    const QString target = line.values.value(QStringLiteral("--to-cp1251"));
+    if (line.action == cli::Action::Run &&
+        (files.isEmpty() || (!target.isEmpty() && files.size() != 1)))
+        line.action = cli::Action::Usage;
+    if (const std::optional<cli::Answer> answer =
+            cli::answer(line.action, {QStringLiteral("kurstest-check"), usageLine(), helpText()})) {
+        cli::write(answer->error ? stderr : stdout, answer->text);
+        return answer->status;
     }
-    if (files.isEmpty() || (!target.isEmpty() && files.size() != 1)) {
-        err << usageLine() << '\n';
-        return 2;
-    }
+
     // Banks are read and converted through the system's converter: without it every line
     // would read as empty.
     if (!io::win1251Available()) {
-        err << Usage::tr("kurstest-check: this system cannot convert Windows-1251 text") << '\n';
+        cli::write(stderr,
+                   Usage::tr("kurstest-check: this system cannot convert Windows-1251 text") +
+                       u'\n');
         return 2;
     }
 
@@ -101,16 +86,18 @@ int main(int argc, char *argv[])
     for (const QString &file : files) {
         const check::Report report = check::checkBank(file);
         for (const check::Finding &finding : report.findings)
-            out << check::formatFinding(file, finding) << '\n';
-        out << check::summary(file, report) << '\n';
+            cli::write(stdout, check::formatFinding(file, finding) + u'\n');
+        cli::write(stdout, check::summary(file, report) + u'\n');
         errors = errors || report.hasErrors();
         warnings = warnings || report.hasWarnings();
         if (!target.isEmpty()) {
             const QList<check::Finding> stopped = check::convertToCp1251(file, report, target);
             for (const check::Finding &finding : stopped)
-                out << check::formatFinding(file, finding) << '\n';
+                cli::write(stdout, check::formatFinding(file, finding) + u'\n');
             if (stopped.isEmpty())
-                out << Usage::tr("%1: Windows-1251 copy written to %2").arg(file, target) << '\n';
+                cli::write(stdout,
+                           Usage::tr("%1: Windows-1251 copy written to %2").arg(file, target) +
+                               u'\n');
             else
                 errors = true;
         }

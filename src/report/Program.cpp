@@ -6,6 +6,8 @@
 #include "Html.h"
 #include "Reading.h"
 #include "Xlsx.h"
+#include "cli/Console.h"
+#include "cli/Options.h"
 #include "io/OpenFolder.h"
 #include "io/Win1251.h"
 
@@ -65,56 +67,6 @@ QString noConverterText()
 {
     return QStringLiteral(
         "система не умеет читать текст в кодировке Windows-1251: отчёт не составлен");
-}
-
-void print(std::FILE *stream, const QString &text)
-{
-    std::fputs(text.toUtf8().constData(), stream);
-    std::fflush(stream);
-}
-
-struct Options
-{
-    QString html, xlsx, banks;
-    QStringList inputs;
-    bool help = false, version = false, bad = false;
-};
-
-Options parse(const QStringList &arguments)
-{
-    Options options;
-    bool onlyInputs = false;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString &argument = arguments[i];
-        if (onlyInputs || !argument.startsWith(u'-') || argument == u"-") {
-            options.inputs.append(argument);
-            continue;
-        }
-        if (argument == u"--") {
-            onlyInputs = true;
-            continue;
-        }
-        if (argument == u"--help") {
-            options.help = true;
-            return options;
-        }
-        if (argument == u"--version") {
-            options.version = true;
-            return options;
-        }
-        QString *value = argument == u"--html"    ? &options.html
-                         : argument == u"--xlsx"  ? &options.xlsx
-                         : argument == u"--banks" ? &options.banks
-                                                  : nullptr;
-        if (!value || !value->isEmpty() || i + 1 >= arguments.size() ||
-            arguments[i + 1].isEmpty() || arguments[i + 1].startsWith(u'-')) {
-            options.bad = true;
-            return options;
-        }
-        *value = arguments[++i];
-    }
-    options.bad = options.inputs.isEmpty();
-    return options;
 }
 
 // Text from the files students write, fit for a terminal: a control character would move
@@ -383,49 +335,48 @@ int readStatus(const Report &report)
 
 int runCommandLine(const QStringList &arguments, std::FILE *out, std::FILE *err)
 {
-    const Options options = parse(arguments);
-    if (options.help) {
-        print(out, helpText());
-        return AllRead;
+    const cli::Grammar grammar{
+        {QStringLiteral("--html"), QStringLiteral("--xlsx"), QStringLiteral("--banks")}, true};
+    cli::Parsed line = cli::parse(grammar, arguments);
+    if (line.action == cli::Action::Run && line.operands.isEmpty())
+        line.action = cli::Action::Usage;
+    if (const std::optional<cli::Answer> answer = cli::answer(
+            line.action, {QStringLiteral("kurstest-report"), usageLine(), helpText()})) {
+        cli::write(answer->error ? err : out, answer->text);
+        return answer->status;
     }
-    if (options.version) {
-        print(out, QStringLiteral("kurstest-report " KURSTEST_VERSION "\n"));
-        return AllRead;
-    }
-    if (options.bad) {
-        print(err, usageLine() + u'\n');
-        return BadCommandLine;
-    }
+    const QString html = line.values.value(QStringLiteral("--html"));
+    const QString xlsx = line.values.value(QStringLiteral("--xlsx"));
+    const QStringList &inputs = line.operands;
     if (!io::win1251Available()) {
-        print(err, QStringLiteral("kurstest-report: %1\n").arg(noConverterText()));
+        cli::write(err, QStringLiteral("kurstest-report: %1\n").arg(noConverterText()));
         return NotWritten;
     }
 
-    const Report report = readReport(options.inputs, options.banks);
+    const Report report = readReport(inputs, line.values.value(QStringLiteral("--banks")));
     for (const Skipped &skipped : report.skipped)
-        print(err, QStringLiteral("kurstest-report: %1: %2\n")
-                       .arg(terminalSafe(QDir::toNativeSeparators(skipped.file)),
-                            terminalSafe(skipped.reason)));
+        cli::write(err, QStringLiteral("kurstest-report: %1: %2\n")
+                            .arg(terminalSafe(QDir::toNativeSeparators(skipped.file)),
+                                 terminalSafe(skipped.reason)));
     for (const Apart &apart : report.apart)
-        print(err, QStringLiteral("kurstest-report: %1: не вошла в отчёт: %2\n")
-                       .arg(terminalSafe(QDir::toNativeSeparators(apart.sitting.source)),
-                            terminalSafe(apart.reason)));
+        cli::write(err, QStringLiteral("kurstest-report: %1: не вошла в отчёт: %2\n")
+                            .arg(terminalSafe(QDir::toNativeSeparators(apart.sitting.source)),
+                                 terminalSafe(apart.reason)));
 
-    const bool named = !options.html.isEmpty() || !options.xlsx.isEmpty();
-    const Made made =
-        make(report, !named || !options.html.isEmpty(), !named || !options.xlsx.isEmpty());
+    const bool named = !html.isEmpty() || !xlsx.isEmpty();
+    const Made made = make(report, !named || !html.isEmpty(), !named || !xlsx.isEmpty());
     QList<Output> outputs;
     QString note;
     if (named) {
-        if (!options.html.isEmpty())
-            outputs.append(writeFile(options.html, made.html));
-        if (!options.xlsx.isEmpty())
-            outputs.append(made.xlsxError.isEmpty() ? writeFile(options.xlsx, made.xlsx)
-                                                    : Output{options.xlsx, made.xlsxError});
+        if (!html.isEmpty())
+            outputs.append(writeFile(html, made.html));
+        if (!xlsx.isEmpty())
+            outputs.append(made.xlsxError.isEmpty() ? writeFile(xlsx, made.xlsx)
+                                                    : Output{xlsx, made.xlsxError});
     } else {
-        const Written written = writeDefault(options.inputs.front(), made);
+        const Written written = writeDefault(inputs.front(), made);
         for (const QString &error : written.errors)
-            print(err, QStringLiteral("kurstest-report: %1\n").arg(terminalSafe(error)));
+            cli::write(err, QStringLiteral("kurstest-report: %1\n").arg(terminalSafe(error)));
         outputs = {written.html, written.xlsx};
         note = written.note;
     }
@@ -437,16 +388,16 @@ int runCommandLine(const QStringList &arguments, std::FILE *out, std::FILE *err)
             continue;
         }
         failed = true;
-        print(err, QStringLiteral("kurstest-report: %1 не записан: %2\n")
-                       .arg(terminalSafe(QDir::toNativeSeparators(output.path)),
-                            terminalSafe(output.error)));
+        cli::write(err, QStringLiteral("kurstest-report: %1 не записан: %2\n")
+                            .arg(terminalSafe(QDir::toNativeSeparators(output.path)),
+                                 terminalSafe(output.error)));
     }
     QString text = summary(report);
     if (!note.isEmpty())
         text += terminalSafe(note) + u'\n';
     if (!wrote.isEmpty())
         text += QStringLiteral("Отчёт: ") + wrote.join(QStringLiteral(", ")) + u'\n';
-    print(out, text);
+    cli::write(out, text);
     return failed ? NotWritten : readStatus(report);
 }
 
