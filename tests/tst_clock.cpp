@@ -94,7 +94,7 @@ private Q_SLOTS:
         form->Clock.LastSecond = static_cast<quint16>(lastSecond);
         second = static_cast<quint16>(clock);
         form->Timer1Timer();
-        QCOMPARE(form->windowTitle(), caption);
+        QCOMPARE(window->windowTitle(), caption);
         QCOMPARE(form->Clock.LastSecond, clock);
     }
 
@@ -114,19 +114,19 @@ private Q_SLOTS:
         QFETCH(int, ticks);
         QFETCH(QString, firstCaption);
         QVERIFY(start(firstCourse));
-        QCOMPARE(form->windowTitle(), QStringLiteral("ТЕСТ"));
+        QCOMPARE(window->windowTitle(), QStringLiteral("ТЕСТ"));
         countedTick();
-        QCOMPARE(form->windowTitle(), firstCaption);
+        QCOMPARE(window->windowTitle(), firstCaption);
         int counted = 1;
         while (!(form->Clock.MinutesLeft == 0 && form->Clock.SecondsLeft == 1)) {
             countedTick();
             ++counted;
             QVERIFY(form->Timer1->enabled());
         }
-        QCOMPARE(form->windowTitle(), QStringLiteral("00:01"));
+        QCOMPARE(window->windowTitle(), QStringLiteral("00:01"));
         const auto box = lastTick();
         QCOMPARE(++counted, ticks);
-        QCOMPARE(form->windowTitle(), QStringLiteral("00:00"));
+        QCOMPARE(window->windowTitle(), QStringLiteral("00:00"));
         QVERIFY(!form->Timer1->enabled());
         QVERIFY(box.has_value());
         QCOMPARE(box->text, QStringLiteral("Орлова, Вы набрали->0 баллов\rВаша оценка - 2"));
@@ -146,7 +146,7 @@ private Q_SLOTS:
         }
         runToLastSecond();
         QString captionInBox;
-        QTimer::singleShot(0, [&] { captionInBox = form->windowTitle(); });
+        QTimer::singleShot(0, [&] { captionInBox = window->windowTitle(); });
         const auto box = lastTick();
         QVERIFY(box.has_value());
         QCOMPARE(box->text, QStringLiteral("Орлова, Вы набрали->4 баллов\rВаша оценка - 2"));
@@ -154,7 +154,7 @@ private Q_SLOTS:
         QVERIFY(!form->Bank.QuestFile.isOpen());
         QVERIFY(form->Panel1->isVisible());
         QCOMPARE(form->Label1->caption(), QString());
-        QCOMPARE(form->focusWidget(), form->Edit1); // where the next student starts
+        QCOMPARE(window->focusWidget(), form->Edit1); // where the next student starts
 
         // Afterwards the answer button behaves as after any end.
         const auto press = pressAnswer();
@@ -168,7 +168,7 @@ private Q_SLOTS:
         QVERIFY(pressAnswer());
         runToLastSecond();
         QVERIFY(!lastTick().has_value());
-        QCOMPARE(form->windowTitle(), QStringLiteral("00:00"));
+        QCOMPARE(window->windowTitle(), QStringLiteral("00:00"));
         QVERIFY(!form->Timer1->enabled());
         QVERIFY(form->Panel1->isVisible());
     }
@@ -191,7 +191,7 @@ private Q_SLOTS:
         QVERIFY(!form->Timer1->enabled());
         QVERIFY(start(firstCourse));
         countedTick();
-        QCOMPARE(form->windowTitle(), caption);
+        QCOMPARE(window->windowTitle(), caption);
     }
 
     // The tick runs what is pending at its very end: a click waiting in the queue is
@@ -201,7 +201,7 @@ private Q_SLOTS:
         QVERIFY(start(true));
         QString captionAtClick;
         connect(form->Button2, &QPushButton::clicked, this,
-                [&] { captionAtClick = form->windowTitle(); });
+                [&] { captionAtClick = window->windowTitle(); });
         QMetaObject::invokeMethod(form->Button2, &QPushButton::click, Qt::QueuedConnection);
         countedTick();
         QCOMPARE(captionAtClick, QStringLiteral("29:58"));
@@ -216,7 +216,7 @@ private Q_SLOTS:
         QTimer::singleShot(0, [&] {
             QVERIFY(QApplication::activeModalWidget());
             countedTick();
-            captionInBox = form->windowTitle();
+            captionInBox = window->windowTitle();
         });
         QVERIFY(pressAnswer());
         QCOMPARE(captionInBox, QStringLiteral("29:58"));

@@ -103,15 +103,15 @@ private:
     // The outbox of this test, outside the class folder, as a user's is.
     std::unique_ptr<QTemporaryDir> outbox;
 
-    void journalTo(const QString &given) { form->sendResultsTo(outbox->path(), {}, given); }
+    void journalTo(const QString &given) { window->sendResultsTo(outbox->path(), {}, given); }
 
     // Runs what ends an attempt, and waits for the courier to report the round it started:
     // the boxes of the result, then whatever followed it.
     QList<SeenBox> endingWith(const std::function<void()> &action)
     {
         std::unique_ptr<QSignalSpy> rounds;
-        if (form->Results)
-            rounds = std::make_unique<QSignalSpy>(form->Results, &results::Post::roundEnded);
+        if (window->Results)
+            rounds = std::make_unique<QSignalSpy>(window->Results, &results::Post::roundEnded);
         return runAndCloseBoxes([&] {
             action();
             if (rounds)
@@ -204,7 +204,7 @@ private Q_SLOTS:
     // Without the option the folder holds what it always did: the bank and the working copy.
     void noJournalUnlessAskedFor()
     {
-        QVERIFY(!form->Results);
+        QVERIFY(!window->Results);
         QVERIFY(start(QStringLiteral("Орлова"), true, makeBank(1)));
         const QList<SeenBox> boxes = lastAnswer(true);
         QCOMPARE(boxes.size(), 1);
@@ -327,7 +327,7 @@ private Q_SLOTS:
         QVERIFY(start(QStringLiteral("Орлова"), true, makeBank(20)));
         QVERIFY(answer(3, 2));
         const QList<SeenBox> boxes = runOutOfTime();
-        QCOMPARE(form->windowTitle(), QStringLiteral("00:00"));
+        QCOMPARE(window->windowTitle(), QStringLiteral("00:00"));
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].text, resultText(QStringLiteral("Орлова"), 4, QStringLiteral("2")));
         QCOMPARE(journal(), header + QByteArray("2026-12-15T09:59:59+00:00,") +

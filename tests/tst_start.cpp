@@ -4,6 +4,7 @@
 #include "AddressSpace.h"
 #include "ModalBox.h"
 #include "Sanitizers.h"
+#include "TForm1Probe.h"
 #include "Unit1/Unit1.h"
 #include "WindowFixture.h"
 #include "io/Errors.h"
@@ -56,16 +57,16 @@ private Q_SLOTS:
         const QFont desktop = QGuiApplication::font();
         // Before any start in this process: the window on screen has not registered the
         // rules' typeface, which only the rules panels use.
-        TForm1 window;
+        TForm1 first;
         // Lent the window's font while the name field is made, the application has the
         // desktop's back for the boxes.
         QCOMPARE(QGuiApplication::font(), desktop);
-        QVERIFY(window.font() != desktop);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        window.grab();
+        QVERIFY(first.font() != desktop);
+        first.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&first));
+        first.grab();
         QVERIFY(!QFontDatabase::families().contains(QStringLiteral("Comic Relief")));
-        window.createRulesPanels();
+        TForm1Probe(first).createRulesPanels();
         QVERIFY(QFontDatabase::families().contains(QStringLiteral("Comic Relief")));
     }
 
@@ -77,16 +78,16 @@ private Q_SLOTS:
 
     void windowAtStart()
     {
-        QCOMPARE(form->windowTitle(), QStringLiteral("ТЕСТ"));
-        QCOMPARE(form->size(), QSize(689, 393));
+        QCOMPARE(window->windowTitle(), QStringLiteral("ТЕСТ"));
+        QCOMPARE(window->size(), QSize(689, 393));
         QVERIFY(form->Panel1->isVisible());
         // The rules panels are hidden until a start, and made then.
         for (QObject *rules :
              std::initializer_list<QObject *>{form->Panel2, form->Button3, form->Label4,
                                               form->Panel3, form->Button4, form->Label5})
             QCOMPARE(rules, nullptr);
-        QVERIFY(!form->findChild<widgets::Panel *>(QStringLiteral("Panel2")));
-        QVERIFY(!form->findChild<widgets::Panel *>(QStringLiteral("Panel3")));
+        QVERIFY(!window->findChild<widgets::Panel *>(QStringLiteral("Panel2")));
+        QVERIFY(!window->findChild<widgets::Panel *>(QStringLiteral("Panel3")));
         QVERIFY(form->RadioButton1->isChecked());
         for (QRadioButton *option :
              {form->RadioButton2, form->RadioButton3, form->RadioButton4, form->RadioButton5})
@@ -139,10 +140,10 @@ private Q_SLOTS:
             QRect geometry;
         };
         const Expected controls[] = {
-            {form->Panel2, "Panel2", form.get(), {184, 64, 321, 185}},
+            {form->Panel2, "Panel2", window.get(), {184, 64, 321, 185}},
             {form->Label4, "Label4", form->Panel2, {16, 16, 289, 129}},
             {form->Button3, "Button3", form->Panel2, {120, 144, 75, 25}},
-            {form->Panel3, "Panel3", form.get(), {184, 64, 321, 185}},
+            {form->Panel3, "Panel3", window.get(), {184, 64, 321, 185}},
             {form->Label5, "Label5", form->Panel3, {16, 16, 289, 121}},
             {form->Button4, "Button4", form->Panel3, {120, 144, 75, 25}},
         };
@@ -154,8 +155,8 @@ private Q_SLOTS:
         }
         QCOMPARE(form->Button3->text(), QStringLiteral("\u041E\u041A"));
         QCOMPARE(form->Button4->text(), QStringLiteral("OK"));
-        QCOMPARE(form->Label4->caption(), TForm1::rulesText(scoring::Course::First));
-        QCOMPARE(form->Label5->caption(), TForm1::rulesText(scoring::Course::Second));
+        QCOMPARE(form->Label4->caption(), TForm1Probe::rulesText(scoring::Course::First));
+        QCOMPARE(form->Label5->caption(), TForm1Probe::rulesText(scoring::Course::Second));
         for (widgets::Label *rules : {form->Label4, form->Label5}) {
             QCOMPARE(rules->font().pixelSize(), 12);
             // Drawn in the bundled typeface, registered by now, not in a stand-in.
@@ -164,10 +165,10 @@ private Q_SLOTS:
 
         // Closing the rules and starting again reuses the panels.
         QTest::mouseClick(firstCourse ? form->Button3 : form->Button4, Qt::LeftButton);
-        const QList<widgets::Panel *> panels = form->findChildren<widgets::Panel *>();
+        const QList<widgets::Panel *> panels = window->findChildren<widgets::Panel *>();
         form->Panel1->show();
         QVERIFY(startAttempt(QStringLiteral("Анна"), firstCourse));
-        QCOMPARE(form->findChildren<widgets::Panel *>(), panels);
+        QCOMPARE(window->findChildren<widgets::Panel *>(), panels);
     }
 
     // Which control a click at a point of the window lands on, with both rules panels up.
@@ -205,7 +206,7 @@ private Q_SLOTS:
             {QStringLiteral("RadioButton3"), form->RadioButton3},
             {QStringLiteral("Button2"), form->Button2},
         };
-        QCOMPARE(form->childAt(point), controls.value(control));
+        QCOMPARE(window->childAt(point), controls.value(control));
     }
 
     // The course pair and the answer triple are separate groups.
@@ -247,7 +248,7 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QImage picture = widgets::decodeJpeg(file.readAll());
         QCOMPARE(picture.size(), QSize(689, 449));
-        const QImage shown = form->grab().toImage();
+        const QImage shown = window->grab().toImage();
         for (const QPoint &p : {QPoint(0, 0), QPoint(5, 30), QPoint(688, 392), QPoint(30, 290)})
             QCOMPARE(shown.pixelColor(p), picture.pixelColor(p));
         // Every pixel no control covers: above the band, and left of the answers below it.
@@ -256,7 +257,7 @@ private Q_SLOTS:
                 for (int x = free.left(); x <= free.right(); ++x)
                     QCOMPARE(shown.pixel(x, y), picture.pixel(x, y));
         // The band is white and opaque over it.
-        QCOMPARE(shown.pixelColor(5, 45), form->palette().color(QPalette::Light));
+        QCOMPARE(shown.pixelColor(5, 45), window->palette().color(QPalette::Light));
     }
 
     // Every pixel the picture covers is the picture's, and the window colour is around it
@@ -381,12 +382,12 @@ private Q_SLOTS:
     // However often windows repaint, the picture is decoded once in a run.
     void pictureIsDecodedOnce()
     {
-        form->grab();
+        window->grab();
         TForm1 second;
         second.show();
         QVERIFY(QTest::qWaitForWindowExposed(&second));
         for (int n = 0; n < 5; ++n) {
-            form->repaint();
+            window->repaint();
             second.grab();
         }
         QCOMPARE(decodes, 1);
@@ -421,16 +422,16 @@ private Q_SLOTS:
         std::optional<SeenBox> error = pressAnswer();  // no attempt yet: I/O error 104
         for (const std::optional<SeenBox> &box : {message, error}) {
             QVERIFY(box.has_value());
-            QCOMPARE(box->owner, form.get());
+            QCOMPARE(box->owner, window.get());
             QVERIFY(box->transient);
-            QCOMPARE(box->windowIcon, form->windowIcon().cacheKey());
+            QCOMPARE(box->windowIcon, window->windowIcon().cacheKey());
             QVERIFY2(qAbs(box->offCentre.x()) <= 1 && qAbs(box->offCentre.y()) <= 1,
                      qPrintable(
                          QStringLiteral("%1,%2").arg(box->offCentre.x()).arg(box->offCentre.y())));
         }
         QVERIFY(error->isErrorBox);
         QVERIFY(!message->isErrorBox);
-        QCOMPARE(form->windowIcon().availableSizes().size(), 6);
+        QCOMPARE(window->windowIcon().availableSizes().size(), 6);
     }
 
     // Each size the desktop asks for is the PNG of that size as Qt reads it; a size between
@@ -458,7 +459,7 @@ private Q_SLOTS:
         QPixmap expected = QPixmap::fromImage(source);
         if (side != picture)
             expected = expected.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        const QIcon icon = form->windowIcon();
+        const QIcon icon = window->windowIcon();
         QCOMPARE(icon.actualSize(QSize(asked, asked)), QSize(side, side));
         QCOMPARE(icon.pixmap(QSize(asked, asked)).toImage(), expected.toImage());
     }
