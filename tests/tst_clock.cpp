@@ -9,11 +9,13 @@
 #include "widgets/Label.h"
 #include "widgets/Panel.h"
 
+#include <QAbstractEventDispatcher>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimerEvent>
 
 #include <memory>
 
@@ -212,47 +214,52 @@ private Q_SLOTS:
     void ticksGoOnUnderTheResultBox()
     {
         QVERIFY(start(true, 1));
+        bool boxOpen = false;
         QString captionInBox;
         QTimer::singleShot(0, [&] {
-            QVERIFY(QApplication::activeModalWidget());
+            boxOpen = QApplication::activeModalWidget() != nullptr;
             countedTick();
             captionInBox = window->windowTitle();
         });
         QVERIFY(pressAnswer());
+        QVERIFY(boxOpen);
         QCOMPARE(captionInBox, QStringLiteral("29:58"));
     }
 
-    // Switching the timer on again while it runs keeps its period. A restarted timer could
-    // not tick before a whole period after the second switch, however fast the machine; one
-    // that kept its period ticks half a period earlier, which leaves that much for a loaded
-    // machine to be late.
+    // Switching the timer on again while it runs keeps its period: its next tick stays due
+    // a period after the first switch, not after the second. The event dispatcher tells when
+    // a tick is due, so no tick is waited for; the switches are only made far enough apart
+    // for its milliseconds to tell the two periods apart.
     void switchingOnAgainDoesNotRestartThePeriod()
     {
         constexpr int period = 2000;
         sys::Timer timer(period);
-        QElapsedTimer clock;
-        qint64 firstTick = -1;
         int ticks = 0;
-        connect(&timer, &sys::Timer::timeout, this, [&] {
-            if (ticks++ == 0)
-                firstTick = clock.elapsed();
-        });
+        connect(&timer, &sys::Timer::timeout, this, [&] { ++ticks; });
+        QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
         timer.setEnabled(true);
-        clock.start();
-        QTest::qWait(period / 2);
-        if (ticks > 0)
+        QElapsedTimer sinceFirst;
+        sinceFirst.start();
+        QTest::qSleep(20);
+        timer.setEnabled(true);
+        const qint64 apart = sinceFirst.elapsed();
+        const QList<QAbstractEventDispatcher::TimerInfo> timers =
+            dispatcher->registeredTimers(&timer);
+        QCOMPARE(timers.size(), 1);
+        if (apart >= period)
             QSKIP("the machine was too slow to switch the timer on again within its period");
-        const qint64 secondSwitch = clock.elapsed();
-        timer.setEnabled(true);
-        QTRY_VERIFY_WITH_TIMEOUT(ticks >= 1, 3 * period);
-        QVERIFY2(firstTick < secondSwitch + period,
-                 qPrintable(QStringLiteral("first tick at %1 ms, second switch at %2 ms")
-                                .arg(firstTick)
-                                .arg(secondSwitch)));
+        const int due = dispatcher->remainingTime(timers.first().timerId);
+        QVERIFY2(due >= 0 && due <= period - apart,
+                 qPrintable(QStringLiteral("next tick in %1 ms, %2 ms after the first switch")
+                                .arg(due)
+                                .arg(apart)));
+
+        // Its timer's event is a tick; switched off, it has no timer left to tick.
+        QTimerEvent tick(timers.first().timerId);
+        QCoreApplication::sendEvent(&timer, &tick);
+        QCOMPARE(ticks, 1);
         timer.setEnabled(false);
-        const int seen = ticks;
-        QTest::qWait(period / 2);
-        QCOMPARE(ticks, seen);
+        QVERIFY(dispatcher->registeredTimers(&timer).isEmpty());
     }
 };
 
