@@ -141,11 +141,13 @@ private Q_SLOTS:
         QSignalSpy rounds(window->Results, &results::Post::roundEnded);
         QVERIFY(start(1));
         // The kept-here box follows the result, as soon as the courier reports.
+        bool reported = false;
         const QList<SeenBox> boxes = runAndCloseBoxes([&] {
             QTest::mouseClick(form->Button2, Qt::LeftButton);
-            QVERIFY(waitForDelivery(outboxPath(), rounds));
+            reported = waitForDelivery(outboxPath(), rounds);
             QTest::qWait(20);
         });
+        QVERIFY(reported);
         QCOMPARE(boxes.size(), 2);
         QVERIFY(boxes.first().text.contains(QStringLiteral("Вы набрали")));
         const QList<SeenBox> later = boxes.mid(1);
@@ -183,6 +185,7 @@ private Q_SLOTS:
         char byte = 0;
         QCOMPARE(::read(ready[0], &byte, 1), 1);
         window->sendResultsTo(outboxPath(), {}, journal);
+        QSignalSpy rounds(window->Results, &results::Post::roundEnded);
         QVERIFY(start(1));
         QElapsedTimer shown;
         qint64 waited = -1;
@@ -201,8 +204,11 @@ private Q_SLOTS:
         QVERIFY(child::killedBySigkill(child::wait(holder)));
         ::close(ready[0]);
         ::close(ready[1]);
-        // Whatever the box said meanwhile, the next round takes the line.
-        runAndCloseBoxes([] { QTest::qWait(2500); });
+        // Whatever the box said meanwhile, once the round under way has ended, the next round
+        // takes the line.
+        bool settled = false;
+        runAndCloseBoxes([&] { settled = waitForDelivery(outboxPath(), rounds); });
+        QVERIFY(settled);
         window->Results->sendWaiting();
         QTRY_VERIFY(results::Outbox(outboxPath()).pending().isEmpty());
         QFile file(journal);
