@@ -595,6 +595,7 @@ private Q_SLOTS:
             [&] {
                 window->sendResultsTo(outbox.path(), {}, QStringLiteral("results.csv"));
                 QSignalSpy rounds(window->Results, &results::Post::roundEnded);
+                bool reported = false;
                 const QList<SeenBox> boxes = runAndCloseBoxes([&] {
                     if (byTime) {
                         form->Clock.MinutesLeft = 0;
@@ -605,8 +606,10 @@ private Q_SLOTS:
                     } else {
                         QTest::mouseClick(form->Button2, Qt::LeftButton);
                     }
-                    waitForDelivery(outbox.path(), rounds);
+                    reported = waitForDelivery(outbox.path(), rounds);
                 });
+                if (!reported)
+                    return 3;
                 QStringList seen;
                 for (const SeenBox &box : boxes)
                     seen.append((box.isErrorBox ? QStringLiteral("error: ") : QString()) +
