@@ -5,6 +5,7 @@
 // bank loading and its growth with the bytes, the shuffle, the working copy, an answer
 // press, the result text and one countdown step.
 
+#include "TForm1Probe.h"
 #include "Unit1/Unit1.h"
 #include "bank/QuestionBank.h"
 #include "scoring/Scoring.h"
@@ -152,7 +153,8 @@ BENCHMARK(BM_WriteAndRereadWorkingCopy)->Unit(benchmark::kMicrosecond);
 void BM_AnswerPress(benchmark::State &state)
 {
     write(QStringLiteral("Quest.bse"), bankOf(bank::MaxQuestions));
-    TForm1 form;
+    TForm1 window;
+    TForm1Probe form(window);
     form.Edit1->setText(QStringLiteral("Student"));
     form.RadioButton4->setChecked(true);
     for (auto _ : state) {
@@ -180,7 +182,8 @@ BENCHMARK(BM_ComposeResult);
 
 void BM_CountdownStep(benchmark::State &state)
 {
-    TForm1 form;
+    TForm1 window;
+    TForm1Probe form(window);
     quint16 second = 0;
     sys::setSecondSource([&] { return second; });
     form.Clock.MinutesLeft = 29;

@@ -5,6 +5,7 @@
 // driven directly. Memory after the last attempt must stay within a small bound of memory
 // after the tenth. Usage: soak [attempts]
 
+#include "TForm1Probe.h"
 #include "Unit1/Unit1.h"
 #include "system/Clock.h"
 
@@ -54,8 +55,9 @@ int main(int argc, char *argv[])
     quint16 second = 0;
     sys::setSecondSource([&] { return second; });
 
-    TForm1 form;
-    form.show();
+    TForm1 window;
+    TForm1Probe form(window);
+    window.show();
     // Every result box is closed as soon as it shows.
     QTimer closer;
     closer.setInterval(0);

@@ -33,7 +33,7 @@ public:
     AddressSpaceCap(const AddressSpaceCap &) = delete;
     AddressSpaceCap &operator=(const AddressSpaceCap &) = delete;
 
-    bool isCapped() const { return m_capped; }
+    [[nodiscard]] bool isCapped() const { return m_capped; }
 
     void lift()
     {

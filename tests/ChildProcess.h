@@ -68,12 +68,12 @@ inline pid_t start(const std::function<int()> &work)
     return pid;
 }
 
-inline bool killedBySigkill(const std::optional<int> &status)
+[[nodiscard]] inline bool killedBySigkill(const std::optional<int> &status)
 {
     return status && WIFSIGNALED(*status) && WTERMSIG(*status) == SIGKILL;
 }
 
-inline bool exitedWith(const std::optional<int> &status, int code)
+[[nodiscard]] inline bool exitedWith(const std::optional<int> &status, int code)
 {
     return status && WIFEXITED(*status) && WEXITSTATUS(*status) == code;
 }
@@ -170,7 +170,7 @@ inline std::optional<int> trace(const std::function<int()> &work,
 // Called at the stop where a system call ends: the child sees the call fail with `err`, as
 // if the system had refused it, though the call has done its work (a close() has closed).
 // False where this processor's registers are unknown here, or the child's could not be set.
-inline bool failCall(pid_t pid, int err)
+[[nodiscard]] inline bool failCall(pid_t pid, int err)
 {
     user_regs_struct regs{};
     iovec io{&regs, sizeof regs};

@@ -13,7 +13,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-inline bool deliverySettled(const QString &outbox, const QSignalSpy &rounds)
+[[nodiscard]] inline bool deliverySettled(const QString &outbox, const QSignalSpy &rounds)
 {
     const QList<results::Parcel> waiting = results::Outbox(outbox).pending();
     if (waiting.isEmpty())
@@ -29,7 +29,8 @@ inline bool deliverySettled(const QString &outbox, const QSignalSpy &rounds)
     return false;
 }
 
-inline bool waitForDelivery(const QString &outbox, const QSignalSpy &rounds, int ms = 10000)
+[[nodiscard]] inline bool waitForDelivery(const QString &outbox, const QSignalSpy &rounds,
+                                          int ms = 10000)
 {
     return QTest::qWaitFor([&] { return deliverySettled(outbox, rounds); }, ms);
 }

@@ -21,7 +21,7 @@ public:
     }
     ~TestFolder() { QDir::setCurrent(m_previous); }
 
-    bool isValid() const { return m_entered; }
+    [[nodiscard]] bool isValid() const { return m_entered; }
 
     QString path(const QString &name) const { return m_dir.filePath(name); }
 

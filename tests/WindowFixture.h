@@ -9,6 +9,7 @@
 
 #include "HelperChecks.h"
 #include "ModalBox.h"
+#include "TForm1Probe.h"
 #include "TestFolder.h"
 #include "Unit1/Unit1.h"
 #include "system/Timer.h"
@@ -20,29 +21,34 @@
 #include <QRadioButton>
 
 #include <memory>
+#include <optional>
 
 class WindowFixture
 {
 protected:
     std::unique_ptr<TestFolder> folder;
-    std::unique_ptr<TForm1> form;
+    // The window as the program shows it, and its controls and counters by their names.
+    std::unique_ptr<TForm1> window;
+    std::optional<TForm1Probe> form;
 
     [[nodiscard]] bool openWindow()
     {
         folder = std::make_unique<TestFolder>();
         HELPER_VERIFY(folder->isValid());
-        form = std::make_unique<TForm1>();
-        form->show();
-        HELPER_VERIFY(QTest::qWaitForWindowExposed(form.get()));
+        window = std::make_unique<TForm1>();
+        form.emplace(*window);
+        window->show();
+        HELPER_VERIFY(QTest::qWaitForWindowExposed(window.get()));
         return true;
     }
 
     [[nodiscard]] bool closeWindow()
     {
         form.reset();
+        window.reset();
         folder.reset();
-        for (const QWidget *window : QApplication::topLevelWidgets())
-            HELPER_VERIFY(!window->isVisible());
+        for (const QWidget *topLevel : QApplication::topLevelWidgets())
+            HELPER_VERIFY(!topLevel->isVisible());
         return true;
     }
 

@@ -99,7 +99,7 @@ private Q_SLOTS:
             QCOMPARE(roleOf(label), QAccessible::StaticText);
         QCOMPARE(nameOf(form->Label1), QStringLiteral("Пожалуйста, введите свое имя."));
         QCOMPARE(nameOf(form->RadioButton2), QStringLiteral("Второй курс"));
-        QCOMPARE(roleOf(form.get()), QAccessible::Window);
+        QCOMPARE(roleOf(window.get()), QAccessible::Window);
         QCOMPARE(roleOf(form->Panel1), QAccessible::Pane);
     }
 
@@ -134,7 +134,7 @@ private Q_SLOTS:
         QFETCH(bool, firstCourse);
         QFETCH(QString, drawn);
         QFETCH(QString, spoken);
-        auto *notice = form->findChild<widgets::Announcer *>();
+        auto *notice = window->findChild<widgets::Announcer *>();
         QVERIFY(notice);
         QStringList announced;
         ShowWatch watch(notice, [&] { announced.append(nameOf(notice)); });
@@ -163,13 +163,13 @@ private Q_SLOTS:
         sys::setSecondSource([] { return quint16(30); });
         form->Timer1Timer();
         sys::setSecondSource({});
-        QCOMPARE(nameOf(form.get()), QStringLiteral("29:58"));
+        QCOMPARE(nameOf(window.get()), QStringLiteral("29:58"));
 
         const QAccessible::UpdateHandler programs = QAccessible::installUpdateHandler(nullptr);
         QAccessible::installUpdateHandler(programs);
         QVERIFY(programs && programs != recordAnnouncement);
         announced.clear();
-        QAccessibleEvent caption(form.get(), QAccessible::NameChanged);
+        QAccessibleEvent caption(window.get(), QAccessible::NameChanged);
         programs(&caption);
         QAccessibleEvent band(form->Label3, QAccessible::NameChanged);
         programs(&band);
@@ -221,7 +221,7 @@ private Q_SLOTS:
         const QByteArray second = "\xC2\xF2\xEE\xF0\xEE\xE9\r\n\xC0) 1\r\n\xC1) 2\r\n\xC2) 3\r\n";
         QVERIFY(folder->write(QStringLiteral("Quest.bse"),
                               folder->read(QStringLiteral("Quest.bse")) + second));
-        auto *notice = form->findChild<widgets::Announcer *>();
+        auto *notice = window->findChild<widgets::Announcer *>();
         QVERIFY(notice);
         QCOMPARE(roleOf(notice), QAccessible::Notification);
         QVERIFY(!notice->isVisible());
@@ -247,7 +247,7 @@ private Q_SLOTS:
         QCOMPARE(shown, QStringList());
         // Nothing of it shows on the screen: it lies under the picture, at the bottom of
         // the window's stack.
-        QVERIFY(form->children().indexOf(notice) < form->children().indexOf(form->Image1));
+        QVERIFY(window->children().indexOf(notice) < window->children().indexOf(form->Image1));
     }
 
     void boxesAreAlerts()

@@ -9,11 +9,13 @@
 #include "widgets/Label.h"
 #include "widgets/Panel.h"
 
+#include <QAbstractEventDispatcher>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimerEvent>
 
 #include <memory>
 
@@ -94,7 +96,7 @@ private Q_SLOTS:
         form->Clock.LastSecond = static_cast<quint16>(lastSecond);
         second = static_cast<quint16>(clock);
         form->Timer1Timer();
-        QCOMPARE(form->windowTitle(), caption);
+        QCOMPARE(window->windowTitle(), caption);
         QCOMPARE(form->Clock.LastSecond, clock);
     }
 
@@ -114,19 +116,19 @@ private Q_SLOTS:
         QFETCH(int, ticks);
         QFETCH(QString, firstCaption);
         QVERIFY(start(firstCourse));
-        QCOMPARE(form->windowTitle(), QStringLiteral("ТЕСТ"));
+        QCOMPARE(window->windowTitle(), QStringLiteral("ТЕСТ"));
         countedTick();
-        QCOMPARE(form->windowTitle(), firstCaption);
+        QCOMPARE(window->windowTitle(), firstCaption);
         int counted = 1;
         while (!(form->Clock.MinutesLeft == 0 && form->Clock.SecondsLeft == 1)) {
             countedTick();
             ++counted;
             QVERIFY(form->Timer1->enabled());
         }
-        QCOMPARE(form->windowTitle(), QStringLiteral("00:01"));
+        QCOMPARE(window->windowTitle(), QStringLiteral("00:01"));
         const auto box = lastTick();
         QCOMPARE(++counted, ticks);
-        QCOMPARE(form->windowTitle(), QStringLiteral("00:00"));
+        QCOMPARE(window->windowTitle(), QStringLiteral("00:00"));
         QVERIFY(!form->Timer1->enabled());
         QVERIFY(box.has_value());
         QCOMPARE(box->text, QStringLiteral("Орлова, Вы набрали->0 баллов\rВаша оценка - 2"));
@@ -146,7 +148,7 @@ private Q_SLOTS:
         }
         runToLastSecond();
         QString captionInBox;
-        QTimer::singleShot(0, [&] { captionInBox = form->windowTitle(); });
+        QTimer::singleShot(0, [&] { captionInBox = window->windowTitle(); });
         const auto box = lastTick();
         QVERIFY(box.has_value());
         QCOMPARE(box->text, QStringLiteral("Орлова, Вы набрали->4 баллов\rВаша оценка - 2"));
@@ -154,7 +156,7 @@ private Q_SLOTS:
         QVERIFY(!form->Bank.QuestFile.isOpen());
         QVERIFY(form->Panel1->isVisible());
         QCOMPARE(form->Label1->caption(), QString());
-        QCOMPARE(form->focusWidget(), form->Edit1); // where the next student starts
+        QCOMPARE(window->focusWidget(), form->Edit1); // where the next student starts
 
         // Afterwards the answer button behaves as after any end.
         const auto press = pressAnswer();
@@ -168,7 +170,7 @@ private Q_SLOTS:
         QVERIFY(pressAnswer());
         runToLastSecond();
         QVERIFY(!lastTick().has_value());
-        QCOMPARE(form->windowTitle(), QStringLiteral("00:00"));
+        QCOMPARE(window->windowTitle(), QStringLiteral("00:00"));
         QVERIFY(!form->Timer1->enabled());
         QVERIFY(form->Panel1->isVisible());
     }
@@ -191,7 +193,7 @@ private Q_SLOTS:
         QVERIFY(!form->Timer1->enabled());
         QVERIFY(start(firstCourse));
         countedTick();
-        QCOMPARE(form->windowTitle(), caption);
+        QCOMPARE(window->windowTitle(), caption);
     }
 
     // The tick runs what is pending at its very end: a click waiting in the queue is
@@ -201,7 +203,7 @@ private Q_SLOTS:
         QVERIFY(start(true));
         QString captionAtClick;
         connect(form->Button2, &QPushButton::clicked, this,
-                [&] { captionAtClick = form->windowTitle(); });
+                [&] { captionAtClick = window->windowTitle(); });
         QMetaObject::invokeMethod(form->Button2, &QPushButton::click, Qt::QueuedConnection);
         countedTick();
         QCOMPARE(captionAtClick, QStringLiteral("29:58"));
@@ -212,47 +214,52 @@ private Q_SLOTS:
     void ticksGoOnUnderTheResultBox()
     {
         QVERIFY(start(true, 1));
+        bool boxOpen = false;
         QString captionInBox;
         QTimer::singleShot(0, [&] {
-            QVERIFY(QApplication::activeModalWidget());
+            boxOpen = QApplication::activeModalWidget() != nullptr;
             countedTick();
-            captionInBox = form->windowTitle();
+            captionInBox = window->windowTitle();
         });
         QVERIFY(pressAnswer());
+        QVERIFY(boxOpen);
         QCOMPARE(captionInBox, QStringLiteral("29:58"));
     }
 
-    // Switching the timer on again while it runs keeps its period. A restarted timer could
-    // not tick before a whole period after the second switch, however fast the machine; one
-    // that kept its period ticks half a period earlier, which leaves that much for a loaded
-    // machine to be late.
+    // Switching the timer on again while it runs keeps its period: its next tick stays due
+    // a period after the first switch, not after the second. The event dispatcher tells when
+    // a tick is due, so no tick is waited for; the switches are only made far enough apart
+    // for its milliseconds to tell the two periods apart.
     void switchingOnAgainDoesNotRestartThePeriod()
     {
         constexpr int period = 2000;
         sys::Timer timer(period);
-        QElapsedTimer clock;
-        qint64 firstTick = -1;
         int ticks = 0;
-        connect(&timer, &sys::Timer::timeout, this, [&] {
-            if (ticks++ == 0)
-                firstTick = clock.elapsed();
-        });
+        connect(&timer, &sys::Timer::timeout, this, [&] { ++ticks; });
+        QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
         timer.setEnabled(true);
-        clock.start();
-        QTest::qWait(period / 2);
-        if (ticks > 0)
+        QElapsedTimer sinceFirst;
+        sinceFirst.start();
+        QTest::qSleep(20);
+        timer.setEnabled(true);
+        const qint64 apart = sinceFirst.elapsed();
+        const QList<QAbstractEventDispatcher::TimerInfo> timers =
+            dispatcher->registeredTimers(&timer);
+        QCOMPARE(timers.size(), 1);
+        if (apart >= period)
             QSKIP("the machine was too slow to switch the timer on again within its period");
-        const qint64 secondSwitch = clock.elapsed();
-        timer.setEnabled(true);
-        QTRY_VERIFY_WITH_TIMEOUT(ticks >= 1, 3 * period);
-        QVERIFY2(firstTick < secondSwitch + period,
-                 qPrintable(QStringLiteral("first tick at %1 ms, second switch at %2 ms")
-                                .arg(firstTick)
-                                .arg(secondSwitch)));
+        const int due = dispatcher->remainingTime(timers.first().timerId);
+        QVERIFY2(due >= 0 && due <= period - apart,
+                 qPrintable(QStringLiteral("next tick in %1 ms, %2 ms after the first switch")
+                                .arg(due)
+                                .arg(apart)));
+
+        // Its timer's event is a tick; switched off, it has no timer left to tick.
+        QTimerEvent tick(timers.first().timerId);
+        QCoreApplication::sendEvent(&timer, &tick);
+        QCOMPARE(ticks, 1);
         timer.setEnabled(false);
-        const int seen = ticks;
-        QTest::qWait(period / 2);
-        QCOMPARE(ticks, seen);
+        QVERIFY(dispatcher->registeredTimers(&timer).isEmpty());
     }
 };
 

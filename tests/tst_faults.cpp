@@ -196,7 +196,7 @@ private Q_SLOTS:
         QCOMPARE(form->Bank.QuestionCount, blocks);
         QVERIFY(!form->Panel1->isVisible());
         QVERIFY(form->Label3->caption().startsWith(bandStart));
-        form->grab(); // the band paints
+        window->grab(); // the band paints
         QCOMPARE(folder->read(QStringLiteral("Quest.bse")), bank);
         // One press per block, then the result.
         for (int n = 1; n < std::max(blocks, 1); ++n)
@@ -593,8 +593,9 @@ private Q_SLOTS:
         bool failed = false;
         const auto status = child::trace(
             [&] {
-                form->sendResultsTo(outbox.path(), {}, QStringLiteral("results.csv"));
-                QSignalSpy rounds(form->Results, &results::Post::roundEnded);
+                window->sendResultsTo(outbox.path(), {}, QStringLiteral("results.csv"));
+                QSignalSpy rounds(window->Results, &results::Post::roundEnded);
+                bool reported = false;
                 const QList<SeenBox> boxes = runAndCloseBoxes([&] {
                     if (byTime) {
                         form->Clock.MinutesLeft = 0;
@@ -605,8 +606,10 @@ private Q_SLOTS:
                     } else {
                         QTest::mouseClick(form->Button2, Qt::LeftButton);
                     }
-                    waitForDelivery(outbox.path(), rounds);
+                    reported = waitForDelivery(outbox.path(), rounds);
                 });
+                if (!reported)
+                    return 3;
                 QStringList seen;
                 for (const SeenBox &box : boxes)
                     seen.append((box.isErrorBox ? QStringLiteral("error: ") : QString()) +

@@ -103,28 +103,32 @@ private:
     // The outbox of this test, outside the class folder, as a user's is.
     std::unique_ptr<QTemporaryDir> outbox;
 
-    void journalTo(const QString &given) { form->sendResultsTo(outbox->path(), {}, given); }
+    void journalTo(const QString &given) { window->sendResultsTo(outbox->path(), {}, given); }
 
     // Runs what ends an attempt, and waits for the courier to report the round it started:
-    // the boxes of the result, then whatever followed it.
-    QList<SeenBox> endingWith(const std::function<void()> &action)
+    // `boxes` gets the boxes of the result, then whatever followed it. False when the
+    // courier never reported.
+    [[nodiscard]] bool endingWith(const std::function<void()> &action, QList<SeenBox> &boxes)
     {
         std::unique_ptr<QSignalSpy> rounds;
-        if (form->Results)
-            rounds = std::make_unique<QSignalSpy>(form->Results, &results::Post::roundEnded);
-        return runAndCloseBoxes([&] {
+        if (window->Results)
+            rounds = std::make_unique<QSignalSpy>(window->Results, &results::Post::roundEnded);
+        bool reported = true;
+        boxes = runAndCloseBoxes([&] {
             action();
             if (rounds)
-                waitForDelivery(outbox->path(), *rounds);
+                reported = waitForDelivery(outbox->path(), *rounds);
             QTest::qWait(20); // a box the report opens
         });
+        HELPER_VERIFY2(reported, "the courier did not report the round");
+        return true;
     }
 
     // The boxes of the last press: the result box, then whatever followed it.
-    QList<SeenBox> lastAnswer(bool right)
+    [[nodiscard]] bool lastAnswer(bool right, QList<SeenBox> &boxes)
     {
         checkAnswer(right);
-        return endingWith([this] { QTest::mouseClick(form->Button2, Qt::LeftButton); });
+        return endingWith([this] { QTest::mouseClick(form->Button2, Qt::LeftButton); }, boxes);
     }
 
     // The journal with each record's random id read as "<id>".
@@ -153,15 +157,15 @@ private:
     }
 
     // The boxes of the tick that reaches 00:00.
-    QList<SeenBox> lastTick()
+    [[nodiscard]] bool lastTick(QList<SeenBox> &boxes)
     {
-        return endingWith([this] { countedTick(); });
+        return endingWith([this] { countedTick(); }, boxes);
     }
 
-    QList<SeenBox> runOutOfTime()
+    [[nodiscard]] bool runOutOfTime(QList<SeenBox> &boxes)
     {
         runToLastSecond();
-        return lastTick();
+        return lastTick(boxes);
     }
 
     // The window gives its records no id yet: the last field is empty.
@@ -204,9 +208,10 @@ private Q_SLOTS:
     // Without the option the folder holds what it always did: the bank and the working copy.
     void noJournalUnlessAskedFor()
     {
-        QVERIFY(!form->Results);
+        QVERIFY(!window->Results);
         QVERIFY(start(QStringLiteral("Орлова"), true, makeBank(1)));
-        const QList<SeenBox> boxes = lastAnswer(true);
+        QList<SeenBox> boxes;
+        QVERIFY(lastAnswer(true, boxes));
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].text, resultText(QStringLiteral("Орлова"), 2, QStringLiteral("2")));
         QCOMPARE(folder->entries(),
@@ -269,7 +274,8 @@ private Q_SLOTS:
         QVERIFY(start(name, firstCourse, bank));
         const int presses = std::max<int>(form->Bank.QuestionCount, 1);
         QVERIFY(answer(presses - 1, right));
-        const QList<SeenBox> boxes = lastAnswer(right >= presses);
+        QList<SeenBox> boxes;
+        QVERIFY(lastAnswer(right >= presses, boxes));
         QCOMPARE(boxes.size(), 1);
         const QStringList shown = figures.split(u',');
         QCOMPARE(boxes[0].text, resultText(form->Edit1->text(), shown[1].toInt(), shown[2]));
@@ -306,7 +312,8 @@ private Q_SLOTS:
             underTheBox = results::Outbox(outbox->path()).pending();
             journalUnderTheBox = journal();
         });
-        const QList<SeenBox> boxes = byTime ? lastTick() : lastAnswer(true);
+        QList<SeenBox> boxes;
+        QVERIFY(byTime ? lastTick(boxes) : lastAnswer(true, boxes));
         QVERIFY(boxOpen);
         QCOMPARE(boxes.size(), 1);
         if (underTheBox.isEmpty())
@@ -326,8 +333,9 @@ private Q_SLOTS:
         journalTo(journalName);
         QVERIFY(start(QStringLiteral("Орлова"), true, makeBank(20)));
         QVERIFY(answer(3, 2));
-        const QList<SeenBox> boxes = runOutOfTime();
-        QCOMPARE(form->windowTitle(), QStringLiteral("00:00"));
+        QList<SeenBox> boxes;
+        QVERIFY(runOutOfTime(boxes));
+        QCOMPARE(window->windowTitle(), QStringLiteral("00:00"));
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].text, resultText(QStringLiteral("Орлова"), 4, QStringLiteral("2")));
         QCOMPARE(journal(), header + QByteArray("2026-12-15T09:59:59+00:00,") +
@@ -342,7 +350,8 @@ private Q_SLOTS:
         journalTo(journalName);
         QVERIFY(start(QStringLiteral("N"), true, makeBank(1)));
         form->RadioButton2->setChecked(true);
-        const QList<SeenBox> boxes = lastAnswer(true);
+        QList<SeenBox> boxes;
+        QVERIFY(lastAnswer(true, boxes));
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(journal(),
                  header + line(QStringLiteral("N"), QStringLiteral("2,2,2,1,1,answers")));
@@ -356,12 +365,16 @@ private Q_SLOTS:
         journalTo(journalName);
         QVERIFY(start(QStringLiteral("Первый"), true, makeBank(2)));
         QVERIFY(answer(1, 1));
-        QCOMPARE(lastAnswer(true).size(), 1);
+        QList<SeenBox> boxes;
+        QVERIFY(lastAnswer(true, boxes));
+        QCOMPARE(boxes.size(), 1);
         QVERIFY(start(QStringLiteral("Второй"), false, makeBank(3)));
         QVERIFY(answer(1, 0));
-        QCOMPARE(runOutOfTime().size(), 1);
+        QVERIFY(runOutOfTime(boxes));
+        QCOMPARE(boxes.size(), 1);
         QVERIFY(start(QStringLiteral("Третий"), true, makeBank(1)));
-        QCOMPARE(lastAnswer(false).size(), 1);
+        QVERIFY(lastAnswer(false, boxes));
+        QCOMPARE(boxes.size(), 1);
         QCOMPARE(journal(),
                  earlier + line(QStringLiteral("Первый"), QStringLiteral("1,4,2,2,2,answers")) +
                      line(QStringLiteral("Второй"), QStringLiteral("2,0,2,1,3,time")) +
@@ -382,7 +395,9 @@ private Q_SLOTS:
         form->RadioButton1->click();
         pasteName(QStringLiteral("N"));
         QVERIFY(!pressStart().has_value());
-        QCOMPARE(lastAnswer(true).size(), 1);
+        QList<SeenBox> boxes;
+        QVERIFY(lastAnswer(true, boxes));
+        QCOMPARE(boxes.size(), 1);
         QCOMPARE(journal(),
                  header + line(QStringLiteral("N"), QStringLiteral("1,2,2,1,1,answers")));
         QVERIFY(!elsewhere.entries().contains(journalName));
@@ -448,7 +463,8 @@ private Q_SLOTS:
         for (int attempt = 0; attempt < 2; ++attempt) {
             QVERIFY(start(QStringLiteral("Орлова"), true, makeBank(1)));
             const QStringList before = folder->entries();
-            const QList<SeenBox> boxes = lastAnswer(true);
+            QList<SeenBox> boxes;
+            QVERIFY(lastAnswer(true, boxes));
             QCOMPARE(boxes.size(), 2);
             QVERIFY(!boxes[0].isErrorBox);
             QCOMPARE(boxes[0].text, resultText(QStringLiteral("Орлова"), 2, QStringLiteral("2")));
@@ -478,7 +494,8 @@ private Q_SLOTS:
             QVERIFY(QFile::setPermissions(QStringLiteral("locked"),
                                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         QVERIFY(start(QStringLiteral("Петров"), true, makeBank(1)));
-        const QList<SeenBox> boxes = lastAnswer(false);
+        QList<SeenBox> boxes;
+        QVERIFY(lastAnswer(false, boxes));
         QCOMPARE(boxes.size(), 1);
         // The two kept and the last, in the order of their names: all three end at the same
         // second here.

@@ -29,7 +29,7 @@ class TestKeyboard : public QObject, private WindowFixture
 private:
     QWidget *control(const QString &name) const
     {
-        return name == QStringLiteral("Form1") ? form.get() : form->findChild<QWidget *>(name);
+        return name == QStringLiteral("Form1") ? window.get() : window->findChild<QWidget *>(name);
     }
 
     QString focused() const
@@ -41,7 +41,7 @@ private:
     QString checkedOptions() const
     {
         QString checked;
-        for (const QRadioButton *option : form->findChildren<QRadioButton *>())
+        for (const QRadioButton *option : window->findChildren<QRadioButton *>())
             if (option->isChecked())
                 checked += option->objectName().right(1);
         std::sort(checked.begin(), checked.end());
@@ -53,7 +53,7 @@ private:
     {
         return runAndCloseBox([&] {
             QWidget *target = QApplication::focusWidget();
-            QTest::keyClick(target ? target : form.get(), key, modifiers);
+            QTest::keyClick(target ? target : window.get(), key, modifiers);
         });
     }
 
@@ -161,16 +161,16 @@ private Q_SLOTS:
     {
         QVERIFY(openWindow());
         QVERIFY(folder->write(QStringLiteral("Quest.bse"), makeBank(2)));
-        QApplication::setActiveWindow(form.get());
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QApplication::setActiveWindow(window.get());
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
     }
 
     void cleanup()
     {
         // A test that failed while holding a key must not leave it held for the next.
-        if (form)
+        if (window)
             for (Qt::Key key : {Qt::Key_Return, Qt::Key_Right, Qt::Key_A})
-                keyUp(form.get(), key);
+                keyUp(window.get(), key);
         QVERIFY(closeWindow());
     }
 
@@ -315,12 +315,12 @@ private Q_SLOTS:
         QVERIFY(!press(Qt::Key_Return));
         QVERIFY(!form->Panel1->isVisible());
         QVERIFY(form->Panel2->isVisible());
-        QCOMPARE(QApplication::focusWidget(), form.get());
+        QCOMPARE(QApplication::focusWidget(), window.get());
         const QString band = form->Label3->caption();
         for (Qt::Key key :
              {Qt::Key_Return, Qt::Key_Space, Qt::Key_Right, Qt::Key_Down, Qt::Key_Escape})
             QVERIFY(!press(key));
-        QCOMPARE(QApplication::focusWidget(), form.get());
+        QCOMPARE(QApplication::focusWidget(), window.get());
         QCOMPARE(checkedOptions(), QStringLiteral("1"));
         QCOMPARE(form->Label3->caption(), band);
 
@@ -330,7 +330,7 @@ private Q_SLOTS:
         QCOMPARE(focused(), QStringLiteral("Button3"));
         QVERIFY(!press(Qt::Key_Space));
         QVERIFY(!form->Panel2->isVisible());
-        QCOMPARE(QApplication::focusWidget(), form.get());
+        QCOMPARE(QApplication::focusWidget(), window.get());
         QCOMPARE(form->QuestionNumber, 1);
         press(Qt::Key_Tab);
         QCOMPARE(focused(), QStringLiteral("Button2"));
@@ -545,7 +545,7 @@ private Q_SLOTS:
             QWidget *target = box->focusWidget() ? box->focusWidget() : box;
             if (repeats == 0) {
                 time += 40;
-                x11Key(form.get(), QEvent::KeyRelease, Qt::Key_Return, false);
+                x11Key(window.get(), QEvent::KeyRelease, Qt::Key_Return, false);
             } else {
                 for (int n = 0; n < 5; ++n) {
                     time += 33;
@@ -561,7 +561,7 @@ private Q_SLOTS:
             x11Key(target, QEvent::KeyPress, Qt::Key_Return);
             closedByNextPress = !box->isVisible();
             time += 100;
-            x11Key(form.get(), QEvent::KeyRelease, Qt::Key_Return, !closedByNextPress);
+            x11Key(window.get(), QEvent::KeyRelease, Qt::Key_Return, !closedByNextPress);
             if (!closedByNextPress)
                 box->close();
         });
@@ -608,8 +608,8 @@ private Q_SLOTS:
         });
         QVERIFY(result && !result->isErrorBox);
         // The window system gives the window the keyboard back.
-        QApplication::setActiveWindow(form.get());
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QApplication::setActiveWindow(window.get());
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
         QCOMPARE(focused(), QStringLiteral("Edit1"));
         QCOMPARE(form->Edit1->selectedText(), QStringLiteral("Анна"));
         QVERIFY(!runAndCloseBox([&] {
@@ -676,12 +676,12 @@ private Q_SLOTS:
 
     void sizeStaysFixed()
     {
-        form->resize(900, 700);
-        QCOMPARE(form->size(), QSize(689, 393));
-        form->showMaximized();
-        QCOMPARE(form->size(), QSize(689, 393));
-        form->showNormal();
-        QCOMPARE(form->size(), QSize(689, 393));
+        window->resize(900, 700);
+        QCOMPARE(window->size(), QSize(689, 393));
+        window->showMaximized();
+        QCOMPARE(window->size(), QSize(689, 393));
+        window->showNormal();
+        QCOMPARE(window->size(), QSize(689, 393));
     }
 };
 

@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 kurstest developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "TForm1Probe.h"
 #include "Unit1/Unit1.h"
 #include "typeset/Fonts.h"
 #include "typeset/LabelText.h"
@@ -189,7 +190,7 @@ private Q_SLOTS:
         QFETCH(scoring::Course, course);
         QFETCH(int, minutes);
         const LabelLayout layout = layoutLabelText(
-            TForm1::rulesText(course), widgets::comicSansMs(12), 289, {.wordWrap = true});
+            TForm1Probe::rulesText(course), widgets::comicSansMs(12), 289, {.wordWrap = true});
         const QStringList expected{
             QStringLiteral("Время: %1 минут").arg(minutes),
             QStringLiteral("Количество вопросов: 20"),

@@ -100,7 +100,7 @@ private Q_SLOTS:
     // checked and how long it took, and which bank it was: never whether it was right.
     void recordOfEveryAnswer()
     {
-        form->sendResultsTo(outboxPath(), resultsPath(), {});
+        window->sendResultsTo(outboxPath(), resultsPath(), {});
         QVERIFY(start(3));
         answerAllBut(QStringLiteral("-БВ"), 7);
         const QList<SeenBox> boxes =
@@ -137,15 +137,17 @@ private Q_SLOTS:
     void unreachableFolderKeepsTheRecord()
     {
         QVERIFY(QDir(resultsPath()).removeRecursively());
-        form->sendResultsTo(outboxPath(), resultsPath(), {});
-        QSignalSpy rounds(form->Results, &results::Post::roundEnded);
+        window->sendResultsTo(outboxPath(), resultsPath(), {});
+        QSignalSpy rounds(window->Results, &results::Post::roundEnded);
         QVERIFY(start(1));
         // The kept-here box follows the result, as soon as the courier reports.
+        bool reported = false;
         const QList<SeenBox> boxes = runAndCloseBoxes([&] {
             QTest::mouseClick(form->Button2, Qt::LeftButton);
-            QVERIFY(waitForDelivery(outboxPath(), rounds));
+            reported = waitForDelivery(outboxPath(), rounds);
             QTest::qWait(20);
         });
+        QVERIFY(reported);
         QCOMPARE(boxes.size(), 2);
         QVERIFY(boxes.first().text.contains(QStringLiteral("Вы набрали")));
         const QList<SeenBox> later = boxes.mid(1);
@@ -182,7 +184,8 @@ private Q_SLOTS:
         });
         char byte = 0;
         QCOMPARE(::read(ready[0], &byte, 1), 1);
-        form->sendResultsTo(outboxPath(), {}, journal);
+        window->sendResultsTo(outboxPath(), {}, journal);
+        QSignalSpy rounds(window->Results, &results::Post::roundEnded);
         QVERIFY(start(1));
         QElapsedTimer shown;
         qint64 waited = -1;
@@ -201,9 +204,12 @@ private Q_SLOTS:
         QVERIFY(child::killedBySigkill(child::wait(holder)));
         ::close(ready[0]);
         ::close(ready[1]);
-        // Whatever the box said meanwhile, the next round takes the line.
-        runAndCloseBoxes([] { QTest::qWait(2500); });
-        form->Results->sendWaiting();
+        // Whatever the box said meanwhile, once the round under way has ended, the next round
+        // takes the line.
+        bool settled = false;
+        runAndCloseBoxes([&] { settled = waitForDelivery(outboxPath(), rounds); });
+        QVERIFY(settled);
+        window->Results->sendWaiting();
         QTRY_VERIFY(results::Outbox(outboxPath()).pending().isEmpty());
         QFile file(journal);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -213,12 +219,13 @@ private Q_SLOTS:
     // Closing the window mid-attempt leaves a record of what was answered.
     void closedMidAttemptLeavesARecord()
     {
-        form->sendResultsTo(outboxPath(), resultsPath(), {});
+        window->sendResultsTo(outboxPath(), resultsPath(), {});
         QVERIFY(start(3));
         form->RadioButton4->click();
         QVERIFY(!pressAnswer());
-        form->close();
-        form.reset(); // the courier is given its time to deliver as the program ends
+        window->close();
+        form.reset();
+        window.reset(); // the courier is given its time to deliver as the program ends
         QTRY_VERIFY(onlyRecord().has_value());
         const results::Record record = *onlyRecord();
         QCOMPARE(record.end, results::End::Closed);

@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 kurstest developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "TForm1Probe.h"
 #include "Unit1/Unit1.h"
 #include "widgets/Label.h"
 #include "widgets/ScreenFit.h"
@@ -101,7 +102,7 @@ private Q_SLOTS:
         const widgets::ColourPair pair = widgets::readableOnLight(darkScheme());
         QVERIFY(widgets::contrastRatio(pair.background, pair.text) >= 4.5);
         QCOMPARE(pair.background, darkScheme().color(QPalette::Base));
-        const QImage band = form.Label3->grab().toImage();
+        const QImage band = TForm1Probe(form).Label3->grab().toImage();
         QCOMPARE(band.pixelColor(2, 2), pair.background);
     }
 

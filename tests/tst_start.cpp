@@ -1,20 +1,18 @@
 // SPDX-FileCopyrightText: 2026 kurstest developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "AddressSpace.h"
 #include "ModalBox.h"
-#include "Sanitizers.h"
+#include "TForm1Probe.h"
 #include "Unit1/Unit1.h"
 #include "WindowFixture.h"
-#include "io/Errors.h"
 #include "io/Win1251.h"
 #include "system/Timer.h"
+#include "widgets/Icon.h"
 #include "widgets/Jpeg.h"
 #include "widgets/Label.h"
 #include "widgets/Panel.h"
 #include "widgets/Picture.h"
 
-#include <QBuffer>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QLineEdit>
@@ -43,33 +41,24 @@ class TestStart : public QObject, private WindowFixture
 {
     Q_OBJECT
 
-private:
-    int decodes = 0; // pictures decoded in this run
-
 private Q_SLOTS:
     void initTestCase()
     {
-        widgets::setPictureDecoder([this](const QByteArray &data) {
-            ++decodes;
-            return widgets::decodeJpeg(data);
-        });
         const QFont desktop = QGuiApplication::font();
         // Before any start in this process: the window on screen has not registered the
         // rules' typeface, which only the rules panels use.
-        TForm1 window;
+        TForm1 first;
         // Lent the window's font while the name field is made, the application has the
         // desktop's back for the boxes.
         QCOMPARE(QGuiApplication::font(), desktop);
-        QVERIFY(window.font() != desktop);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        window.grab();
+        QVERIFY(first.font() != desktop);
+        first.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&first));
+        first.grab();
         QVERIFY(!QFontDatabase::families().contains(QStringLiteral("Comic Relief")));
-        window.createRulesPanels();
+        TForm1Probe(first).createRulesPanels();
         QVERIFY(QFontDatabase::families().contains(QStringLiteral("Comic Relief")));
     }
-
-    void cleanupTestCase() { widgets::setPictureDecoder({}); }
 
     void init() { QVERIFY(openWindow()); }
 
@@ -77,16 +66,16 @@ private Q_SLOTS:
 
     void windowAtStart()
     {
-        QCOMPARE(form->windowTitle(), QStringLiteral("ТЕСТ"));
-        QCOMPARE(form->size(), QSize(689, 393));
+        QCOMPARE(window->windowTitle(), QStringLiteral("ТЕСТ"));
+        QCOMPARE(window->size(), QSize(689, 393));
         QVERIFY(form->Panel1->isVisible());
         // The rules panels are hidden until a start, and made then.
         for (QObject *rules :
              std::initializer_list<QObject *>{form->Panel2, form->Button3, form->Label4,
                                               form->Panel3, form->Button4, form->Label5})
             QCOMPARE(rules, nullptr);
-        QVERIFY(!form->findChild<widgets::Panel *>(QStringLiteral("Panel2")));
-        QVERIFY(!form->findChild<widgets::Panel *>(QStringLiteral("Panel3")));
+        QVERIFY(!window->findChild<widgets::Panel *>(QStringLiteral("Panel2")));
+        QVERIFY(!window->findChild<widgets::Panel *>(QStringLiteral("Panel3")));
         QVERIFY(form->RadioButton1->isChecked());
         for (QRadioButton *option :
              {form->RadioButton2, form->RadioButton3, form->RadioButton4, form->RadioButton5})
@@ -139,10 +128,10 @@ private Q_SLOTS:
             QRect geometry;
         };
         const Expected controls[] = {
-            {form->Panel2, "Panel2", form.get(), {184, 64, 321, 185}},
+            {form->Panel2, "Panel2", window.get(), {184, 64, 321, 185}},
             {form->Label4, "Label4", form->Panel2, {16, 16, 289, 129}},
             {form->Button3, "Button3", form->Panel2, {120, 144, 75, 25}},
-            {form->Panel3, "Panel3", form.get(), {184, 64, 321, 185}},
+            {form->Panel3, "Panel3", window.get(), {184, 64, 321, 185}},
             {form->Label5, "Label5", form->Panel3, {16, 16, 289, 121}},
             {form->Button4, "Button4", form->Panel3, {120, 144, 75, 25}},
         };
@@ -154,8 +143,8 @@ private Q_SLOTS:
         }
         QCOMPARE(form->Button3->text(), QStringLiteral("\u041E\u041A"));
         QCOMPARE(form->Button4->text(), QStringLiteral("OK"));
-        QCOMPARE(form->Label4->caption(), TForm1::rulesText(scoring::Course::First));
-        QCOMPARE(form->Label5->caption(), TForm1::rulesText(scoring::Course::Second));
+        QCOMPARE(form->Label4->caption(), TForm1Probe::rulesText(scoring::Course::First));
+        QCOMPARE(form->Label5->caption(), TForm1Probe::rulesText(scoring::Course::Second));
         for (widgets::Label *rules : {form->Label4, form->Label5}) {
             QCOMPARE(rules->font().pixelSize(), 12);
             // Drawn in the bundled typeface, registered by now, not in a stand-in.
@@ -164,10 +153,10 @@ private Q_SLOTS:
 
         // Closing the rules and starting again reuses the panels.
         QTest::mouseClick(firstCourse ? form->Button3 : form->Button4, Qt::LeftButton);
-        const QList<widgets::Panel *> panels = form->findChildren<widgets::Panel *>();
+        const QList<widgets::Panel *> panels = window->findChildren<widgets::Panel *>();
         form->Panel1->show();
         QVERIFY(startAttempt(QStringLiteral("Анна"), firstCourse));
-        QCOMPARE(form->findChildren<widgets::Panel *>(), panels);
+        QCOMPARE(window->findChildren<widgets::Panel *>(), panels);
     }
 
     // Which control a click at a point of the window lands on, with both rules panels up.
@@ -205,7 +194,7 @@ private Q_SLOTS:
             {QStringLiteral("RadioButton3"), form->RadioButton3},
             {QStringLiteral("Button2"), form->Button2},
         };
-        QCOMPARE(form->childAt(point), controls.value(control));
+        QCOMPARE(window->childAt(point), controls.value(control));
     }
 
     // The course pair and the answer triple are separate groups.
@@ -247,7 +236,7 @@ private Q_SLOTS:
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QImage picture = widgets::decodeJpeg(file.readAll());
         QCOMPARE(picture.size(), QSize(689, 449));
-        const QImage shown = form->grab().toImage();
+        const QImage shown = window->grab().toImage();
         for (const QPoint &p : {QPoint(0, 0), QPoint(5, 30), QPoint(688, 392), QPoint(30, 290)})
             QCOMPARE(shown.pixelColor(p), picture.pixelColor(p));
         // Every pixel no control covers: above the band, and left of the answers below it.
@@ -256,140 +245,7 @@ private Q_SLOTS:
                 for (int x = free.left(); x <= free.right(); ++x)
                     QCOMPARE(shown.pixel(x, y), picture.pixel(x, y));
         // The band is white and opaque over it.
-        QCOMPARE(shown.pixelColor(5, 45), form->palette().color(QPalette::Light));
-    }
-
-    // Every pixel the picture covers is the picture's, and the window colour is around it
-    // where the widget is larger, whatever the widget's size.
-    void pictureFillsItsWidget_data()
-    {
-        QTest::addColumn<QSize>("size");
-        QTest::newRow("the window's") << QSize(689, 393);
-        QTest::newRow("larger than the picture") << QSize(700, 460);
-        QTest::newRow("smaller") << QSize(300, 50);
-        QTest::newRow("one row") << QSize(689, 1);
-    }
-
-    void pictureFillsItsWidget()
-    {
-        QFETCH(QSize, size);
-        QFile file(QStringLiteral(":/assets/background.jpg"));
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QImage source = widgets::decodeJpeg(file.readAll());
-        widgets::Picture picture(QStringLiteral(":/assets/background.jpg"));
-        picture.resize(size);
-        const QImage shown = picture.grab().toImage();
-        QCOMPARE(shown.size(), size);
-        const QRgb face = picture.palette().color(QPalette::Button).rgb();
-        for (int y = 0; y < size.height(); ++y)
-            for (int x = 0; x < size.width(); ++x) {
-                const QRgb expected = source.rect().contains(x, y) ? source.pixel(x, y) : face;
-                if (shown.pixel(x, y) != expected)
-                    QFAIL(qPrintable(QStringLiteral("pixel %1,%2").arg(x).arg(y)));
-            }
-    }
-
-    // libjpeg decodes as Qt's own reader does; a grey picture to one byte a pixel.
-    void decodesAsQtsReader_data()
-    {
-        QTest::addColumn<QByteArray>("jpeg");
-        QTest::addColumn<bool>("grey");
-        QFile file(QStringLiteral(":/assets/background.jpg"));
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QTest::newRow("the background") << file.readAll() << true;
-        QImage colours(97, 61, QImage::Format_RGB32);
-        for (int y = 0; y < colours.height(); ++y)
-            for (int x = 0; x < colours.width(); ++x)
-                colours.setPixel(x, y, qRgb(x * 2, y * 4, (x * y) % 256));
-        const auto saved = [](const QImage &image) {
-            QByteArray bytes;
-            QBuffer buffer(&bytes);
-            buffer.open(QIODevice::WriteOnly);
-            image.save(&buffer, "JPEG", 90);
-            return bytes;
-        };
-        QTest::newRow("colour") << saved(colours) << false;
-        QTest::newRow("grey, written by Qt")
-            << saved(colours.convertToFormat(QImage::Format_Grayscale8)) << true;
-    }
-
-    void decodesAsQtsReader()
-    {
-        QFETCH(QByteArray, jpeg);
-        QFETCH(bool, grey);
-        const QImage ours = widgets::decodeJpeg(jpeg);
-        const QImage qts = QImage::fromData(jpeg, "JPEG");
-        QVERIFY(!qts.isNull());
-        QCOMPARE(ours.format(), grey ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
-        QCOMPARE(ours.convertToFormat(QImage::Format_RGB32),
-                 qts.convertToFormat(QImage::Format_RGB32));
-    }
-
-    // What cannot be decoded is refused with words that say why: libjpeg's own, or ours when
-    // the pixels find no room.
-    void unreadablePictureIsRefused_data()
-    {
-        QTest::addColumn<QByteArray>("jpeg");
-        QTest::addColumn<bool>("capped");
-        QTest::addColumn<QString>("message");
-        QTest::newRow("no bytes") << QByteArray() << false << "Empty input file";
-        QTest::newRow("a GIF") << QByteArray("GIF89a\x01\x00\x01\x00") << false
-                               << "Not a JPEG file: starts with 0x47 0x49";
-        // A small picture whose frame header claims 65500 by 65500 pixels, 12 GB, which a
-        // capped address space cannot hold.
-        QImage small(8, 8, QImage::Format_RGB32);
-        small.fill(Qt::darkCyan);
-        QByteArray huge;
-        QBuffer buffer(&huge);
-        buffer.open(QIODevice::WriteOnly);
-        QVERIFY(small.save(&buffer, "JPEG"));
-        const qsizetype frame = huge.indexOf("\xFF\xC0");
-        QVERIFY(frame > 0);
-        for (const qsizetype at : {frame + 5, frame + 7}) {
-            huge[at] = char(0xFF);
-            huge[at + 1] = char(0xDC);
-        }
-        QTest::newRow("too large to hold")
-            << huge << true << "Out of memory for a 65500x65500 picture";
-    }
-
-    void unreadablePictureIsRefused()
-    {
-        QFETCH(QByteArray, jpeg);
-        QFETCH(bool, capped);
-        QFETCH(QString, message);
-        std::optional<AddressSpaceCap> cap;
-        if (capped) {
-#if defined(KURSTEST_ASAN)
-            QSKIP("AddressSanitizer reserves address space that a limit on it would break");
-#else
-            // Room for libjpeg's rows, none for the picture's pixels.
-            cap.emplace(256 * 1024 * 1024);
-            QVERIFY(cap->isCapped());
-#endif
-        }
-        QString seen = QStringLiteral("<decoded>");
-        try {
-            widgets::decodeJpeg(jpeg);
-        } catch (const io::Exception &error) {
-            seen = error.message();
-        }
-        cap.reset();
-        QCOMPARE(seen, message);
-    }
-
-    // However often windows repaint, the picture is decoded once in a run.
-    void pictureIsDecodedOnce()
-    {
-        form->grab();
-        TForm1 second;
-        second.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&second));
-        for (int n = 0; n < 5; ++n) {
-            form->repaint();
-            second.grab();
-        }
-        QCOMPARE(decodes, 1);
+        QCOMPARE(shown.pixelColor(5, 45), window->palette().color(QPalette::Light));
     }
 
     void emptyNameIsRefused()
@@ -421,46 +277,25 @@ private Q_SLOTS:
         std::optional<SeenBox> error = pressAnswer();  // no attempt yet: I/O error 104
         for (const std::optional<SeenBox> &box : {message, error}) {
             QVERIFY(box.has_value());
-            QCOMPARE(box->owner, form.get());
+            QCOMPARE(box->owner, window.get());
             QVERIFY(box->transient);
-            QCOMPARE(box->windowIcon, form->windowIcon().cacheKey());
+            QCOMPARE(box->windowIcon, window->windowIcon().cacheKey());
             QVERIFY2(qAbs(box->offCentre.x()) <= 1 && qAbs(box->offCentre.y()) <= 1,
                      qPrintable(
                          QStringLiteral("%1,%2").arg(box->offCentre.x()).arg(box->offCentre.y())));
         }
         QVERIFY(error->isErrorBox);
         QVERIFY(!message->isErrorBox);
-        QCOMPARE(form->windowIcon().availableSizes().size(), 6);
+        QCOMPARE(window->windowIcon().availableSizes().size(), 6);
     }
 
-    // Each size the desktop asks for is the PNG of that size as Qt reads it; a size between
-    // two is the next larger one scaled down, and none is scaled up.
-    void iconShowsThePictureOfEachSize_data()
+    // The window's icon is the program's, whose pictures tst_picture checks size by size.
+    void windowShowsTheProgramsIcon()
     {
-        QTest::addColumn<int>("asked");
-        QTest::addColumn<int>("picture");
-        for (int side : {16, 24, 32, 48, 64, 128})
-            QTest::addRow("%d", side) << side << side;
-        QTest::newRow("8 from 16") << 8 << 16;
-        QTest::newRow("20 from 24") << 20 << 24;
-        QTest::newRow("100 from 128") << 100 << 128;
-        QTest::newRow("256 from 128, not enlarged") << 256 << 128;
-    }
-
-    void iconShowsThePictureOfEachSize()
-    {
-        QFETCH(int, asked);
-        QFETCH(int, picture);
-        const QImage source(QStringLiteral(":/assets/icons/kurstest-%1.png").arg(picture));
-        QCOMPARE(source.size(), QSize(picture, picture));
-        const int side = std::min(asked, picture);
-        // As any icon built from pictures shows them: as a pixmap, scaled smoothly.
-        QPixmap expected = QPixmap::fromImage(source);
-        if (side != picture)
-            expected = expected.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        const QIcon icon = form->windowIcon();
-        QCOMPARE(icon.actualSize(QSize(asked, asked)), QSize(side, side));
-        QCOMPARE(icon.pixmap(QSize(asked, asked)).toImage(), expected.toImage());
+        const QIcon program = widgets::applicationIcon();
+        QCOMPARE(window->windowIcon().availableSizes(), program.availableSizes());
+        for (const QSize &size : program.availableSizes())
+            QCOMPARE(window->windowIcon().pixmap(size).toImage(), program.pixmap(size).toImage());
     }
 
     void startsTheChosenCourse_data()

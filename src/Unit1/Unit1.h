@@ -43,6 +43,23 @@ public:
     explicit TForm1(QWidget *parent = nullptr);
     ~TForm1() override;
 
+    // Where every ended attempt is sent: a results folder, a journal file, or both, by way
+    // of the outbox; null unless the teacher asked for it. Records waiting from earlier
+    // runs are sent at once.
+    void sendResultsTo(const QString &outbox, const QString &folder, const QString &journal);
+    results::Post *Results = nullptr;
+
+protected:
+    bool focusNextPrevChild(bool next) override;
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    // The tests reach the controls, the handlers and the attempt's counters through
+    // TForm1Probe (tests/TForm1Probe.h); the program needs none of them.
+    friend class TForm1Probe;
+
     // Controls, in declaration order. Panel2 to Label5, the rules panels, are hidden until
     // a start shows one, and are made then: until the first start they are null.
     widgets::Picture *Image1 = nullptr;
@@ -86,12 +103,6 @@ public:
     // The attempt under way, as it will be recorded.
     results::Attempt Attempt;
 
-    // Where every ended attempt is sent: a results folder, a journal file, or both, by way
-    // of the outbox; null unless the teacher asked for it. Records waiting from earlier
-    // runs are sent at once.
-    void sendResultsTo(const QString &outbox, const QString &folder, const QString &journal);
-    results::Post *Results = nullptr;
-
     static constexpr int MaxNameLength = 100;
 
     // The rules as the panel draws them, and as a screen reader says them: one sentence a
@@ -105,13 +116,6 @@ public:
     // Makes both rules panels, as the first start does; later calls do nothing.
     void createRulesPanels();
 
-protected:
-    bool focusNextPrevChild(bool next) override;
-    void showEvent(QShowEvent *event) override;
-    void changeEvent(QEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-
-private:
     void createControls();
     void bind(QPushButton *button, void (TForm1::*handler)());
     void timeUp();
