@@ -4,10 +4,10 @@
 # Shows two builds of kurstest side by side under Xvfb and counts the pixels that differ:
 # at start, and right after a start of each course typed in by keyboard. The banks are the
 # sample banks with every block made the same as their first, so the question shown does
-# not depend on the shuffle. Usage: tools/compare-screens OLD_PROGRAM NEW_PROGRAM
+# not depend on the shuffle. Usage: tools/trials/compare-screens.sh OLD_PROGRAM NEW_PROGRAM
 # Exits 1 when any screenshot differs; the screenshots stay in the folder it names.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 top=$PWD
 old=$(realpath "$1")
 new=$(realpath "$2")

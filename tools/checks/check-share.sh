@@ -9,11 +9,11 @@
 # every outbox must end empty. Then the teacher's report is made of the folder on the share:
 # it must go to the teacher's documents, never into the share, where the server, not the
 # report, decides who may read it. Prints the figures at the end.
-# Usage: tools/check-share RESULTS_WRITER RESULTS_CHECK KURSTEST_REPORT
+# Usage: tools/checks/check-share.sh RESULTS_WRITER RESULTS_CHECK KURSTEST_REPORT
 # Needs root and /dev/fuse; without them it says so and exits 77, which ctest counts as a
 # skip. Nothing outside its scratch folder is changed, and everything it starts is stopped.
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
+top=$(cd "$(dirname "$0")/../.." && pwd)
 writer=$1
 check=$2
 report=$3

@@ -9,7 +9,7 @@
 # folder, checks the files and the shortcuts, takes an attempt through the shortcut and makes
 # the report through the teacher's, installs again and upgrades over a teacher's bank, and
 # uninstalls. Screenshots are kept outside the sources; their folder is printed.
-# Usage: tools/windows-smoke ZIP SUITE.exe WINE-PREFIX [MSI TEACHER-MSI NEXT-VERSION-MSI]
+# Usage: tools/windows/windows-smoke.sh ZIP SUITE.exe WINE-PREFIX [MSI TEACHER-MSI NEXT-VERSION-MSI]
 #        (tools/windows-package --smoke runs it)
 set -euo pipefail
 zip=$(realpath "$1")
@@ -20,7 +20,7 @@ teacher_msi=${5:+$(realpath "$5")}
 upgrade_msi=${6:+$(realpath "$6")}
 # No .NET or Gecko to install, and no menu entries made on this machine for Wine's shortcuts.
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 repo=$PWD
 
 wine=/usr/lib/wine/wine64
@@ -222,7 +222,7 @@ openssl pkcs12 -export -inkey "$work/sign.key" -in "$work/sign.pem" -out "$work/
     -passout pass:smoke
 cp "$msi" "$work/signed.msi"
 KURSTEST_SIGN_PFX=$work/sign.pfx KURSTEST_SIGN_PASSWORD=smoke KURSTEST_SIGN_TIMESTAMP= \
-    tools/windows-sign "$work/signed.msi"
+    tools/windows/windows-sign.sh "$work/signed.msi"
 osslsigncode verify -CAfile "$work/sign.pem" -in "$work/signed.msi" >"$work/verify.log" 2>&1 ||
     { cat "$work/verify.log"; fail "the signed package does not verify"; }
 grep -E '^(Signature verification|Number of verified)' "$work/verify.log"
@@ -265,7 +265,7 @@ shortcut() {
 # Checks one line of what a shortcut starts.
 expect_link() {
     local got
-    got=$(tools/windows-lnk "$1" | sed -n "s/^$2: //p")
+    got=$(tools/windows/windows-lnk.py "$1" | sed -n "s/^$2: //p")
     [ "$got" = "$3" ] || fail "$(basename "$1"): $2 is '$got', not '$3'"
 }
 uninstall_entries() {
@@ -283,7 +283,7 @@ for bank in Quest.bse Quest2.bse; do
     cmp "$program/$bank" "$classdir/$bank" || fail "the class folder lacks the sample $bank"
 done
 link=$(shortcut 'kurstest — тест')
-tools/windows-lnk "$link"
+tools/windows/windows-lnk.py "$link"
 expect_link "$link" target 'C:\Program Files\kurstest\kurstest.exe'
 expect_link "$link" arguments '--results "C:\class-results\\"'
 expect_link "$link" 'working folder' "$classdir_win\\"
@@ -338,7 +338,7 @@ fi
 [ ! -e "$installed/kurstest-report.exe" ] && [ ! -e "$installed/teachers.md" ] ||
     fail "the teacher's files went into the students' folder"
 report_link=$(shortcut 'Отчёт kurstest')
-tools/windows-lnk "$report_link"
+tools/windows/windows-lnk.py "$report_link"
 expect_link "$report_link" target 'C:\Program Files\kurstest-teacher\kurstest-report.exe'
 expect_link "$report_link" arguments "--banks \"$classdir_win\" \"C:\\class-results\\\\\""
 # No browser: the report says in a box where it wrote.

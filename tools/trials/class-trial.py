@@ -5,8 +5,8 @@
 with two kurstest windows as two machines: two processes, each on a screen and with an
 outbox of its own, both started with --results into one folder.
 
-Usage: tools/class-trial [--rounds N] [--waiting N] [--apart] [--ro-mount] [--shot FILE]
-                         [--build FOLDER]
+Usage: tools/trials/class-trial.py [--rounds N] [--waiting N] [--apart] [--ro-mount]
+                                   [--shot FILE] [--build FOLDER]
   --rounds N   attempts per window that end at the same moment into the folder (10)
   --waiting N  attempts per window while the folder cannot be written (2)
   --apart      each window in a class folder of its own (both in one)

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-FileCopyrightText: 2026 kurstest developers
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The inside of tools/screen-reader-check: sets up the headless session, starts Orca and
-# kurstest in it and takes one attempt with the keyboard, noting in RUN/steps where in
-# Orca's debug output, and when, each step begins.
-# Usage: screen-reader-session TOP RUN PUNCTUATION
+# The inside of tools/trials/screen-reader-check.sh: sets up the headless session, starts
+# Orca and kurstest in it and takes one attempt with the keyboard, noting in RUN/steps where
+# in Orca's debug output, and when, each step begins.
+# Usage: screen-reader-session.sh TOP RUN PUNCTUATION
 set -euo pipefail
 top=$1
 run=$2

@@ -1,6 +1,6 @@
 # SPDX-FileCopyrightText: 2026 kurstest developers
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""What tools/x11-keys, tools/class-trial and tools/report-trial share: the build, Xvfb,
+"""What the trials x11-keys.py, class-trial.py and report-trial.py share: the build, Xvfb,
 xdotool and waiting for windows of a process."""
 
 import os
@@ -9,7 +9,7 @@ import sys
 import time
 from pathlib import Path
 
-TOP = Path(__file__).resolve().parent.parent
+TOP = Path(__file__).resolve().parents[2]
 
 
 def run(*args, **kwargs):

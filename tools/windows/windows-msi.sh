@@ -9,9 +9,9 @@
 # Ends by reading the package back with msiinfo and checking the rows that matter; given the
 # teacher's package, it also checks that none of its files but the licences is in the
 # students'.
-# Usage: tools/windows-msi kurstest|kurstest-teacher STAGE VERSION OUTPUT.msi [TEACHER.msi]
+# Usage: tools/windows/windows-msi.sh kurstest|kurstest-teacher STAGE VERSION OUTPUT.msi [TEACHER.msi]
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 kind=$1
 stage=$(realpath "$2")
 version=$3

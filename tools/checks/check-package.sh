@@ -7,7 +7,7 @@
 # (the report, the guide, an answer key) is in the students' package, the launcher's first
 # start, and the installed programs (headless).
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
+top=$(cd "$(dirname "$0")/../.." && pwd)
 out=$(mkdir -p "$1" && cd "$1" && pwd)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT

@@ -5,7 +5,8 @@
 Xvfb, driven with X11 keys, and the teacher makes the report of it with kurstest-report and
 opens it in a browser, as a new teacher would.
 
-Usage: tools/report-trial [--attempts N] [--build DIR] [--shot FILE] [--keep DIR] [--seed N]
+Usage: tools/trials/report-trial.py [--attempts N] [--build DIR] [--shot FILE] [--keep DIR]
+                                    [--seed N]
   --attempts N  attempts taken, three in five of the first course (25)
   --build DIR   the build folder, configured and built here (build)
   --shot FILE   where the screenshot of the report goes (a new temporary folder)

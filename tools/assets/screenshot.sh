@@ -2,9 +2,9 @@
 # SPDX-FileCopyrightText: 2026 kurstest developers
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Regenerates docs/screenshot.png: the window under Xvfb right after a start, with the rules
-# panel open over the first question. Usage: tools/screenshot [build-folder]
+# panel open over the first question. Usage: tools/assets/screenshot.sh [build-folder]
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 top=$PWD
 build=${1:-build}
 

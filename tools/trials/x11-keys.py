@@ -4,7 +4,7 @@
 """Run by hand, not by the tests: tries kurstest's answer button the way a class does, on
 the real X11 path under Xvfb, with xdotool, and counts what each press did.
 
-Usage: tools/x11-keys [--runs N] [--wm] [--hog N] [--build FOLDER]
+Usage: tools/trials/x11-keys.py [--runs N] [--wm] [--hog N] [--build FOLDER]
   --runs N     attempts of the press sequence (20)
   --wm         runs openbox as the window manager
   --hog N      keeps N busy loops running beside the program (0)

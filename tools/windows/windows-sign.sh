@@ -8,11 +8,12 @@
 #                           command line where other users could see it
 #   KURSTEST_SIGN_TIMESTAMP a time-stamping server's address (optional): the signature then
 #                           stays valid after the certificate expires
-# Usage: tools/windows-sign FILE...   (tools/windows-package calls it when KURSTEST_SIGN_PFX is set)
+# Usage: tools/windows/windows-sign.sh FILE...
+#        (tools/windows-package calls it when KURSTEST_SIGN_PFX is set)
 set -euo pipefail
 [ -n "${KURSTEST_SIGN_PFX:-}" ] || { echo "windows-sign: KURSTEST_SIGN_PFX is not set" >&2; exit 2; }
 [ -r "$KURSTEST_SIGN_PFX" ] || { echo "windows-sign: cannot read $KURSTEST_SIGN_PFX" >&2; exit 2; }
-command -v osslsigncode >/dev/null || "$(dirname "$0")/deps" osslsigncode
+command -v osslsigncode >/dev/null || "$(dirname "$0")/../deps" osslsigncode
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/kurstest-sign.XXXXXX")
 signing=
