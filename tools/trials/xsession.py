@@ -1,34 +1,69 @@
 # SPDX-FileCopyrightText: 2026 kurstest developers
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""What the trials x11-keys.py, class-trial.py and report-trial.py share: the build, Xvfb,
-xdotool and waiting for windows of a process."""
+"""What the X11 trials (x11-keys.py, class-trial.py, report-trial.py) share: their options,
+what they install and build, Xvfb, xdotool, and a kurstest process with its window."""
 
 import os
 import subprocess
 import sys
+import threading
 import time
 from pathlib import Path
 
 TOP = Path(__file__).resolve().parents[2]
 
 
+class Abort(Exception):
+    """The windows are not where the trial can go on from."""
+
+
 def run(*args, **kwargs):
     return subprocess.run(args, check=True, text=True, capture_output=True, **kwargs).stdout
 
 
+def trial_options(parser, doc):
+    """Adds --build and --help to a trial's own options and reads them; None once --help has
+    printed the usage, which is the second paragraph of the trial's `doc`."""
+    parser.add_argument("--build", default="build")
+    parser.add_argument("-h", "--help", action="store_true")
+    read = parser.parse_args()
+    if read.help:
+        print(doc.split("\n\n", 1)[1].split("\n\n")[0])
+        return None
+    return read
+
+
 def build_kurstest(build, targets=("kurstest",)):
-    """Configures and builds the program alone, or the `targets` named, Release, in `build`."""
-    subprocess.run(["cmake", "-S", TOP, "-B", build, "-DCMAKE_BUILD_TYPE=Release",
-                    "-DBUILD_TESTING=OFF"], check=True, stdout=subprocess.DEVNULL)
-    subprocess.run(["cmake", "--build", build, f"-j{os.cpu_count()}", "--target", *targets],
-                   check=True, stdout=subprocess.DEVNULL)
+    """Configures and builds the program alone, or the `targets` named, Release, in `build`,
+    as the shell tools do (release_build in tools/lib.sh)."""
+    subprocess.run(["bash", "-c", '. "$0" && release_build "$@"', TOP / "tools/lib.sh", build,
+                    *targets], check=True, stdout=subprocess.DEVNULL)
     return build / targets[0]
+
+
+def prepare(build, packages, targets=("kurstest",)):
+    """Installs the Debian packages a trial needs, when missing, and builds the programs it
+    runs in `build`, a folder named from the top of the sources; that folder, whole."""
+    build = (TOP / build).resolve()
+    subprocess.run([TOP / "tools/deps", *packages], check=True)
+    build_kurstest(build, targets)
+    return build
 
 
 def small_bank(blocks):
     """The first `blocks` blocks of the first course's sample bank, as the file holds them."""
     lines = (TOP / "banks/Quest.bse").read_bytes().split(b"\r\n")
     return b"\r\n".join(lines[:4 * blocks]) + b"\r\n"
+
+
+def own_session(home, **more):
+    """This process's environment for a program that is to have a login of its own, as on a
+    machine of the class: its home, its state (the outbox) there, and nothing of this
+    desktop's session; with the variables in `more` besides."""
+    env = {k: v for k, v in os.environ.items()
+           if not k.startswith("XDG_") and k not in ("XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS")}
+    env.update(HOME=str(home), XDG_STATE_HOME=str(home / "state"), **more)
+    return env
 
 
 class Display:
@@ -90,3 +125,58 @@ def hold(key, seconds):
     xdo("keydown", key)
     time.sleep(seconds)
     xdo("keyup", key)
+
+
+def stop_process(process, seconds=10):
+    """Asks a process to end, and kills it if it is still there after `seconds`."""
+    if process.poll() is None:
+        process.terminate()
+        try:
+            process.wait(seconds)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
+class Program:
+    """A kurstest process started with `args` and its window on `display` (else $DISPLAY),
+    waited for `seconds`; Abort says what the program said if the window did not show, as
+    `what`. Its error output is kept in `said`, line by line, once the window shows."""
+
+    def __init__(self, args, seconds, what="the window", display=None, **popen):
+        self.screen = display
+        self.said = []
+        self.process = subprocess.Popen(args, stdin=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                        **popen)
+        if not wait_for(lambda: visible_windows(self.process.pid, display), seconds):
+            stop_process(self.process)
+            said = self.process.stderr.read().decode(errors="replace").strip()
+            raise Abort(f"{what} did not show; the program said: {said}")
+        threading.Thread(target=self.drain, daemon=True).start()
+        self.window = visible_windows(self.process.pid, display)[0]
+        time.sleep(0.5)
+
+    def drain(self):
+        for line in self.process.stderr:
+            self.said.append(line.decode(errors="replace"))
+
+    def xdo(self, *args):
+        return xdo(*args, display=self.screen)
+
+    def boxes(self):
+        """The program's windows on the screen other than the main one: its boxes."""
+        return [w for w in visible_windows(self.process.pid, self.screen) if w != self.window]
+
+    def start_first_course(self, name):
+        """Types the name where the focus is, starts the first course, closes the rules and
+        puts the focus on the answer button."""
+        self.xdo("type", "--delay", 40, name)
+        self.xdo("key", "--delay", 80, "Tab", "Tab", "Return")
+        time.sleep(0.4)
+        self.xdo("key", "--delay", 80, "Tab", "Return")  # closes the rules
+        time.sleep(0.3)
+        self.xdo("key", "Tab")  # to the answer button
+        time.sleep(0.3)
+
+    def stop(self):
+        stop_process(self.process)

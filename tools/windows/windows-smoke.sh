@@ -12,6 +12,9 @@
 # Usage: tools/windows/windows-smoke.sh ZIP SUITE.exe WINE-PREFIX [MSI TEACHER-MSI NEXT-VERSION-MSI]
 #        (tools/windows-package --smoke runs it)
 set -euo pipefail
+# shellcheck source=SCRIPTDIR/../lib.sh
+. "$(dirname "$0")/../lib.sh"
+tool=smoke
 zip=$(realpath "$1")
 suite=$(realpath "$2")
 export WINEPREFIX=$3
@@ -20,8 +23,7 @@ teacher_msi=${5:+$(realpath "$5")}
 upgrade_msi=${6:+$(realpath "$6")}
 # No .NET or Gecko to install, and no menu entries made on this machine for Wine's shortcuts.
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
-cd "$(dirname "$0")/../.."
-repo=$PWD
+cd "$top"
 
 wine=/usr/lib/wine/wine64
 [ -x "$wine" ] || wine=$(command -v wine64 || command -v wine)
@@ -32,33 +34,14 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/kurstest-windows-smoke.XXXXXX")
 shots=$work/screenshots
 mkdir -p "$shots"
 started=$SECONDS
-fail() {
-    echo "smoke: $*" >&2
-    echo "smoke: screenshots in $shots" >&2
-    exit 1
-}
-say() { printf '== %s\n' "$*"; }
+fail_note="screenshots in $shots"
 
-display=
-for n in $(seq 90 119); do
-    if [ ! -e "/tmp/.X$n-lock" ]; then
-        display=:$n
-        break
-    fi
-done
-[ -n "$display" ] || fail "no free display number"
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
 cleanup() {
     "$wineserver" -k 2>/dev/null || true
-    kill "$xvfb" 2>/dev/null || true
+    stop_xvfb
 }
 trap cleanup EXIT
-export DISPLAY=$display
-for _ in $(seq 50); do
-    xdpyinfo >/dev/null 2>&1 && break
-    sleep 0.1
-done
+start_xvfb "$work/xvfb.log" -screen 0 1024x768x24
 
 if [ ! -d "$WINEPREFIX/drive_c" ]; then
     say "making the Wine prefix $WINEPREFIX"
@@ -398,4 +381,4 @@ echo "results folder after uninstalling: $(ls -A "$results" | tr '\n' ' ')"
 say "packages: installed, used, upgraded and removed in $((SECONDS - packages_started)) s"
 
 say "smoke run passed in $((SECONDS - started)) s; screenshots in $shots"
-cd "$repo"
+cd "$top"
