@@ -4,7 +4,7 @@
 """Run by hand, not by the tests: tries kurstest's answer button the way a class does, on
 the real X11 path under Xvfb, with xdotool, and counts what each press did.
 
-Usage: tools/x11-keys [--runs N] [--wm] [--hog N] [--build FOLDER]
+Usage: tools/trials/x11-keys.py [--runs N] [--wm] [--hog N] [--build FOLDER]
   --runs N     attempts of the press sequence (20)
   --wm         runs openbox as the window manager
   --hog N      keeps N busy loops running beside the program (0)
@@ -29,24 +29,22 @@ from pathlib import Path
 
 sys.dont_write_bytecode = True  # nothing of the tool's own is left in the tree
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from xsession import (TOP, Display, build_kurstest, hold, small_bank,  # noqa: E402
-                      visible_windows, wait_for, xdo)
+from xsession import (Abort, Display, Program, hold, prepare, small_bank,  # noqa: E402
+                      trial_options, wait_for, xdo)
 
 
-class Program:
+class Window(Program):
+    """kurstest in the class folder, keeping a journal there."""
+
     def __init__(self, build, folder, wm):
         self.folder = folder
         self.journal = folder / "journal.csv"
-        self.process = subprocess.Popen([str(build / "kurstest"), "--journal", str(self.journal)],
-                                        cwd=folder, stderr=subprocess.DEVNULL)
-        if not wait_for(lambda: visible_windows(self.process.pid), 15):
-            sys.exit("x11-keys: the window did not show")
-        self.window = visible_windows(self.process.pid)[0]
-        time.sleep(0.5)
+        try:
+            super().__init__([str(build / "kurstest"), "--journal", str(self.journal)], 15,
+                             cwd=folder)
+        except Abort as error:
+            sys.exit(f"x11-keys: {error}")
         xdo("windowactivate" if wm else "windowfocus", "--sync", self.window)
-
-    def boxes(self):
-        return len(visible_windows(self.process.pid)) - 1
 
     def records(self):
         if not self.journal.exists():
@@ -60,25 +58,11 @@ class Program:
         xdo("mousemove", "--window", self.window, "--sync", 349, 348)
         xdo("click", "--repeat", repeat, "--delay", 120, 1)
 
-    def start(self, name):
-        """Types the name over whatever the field holds, starts, closes the rules and puts
-        the focus on the answer button."""
-        xdo("type", "--delay", 40, name)
-        xdo("key", "--delay", 80, "Tab", "Tab", "Return")
-        time.sleep(0.4)
-        xdo("key", "--delay", 80, "Tab", "Return")
-        time.sleep(0.3)
-        xdo("key", "Tab")
-        time.sleep(0.3)
-
-    def stop(self):
-        self.process.terminate()
-        self.process.wait()
 
 
 def settle(program, boxes, what, failures, seconds=2.0):
-    if not wait_for(lambda: program.boxes() == boxes, seconds):
-        failures.append(f"{what}: {program.boxes()} boxes open, {boxes} expected")
+    if not wait_for(lambda: len(program.boxes()) == boxes, seconds):
+        failures.append(f"{what}: {len(program.boxes())} boxes open, {boxes} expected")
         return False
     return True
 
@@ -88,15 +72,10 @@ def main():
     parser.add_argument("--runs", type=int, default=20)
     parser.add_argument("--wm", action="store_true")
     parser.add_argument("--hog", type=int, default=0)
-    parser.add_argument("--build", default="build")
-    parser.add_argument("-h", "--help", action="store_true")
-    options = parser.parse_args()
-    if options.help:
-        print(__doc__.split("\n\n", 1)[1].split("\n\n")[0])
+    options = trial_options(parser, __doc__)
+    if options is None:
         return 0
-    build = (TOP / options.build).resolve()
-    subprocess.run([TOP / "tools/deps", "xvfb", "xdotool", "openbox"], check=True)
-    build_kurstest(build)
+    build = prepare(options.build, ["xvfb", "xdotool", "openbox"])
 
     scratch = Path(tempfile.mkdtemp(prefix="kurstest-keys."))
     (scratch / "Quest.bse").write_bytes(small_bank(4))
@@ -104,11 +83,11 @@ def main():
     display = Display("x11-keys", options.wm)
     failures = []
     counts = {"presses": 0, "counted": 0, "attempts": 0}
-    program = Program(build, scratch, options.wm)
+    program = Window(build, scratch, options.wm)
     try:
         durations = [0.05, 0.12, 0.15]
         for n in range(options.runs):
-            program.start(f"Run{n}")
+            program.start_first_course(f"Run{n}")
             before = len(program.records())
             # Three answers with a held key, then a tap that opens the result box.
             for held in durations:
@@ -139,13 +118,13 @@ def main():
             time.sleep(0.3)
             xdo("key", "Return")
             time.sleep(0.8)
-            if program.boxes() != 0:
+            if program.boxes():
                 failures.append(f"run {n}: Enter after the result opened a box")
                 xdo("key", "Return")
                 settle(program, 0, f"run {n}, closing the stray box", failures)
 
         # A double click answers one question; a held Enter answers one.
-        program.start("Double")
+        program.start_first_course("Double")
         before = len(program.records())
         program.click_answer(repeat=2)
         time.sleep(0.7)

@@ -1,39 +1,22 @@
 #!/usr/bin/env bash
 # SPDX-FileCopyrightText: 2026 kurstest developers
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The inside of tools/screen-reader-check: sets up the headless session, starts Orca and
-# kurstest in it and takes one attempt with the keyboard, noting in RUN/steps where in
-# Orca's debug output, and when, each step begins.
-# Usage: screen-reader-session TOP RUN PUNCTUATION
+# The inside of tools/trials/screen-reader-check.sh: sets up the headless session, starts
+# Orca and kurstest in it and takes one attempt with the keyboard, noting in RUN/steps where
+# in Orca's debug output, and when, each step begins.
+# Usage: screen-reader-session.sh RUN PUNCTUATION
 set -euo pipefail
-top=$1
-run=$2
-punctuation=$3
+# shellcheck source=SCRIPTDIR/../lib.sh
+. "$(dirname "$0")/../lib.sh"
+tool=screen-reader-check
+run=$1
+punctuation=$2
 class=$run/class
 debug=$run/orca-debug.out
 steps=$run/steps
 : >"$steps"
 
-fail() {
-    echo "screen-reader-check: $*" >&2
-    exit 1
-}
-# Waits up to $1 seconds for the command after it to succeed.
-wait_for() {
-    local limit=$1 start=$SECONDS
-    shift
-    until "$@" >/dev/null 2>&1; do
-        ((SECONDS - start < limit)) || return 1
-        sleep 0.2
-    done
-}
 alive() { kill -0 "$1" 2>/dev/null; }
-show_log() {
-    if [ -s "$1" ]; then
-        echo "--- last lines of $1:"
-        tail -n 20 "$1"
-    fi >&2
-}
 
 # A private home, so nothing of the user's settings is read or changed.
 export HOME=$run/home XDG_RUNTIME_DIR=$run/runtime
@@ -111,12 +94,7 @@ if debug.debugFile:
     debug.debugFile.reconfigure(line_buffering=True)
 EOF
 
-# The X server picks a free display itself and says which.
-Xvfb -displayfd 3 -screen 0 1280x800x24 -dpi 96 -nolisten tcp 3>"$run/display" \
-    >"$run/xvfb.log" 2>&1 &
-wait_for 20 test -s "$run/display" || { show_log "$run/xvfb.log"; fail "Xvfb did not start"; }
-display_number=$(head -n 1 "$run/display")
-export DISPLAY=:$display_number
+start_xvfb "$run/xvfb.log" -screen 0 1280x800x24 -dpi 96
 wait_for 10 xdpyinfo || fail "the X server on $DISPLAY does not answer"
 # The Russian keyboard of a class: the name is typed with keys that are on it, rather than
 # with keys that xdotool binds anew for each letter, which the program may see before the
@@ -183,13 +161,11 @@ current_step="window opens"
 mark "$current_step"
 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_ACCESSIBILITY=1 "$top/build/kurstest" >"$run/kurstest.out" 2>&1 &
 app=$!
-win=
-for _ in $(seq 100); do
-    win=$(xdotool search --pid "$app" --onlyvisible 2>/dev/null | tail -n 1) && [ -n "$win" ] && break
-    alive "$app" || { show_log "$run/kurstest.out"; fail "kurstest ended at its start"; }
-    sleep 0.2
-done
-[ -n "$win" ] || { show_log "$run/kurstest.out"; fail "no kurstest window appeared"; }
+if ! win=$(wait_window "$app" 20); then
+    show_log "$run/kurstest.out"
+    alive "$app" || fail "kurstest ended at its start"
+    fail "no kurstest window appeared"
+fi
 timeout 10 xdotool windowactivate --sync "$win" || fail "the kurstest window does not take the keyboard"
 settle
 

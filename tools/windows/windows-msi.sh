@@ -9,9 +9,11 @@
 # Ends by reading the package back with msiinfo and checking the rows that matter; given the
 # teacher's package, it also checks that none of its files but the licences is in the
 # students'.
-# Usage: tools/windows-msi kurstest|kurstest-teacher STAGE VERSION OUTPUT.msi [TEACHER.msi]
+# Usage: tools/windows/windows-msi.sh kurstest|kurstest-teacher STAGE VERSION OUTPUT.msi [TEACHER.msi]
 set -euo pipefail
-cd "$(dirname "$0")/.."
+# shellcheck source=SCRIPTDIR/../lib.sh
+. "$(dirname "$0")/../lib.sh"
+cd "$top"
 kind=$1
 stage=$(realpath "$2")
 version=$3
@@ -102,20 +104,18 @@ fi
 # Windows Installer refuses a package with both tables (error 1941), and a lock whose object
 # is not in the package secures nothing.
 if msiinfo tables "$work/package.msi" | tr -d '\r' | grep -q -x LockPermissions; then
-    echo "windows-msi: the package has a LockPermissions table" >&2
-    exit 1
+    fail "the package has a LockPermissions table"
 fi
 if msiinfo tables "$work/package.msi" | tr -d '\r' | grep -q -x MsiLockPermissionsEx; then
     files=$(table File | cut -f1)
     while IFS=$'\t' read -r _ object kind_of _; do
         [ "$kind_of" = File ] && grep -q -x -F "$object" <<<"$files" ||
-            { echo "windows-msi: a lock on $kind_of $object, which the package lacks" >&2; exit 1; }
+            fail "a lock on $kind_of $object, which the package lacks"
     done < <(table MsiLockPermissionsEx)
 fi
 # No answer key in the students' package: the report program and the guide stay out.
 if [ "$kind" = kurstest ] && table File | grep -i -E 'report|teacher'; then
-    echo "windows-msi: the students' package holds the teacher's files" >&2
-    exit 1
+    fail "the students' package holds the teacher's files"
 fi
 # Nor any file of the teacher's package under another name: none of its files but the
 # licences, which both carry, has the same bytes as one of the students'.
@@ -124,13 +124,12 @@ if [ "$kind" = kurstest ] && [ -n "$teacher" ]; then
     msiextract -C "$work/students" "$work/package.msi" >/dev/null
     msiextract -C "$work/teacher" "$teacher" >/dev/null
     [ -n "$(find "$work/teacher" -name kurstest-report.exe)" ] ||
-        { echo "windows-msi: $teacher holds no kurstest-report.exe" >&2; exit 1; }
+        fail "$teacher holds no kurstest-report.exe"
     students_sums=$(find "$work/students" -type f -exec sha256sum {} + | cut -d' ' -f1)
     teacher_sums=$(find "$work/teacher" -type f ! -path '*/licences/*' -exec sha256sum {} +)
     while read -r sum path; do
         if grep -q -x -F "$sum" <<<"$students_sums"; then
-            echo "windows-msi: the students' package holds the teacher's ${path#"$work"/teacher/}" >&2
-            exit 1
+            fail "the students' package holds the teacher's ${path#"$work"/teacher/}"
         fi
     done <<<"$teacher_sums"
 fi

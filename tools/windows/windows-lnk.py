@@ -4,7 +4,7 @@
 """Prints what a Windows shortcut (.lnk) starts: its target, arguments, working folder and
 icon, one "name: value" line each, read from the Shell Link binary format ([MS-SHLLINK]).
 The Windows smoke run checks the installers' shortcuts with it.
-Usage: tools/windows-lnk FILE.lnk"""
+Usage: tools/windows/windows-lnk.py FILE.lnk"""
 import struct
 import sys
 

@@ -7,7 +7,7 @@
 # Windows programs, their shortcuts and the installed-programs list. Needs rsvg-convert
 # (Debian's librsvg2-bin) and icotool (icoutils).
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 command -v rsvg-convert >/dev/null || tools/deps librsvg2-bin
 command -v icotool >/dev/null || tools/deps icoutils
 mkdir -p assets/icons
@@ -17,7 +17,7 @@ for size in 16 24 32 48 64 128 256; do
 done
 # Unfiltered rows: smaller files for these flat colours, and half the work to decode them
 # when a window manager asks for every size at start-up.
-tools/png-unfiltered assets/icons/kurstest-*.png
+tools/assets/png-unfiltered.py assets/icons/kurstest-*.png
 # Windows draws the small sizes from bitmaps; the largest stays PNG, as Windows Vista and
 # later read it.
 icotool --create --output assets/kurstest.ico assets/icons/kurstest-{16,24,32,48,64}.png \

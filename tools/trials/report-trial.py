@@ -5,7 +5,8 @@
 Xvfb, driven with X11 keys, and the teacher makes the report of it with kurstest-report and
 opens it in a browser, as a new teacher would.
 
-Usage: tools/report-trial [--attempts N] [--build DIR] [--shot FILE] [--keep DIR] [--seed N]
+Usage: tools/trials/report-trial.py [--attempts N] [--build DIR] [--shot FILE] [--keep DIR]
+                                    [--seed N]
   --attempts N  attempts taken, three in five of the first course (25)
   --build DIR   the build folder, configured and built here (build)
   --shot FILE   where the screenshot of the report goes (a new temporary folder)
@@ -40,7 +41,6 @@ import statistics
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 from dataclasses import dataclass, field
 from html import unescape
@@ -48,7 +48,8 @@ from pathlib import Path
 
 sys.dont_write_bytecode = True  # nothing of the tool's own is left in the tree
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from xsession import TOP, Display, build_kurstest, visible_windows, wait_for, xdo  # noqa: E402
+from xsession import (TOP, Abort, Display, Program, own_session, prepare,  # noqa: E402
+                      trial_options, wait_for, xdo)
 
 BANKS = {1: "Quest.bse", 2: "Quest2.bse"}
 WORKING_COPY = "Quest.tmp"
@@ -77,10 +78,6 @@ NAMES = ["Анна Иванова", "Борис Петров", "Вера Сми�
 LATIN = dict(zip("абвгдеёжзийклмнопрстуфхцчшщъыьэюя",
                  "a b v g d e e zh z i y k l m n o p r s t u f kh ts ch sh shch - y - e yu ya"
                  .split()))
-
-
-class Abort(Exception):
-    """The window is not where the trial can go on from."""
 
 
 def latin(name):
@@ -187,39 +184,20 @@ class Class:
         return self.random.choice([o for o in "АБВ" if o != right])
 
 
-class Window:
+class Window(Program):
     """One kurstest process, its window on the trial's screen."""
 
     def __init__(self, build, folder, results, home):
         self.folder = folder
-        env = {k: v for k, v in os.environ.items()
-               if not k.startswith("XDG_") and k not in ("XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS")}
-        env.update(HOME=str(home), XDG_STATE_HOME=str(home / "state"))
         self.course = 1  # the course checked at start
         self.checked = False  # whether an answer option is checked: none is until one is chosen
         self.box_closed = 0.0  # when Enter closed the last result box
-        self.said = []
-        self.process = subprocess.Popen([str(build / "kurstest"), "--results", str(results)],
-                                        cwd=folder, env=env, stdin=subprocess.DEVNULL,
-                                        stderr=subprocess.PIPE)
-        if not wait_for(lambda: visible_windows(self.process.pid), 30):
-            self.stop()
-            said = self.process.stderr.read().decode(errors="replace").strip()
-            raise Abort(f"the window did not show; the program said: {said}")
-        threading.Thread(target=self.drain, daemon=True).start()
-        self.window = visible_windows(self.process.pid)[0]
-        time.sleep(0.5)
+        super().__init__([str(build / "kurstest"), "--results", str(results)], 30, cwd=folder,
+                         env=own_session(home))
         self.activate()
-
-    def drain(self):
-        for line in self.process.stderr:
-            self.said.append(line.decode(errors="replace"))
 
     def activate(self):
         xdo("windowactivate", "--sync", self.window)
-
-    def boxes(self):
-        return [w for w in visible_windows(self.process.pid) if w != self.window]
 
     def copy_stamp(self):
         try:
@@ -289,15 +267,6 @@ class Window:
             self.process.wait(15)
         except subprocess.TimeoutExpired:
             raise Abort("the window did not close on Alt+F4") from None
-
-    def stop(self):
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(10)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
 
 
 def take_test(klass, banks, build, folder, results, home, shot):
@@ -463,14 +432,11 @@ def photograph(html, shot):
 def main():
     parser = argparse.ArgumentParser(add_help=False)
     parser.add_argument("--attempts", type=int, default=25)
-    parser.add_argument("--build", default="build")
     parser.add_argument("--shot")
     parser.add_argument("--keep")
     parser.add_argument("--seed", type=int)
-    parser.add_argument("-h", "--help", action="store_true")
-    options = parser.parse_args()
-    if options.help:
-        print(__doc__.split("\n\n", 1)[1].split("\n\n")[0])
+    options = trial_options(parser, __doc__)
+    if options is None:
         return 0
     if options.attempts < 1:
         sys.exit("report-trial: --attempts must be 1 or more")
@@ -483,10 +449,8 @@ def main():
     shot = Path(options.shot).resolve() if options.shot else \
         Path(tempfile.mkdtemp(prefix="report-trial-shot.")) / "report.png"
     shot.parent.mkdir(parents=True, exist_ok=True)
-    build = (TOP / options.build).resolve()
-    subprocess.run([TOP / "tools/deps", "xvfb", "xdotool", "openbox", "x11-xkb-utils",
-                    "imagemagick", "chromium"], check=True)
-    build_kurstest(build, ("kurstest", "kurstest-report"))
+    build = prepare(options.build, ["xvfb", "xdotool", "openbox", "x11-xkb-utils",
+                                    "imagemagick", "chromium"], ("kurstest", "kurstest-report"))
 
     if not options.keep:
         folder = Path(tempfile.mkdtemp(prefix="report-trial-class."))

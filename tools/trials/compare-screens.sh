@@ -4,14 +4,15 @@
 # Shows two builds of kurstest side by side under Xvfb and counts the pixels that differ:
 # at start, and right after a start of each course typed in by keyboard. The banks are the
 # sample banks with every block made the same as their first, so the question shown does
-# not depend on the shuffle. Usage: tools/compare-screens OLD_PROGRAM NEW_PROGRAM
+# not depend on the shuffle. Usage: tools/trials/compare-screens.sh OLD_PROGRAM NEW_PROGRAM
 # Exits 1 when any screenshot differs; the screenshots stay in the folder it names.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-top=$PWD
+# shellcheck source=SCRIPTDIR/../lib.sh
+. "$(dirname "$0")/../lib.sh"
+cd "$top"
 old=$(realpath "$1")
 new=$(realpath "$2")
-tools/deps xvfb xauth xdotool imagemagick
+tools/deps xvfb xdotool imagemagick
 
 shots=$(mktemp -d)
 for name in Quest.bse Quest2.bse; do
@@ -21,24 +22,28 @@ for name in Quest.bse Quest2.bse; do
 done
 rm "$shots/block"
 
-cat >"$shots/shoot.sh" <<'SHOT'
-set -euo pipefail
-program=$1 out=$2 keys=$3 banks=$4
-class=$(mktemp -d)
-cp "$banks"/*.bse "$class/"
-cd "$class"
-"$program" & app=$!
-for i in $(seq 100); do win=$(xdotool search --pid $app 2>/dev/null | tail -n 1) && [ -n "$win" ] && break; sleep 0.1; done
-sleep 1.2
-import -window root "$out-start.png"
-xdotool type --delay 30 "Иванова Мария"
-xdotool key $keys
-sleep 1.2
-import -window root "$out-started.png"
-kill $app
-wait $app 2>/dev/null || true
-rm -rf "$class"
-SHOT
+# Usage: shoot PROGRAM OUT KEYS: the screen at start as OUT-start.png, and as OUT-started.png
+# after the name is typed and the KEYS pressed, with the program in a class folder of its own.
+shoot() (
+    program=$1 out=$2 keys=$3
+    class=$(mktemp -d)
+    cp "$shots"/*.bse "$class/"
+    cd "$class"
+    "$program" &
+    app=$!
+    wait_window "$app" >/dev/null || true
+    sleep 1.2
+    import -window root "$out-start.png"
+    xdotool type --delay 30 "Иванова Мария"
+    # shellcheck disable=SC2086 # one key a word
+    xdotool key $keys
+    sleep 1.2
+    import -window root "$out-started.png"
+    kill $app
+    wait $app 2>/dev/null || true
+    rm -rf "$class"
+)
+trap stop_xvfb EXIT
 
 differ=0
 for course in first second; do
@@ -47,8 +52,10 @@ for course in first second; do
     for which in old new; do
         program=$old
         [ $which = new ] && program=$new
-        xvfb-run -a -s "-screen 0 1280x800x24 -dpi 96" \
-            bash "$shots/shoot.sh" "$program" "$shots/$course-$which" "$keys" "$shots" 2>/dev/null
+        # A new server for each, so that nothing of the one shown before is left on it.
+        start_xvfb "$shots/xvfb.log" -screen 0 1280x800x24 -dpi 96
+        shoot "$program" "$shots/$course-$which" "$keys" 2>/dev/null
+        stop_xvfb
     done
     for moment in start started; do
         count=$(compare -metric AE "$shots/$course-old-$moment.png" \

@@ -10,7 +10,7 @@
 # Needs: npm, /usr/bin/python3 with Debian's fonttools (apt-get install -y
 # fonttools), fontconfig's fc-scan for the final check.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 
 PKG=@fontsource/comic-relief
 VERSION=5.3.0

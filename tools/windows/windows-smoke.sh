@@ -9,9 +9,12 @@
 # folder, checks the files and the shortcuts, takes an attempt through the shortcut and makes
 # the report through the teacher's, installs again and upgrades over a teacher's bank, and
 # uninstalls. Screenshots are kept outside the sources; their folder is printed.
-# Usage: tools/windows-smoke ZIP SUITE.exe WINE-PREFIX [MSI TEACHER-MSI NEXT-VERSION-MSI]
+# Usage: tools/windows/windows-smoke.sh ZIP SUITE.exe WINE-PREFIX [MSI TEACHER-MSI NEXT-VERSION-MSI]
 #        (tools/windows-package --smoke runs it)
 set -euo pipefail
+# shellcheck source=SCRIPTDIR/../lib.sh
+. "$(dirname "$0")/../lib.sh"
+tool=smoke
 zip=$(realpath "$1")
 suite=$(realpath "$2")
 export WINEPREFIX=$3
@@ -20,8 +23,7 @@ teacher_msi=${5:+$(realpath "$5")}
 upgrade_msi=${6:+$(realpath "$6")}
 # No .NET or Gecko to install, and no menu entries made on this machine for Wine's shortcuts.
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
-cd "$(dirname "$0")/.."
-repo=$PWD
+cd "$top"
 
 wine=/usr/lib/wine/wine64
 [ -x "$wine" ] || wine=$(command -v wine64 || command -v wine)
@@ -32,33 +34,14 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/kurstest-windows-smoke.XXXXXX")
 shots=$work/screenshots
 mkdir -p "$shots"
 started=$SECONDS
-fail() {
-    echo "smoke: $*" >&2
-    echo "smoke: screenshots in $shots" >&2
-    exit 1
-}
-say() { printf '== %s\n' "$*"; }
+fail_note="screenshots in $shots"
 
-display=
-for n in $(seq 90 119); do
-    if [ ! -e "/tmp/.X$n-lock" ]; then
-        display=:$n
-        break
-    fi
-done
-[ -n "$display" ] || fail "no free display number"
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb=$!
 cleanup() {
     "$wineserver" -k 2>/dev/null || true
-    kill "$xvfb" 2>/dev/null || true
+    stop_xvfb
 }
 trap cleanup EXIT
-export DISPLAY=$display
-for _ in $(seq 50); do
-    xdpyinfo >/dev/null 2>&1 && break
-    sleep 0.1
-done
+start_xvfb "$work/xvfb.log" -screen 0 1024x768x24
 
 if [ ! -d "$WINEPREFIX/drive_c" ]; then
     say "making the Wine prefix $WINEPREFIX"
@@ -222,7 +205,7 @@ openssl pkcs12 -export -inkey "$work/sign.key" -in "$work/sign.pem" -out "$work/
     -passout pass:smoke
 cp "$msi" "$work/signed.msi"
 KURSTEST_SIGN_PFX=$work/sign.pfx KURSTEST_SIGN_PASSWORD=smoke KURSTEST_SIGN_TIMESTAMP= \
-    tools/windows-sign "$work/signed.msi"
+    tools/windows/windows-sign.sh "$work/signed.msi"
 osslsigncode verify -CAfile "$work/sign.pem" -in "$work/signed.msi" >"$work/verify.log" 2>&1 ||
     { cat "$work/verify.log"; fail "the signed package does not verify"; }
 grep -E '^(Signature verification|Number of verified)' "$work/verify.log"
@@ -265,7 +248,7 @@ shortcut() {
 # Checks one line of what a shortcut starts.
 expect_link() {
     local got
-    got=$(tools/windows-lnk "$1" | sed -n "s/^$2: //p")
+    got=$(tools/windows/windows-lnk.py "$1" | sed -n "s/^$2: //p")
     [ "$got" = "$3" ] || fail "$(basename "$1"): $2 is '$got', not '$3'"
 }
 uninstall_entries() {
@@ -283,7 +266,7 @@ for bank in Quest.bse Quest2.bse; do
     cmp "$program/$bank" "$classdir/$bank" || fail "the class folder lacks the sample $bank"
 done
 link=$(shortcut 'kurstest — тест')
-tools/windows-lnk "$link"
+tools/windows/windows-lnk.py "$link"
 expect_link "$link" target 'C:\Program Files\kurstest\kurstest.exe'
 expect_link "$link" arguments '--results "C:\class-results\\"'
 expect_link "$link" 'working folder' "$classdir_win\\"
@@ -338,7 +321,7 @@ fi
 [ ! -e "$installed/kurstest-report.exe" ] && [ ! -e "$installed/teachers.md" ] ||
     fail "the teacher's files went into the students' folder"
 report_link=$(shortcut 'Отчёт kurstest')
-tools/windows-lnk "$report_link"
+tools/windows/windows-lnk.py "$report_link"
 expect_link "$report_link" target 'C:\Program Files\kurstest-teacher\kurstest-report.exe'
 expect_link "$report_link" arguments "--banks \"$classdir_win\" \"C:\\class-results\\\\\""
 # No browser: the report says in a box where it wrote.
@@ -398,4 +381,4 @@ echo "results folder after uninstalling: $(ls -A "$results" | tr '\n' ' ')"
 say "packages: installed, used, upgraded and removed in $((SECONDS - packages_started)) s"
 
 say "smoke run passed in $((SECONDS - started)) s; screenshots in $shots"
-cd "$repo"
+cd "$top"

@@ -7,14 +7,14 @@
 # (the report, the guide, an answer key) is in the students' package, the launcher's first
 # start, and the installed programs (headless).
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=SCRIPTDIR/../lib.sh
+. "$(dirname "$0")/../lib.sh"
+tool=package
 out=$(mkdir -p "$1" && cd "$1" && pwd)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
 debs=$("$top/tools/package" "$out" 2>"$scratch/build.log") || { tail -n 30 "$scratch/build.log" >&2; exit 1; }
-
-fail() { echo "package: $*" >&2; exit 1; }
 
 [ "$(wc -l <<<"$debs")" -eq 2 ] || fail "tools/package printed not two packages: $debs"
 deb=$(sed -n 1p <<<"$debs")

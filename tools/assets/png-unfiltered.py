@@ -6,7 +6,7 @@ deflated at the highest level, keeping every other chunk and every pixel as it w
 
 For the flat-coloured renders of the icon this gives smaller files that decode in about
 half the work, since the reader has no per-row filter to undo.
-Usage: tools/png-unfiltered FILE.png...
+Usage: tools/assets/png-unfiltered.py FILE.png...
 """
 import struct
 import sys

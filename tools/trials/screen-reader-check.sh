@@ -7,13 +7,14 @@
 # espeak-ng on a null sound device), and prints what Orca spoke after each step and, where
 # speech-dispatcher changed it, what the voice was given. Nothing it starts is left running.
 #
-# Usage: tools/screen-reader-check [--punctuation none|some|most|all] [--keep]
+# Usage: tools/trials/screen-reader-check.sh [--punctuation none|some|most|all] [--keep]
 #   --punctuation  how much punctuation Orca has spoken; "most" is Orca's default
 #   --keep         keeps the scratch folder with the logs of Orca, speech-dispatcher and
 #                  kurstest, and says where it is
 set -euo pipefail
-cd "$(dirname "$0")/.."
-top=$PWD
+# shellcheck source=SCRIPTDIR/../lib.sh
+. "$(dirname "$0")/../lib.sh"
+cd "$top"
 
 keep=false
 punctuation=most
@@ -50,8 +51,7 @@ export PATH=/usr/local/sbin:/usr/sbin:/usr/bin:/sbin:/bin
 tools/deps orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng python3-speechd \
     python3-pyatspi at-spi2-core dbus dbus-x11 xvfb xauth xdotool x11-utils x11-xkb-utils \
     openbox alsa-utils locales util-linux procps
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build build -j"$(nproc)" --target kurstest
+release_build build
 
 run=$(mktemp -d "${TMPDIR:-/tmp}/kurstest-sr.XXXXXX")
 chmod 700 "$run"
@@ -96,15 +96,14 @@ trap 'exit 130' INT TERM HUP
 # The session runs in a process namespace of its own: Orca refuses to start beside another
 # Orca of the same user, and there it sees none but its own. Ending the namespace's first
 # process ends everything in it.
-session=(bash "$top/tools/screen-reader-session" "$top" "$run" "$punctuation")
+session=(bash "$top/tools/trials/screen-reader-session.sh" "$run" "$punctuation")
 status=0
 if unshare --pid --fork --mount-proc --kill-child true 2>/dev/null; then
     unshare --pid --fork --mount-proc --kill-child "${session[@]}" || status=$?
 else
     if pgrep -u "$(id -u)" -x orca >/dev/null; then
-        echo "screen-reader-check: another Orca of this user runs, and Orca starts only" \
-            "once per user where there are no process namespaces" >&2
-        exit 1
+        fail "another Orca of this user runs, and Orca starts only once per user where" \
+            "there are no process namespaces"
     fi
     "${session[@]}" || status=$?
 fi
@@ -114,7 +113,7 @@ if [ -s "$run/steps" ]; then
     echo
     echo "What Orca $(orca --version 2>/dev/null | sed 's/^orca //I') spoke, step by step" \
         "(punctuation: $punctuation; \"heard:\" is what espeak-ng was given where it differs):"
-    /usr/bin/python3 "$top/tools/screen-reader-speech" "$run/orca-debug.out" "$run/steps" \
+    /usr/bin/python3 "$top/tools/trials/screen-reader-speech.py" "$run/orca-debug.out" "$run/steps" \
         "$run/speechd-log/speech-dispatcher.log"
 fi
 exit "$status"

@@ -5,8 +5,8 @@
 with two kurstest windows as two machines: two processes, each on a screen and with an
 outbox of its own, both started with --results into one folder.
 
-Usage: tools/class-trial [--rounds N] [--waiting N] [--apart] [--ro-mount] [--shot FILE]
-                         [--build FOLDER]
+Usage: tools/trials/class-trial.py [--rounds N] [--waiting N] [--apart] [--ro-mount]
+                                   [--shot FILE] [--build FOLDER]
   --rounds N   attempts per window that end at the same moment into the folder (10)
   --waiting N  attempts per window while the folder cannot be written (2)
   --apart      each window in a class folder of its own (both in one)
@@ -32,14 +32,13 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 from pathlib import Path
 
 sys.dont_write_bytecode = True  # nothing of the tool's own is left in the tree
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from xsession import (TOP, Display, build_kurstest, small_bank,  # noqa: E402
-                      visible_windows, wait_for, xdo)
+from xsession import (Abort, Display, Program, own_session, prepare,  # noqa: E402
+                      small_bank, trial_options, wait_for)
 
 BLOCKS = 4
 UNPRIVILEGED = 65534
@@ -48,11 +47,7 @@ BOX_LIMIT = 2.0
 RECORD_NAME = re.compile(r"^[0-9]{8}-[0-9]{6}_[A-Za-z0-9-]{1,32}_[0-9]+_([0-9a-f]{32})\.json$")
 
 
-class Abort(Exception):
-    """The windows are not where the trial can go on from."""
-
-
-class Window:
+class Window(Program):
     """One kurstest process, as one machine of the class: its own screen, home and outbox.
     On one screen, with no window manager, the two programs would take the keyboard from
     each other, as no two machines can."""
@@ -63,40 +58,21 @@ class Window:
         self.outbox = home / "state/kurstest/outbox"
         self.attempts = 0  # started
         self.ended = 0  # the last Enter pressed
-        env = {k: v for k, v in os.environ.items()
-               if not k.startswith("XDG_") and k not in ("XAUTHORITY", "DBUS_SESSION_BUS_ADDRESS")}
-        env.update(DISPLAY=self.display.name, HOME=str(home), XDG_STATE_HOME=str(home / "state"),
-                   TMPDIR="/tmp")
+        env = own_session(home, DISPLAY=self.display.name, TMPDIR="/tmp")
         user = ["setpriv", f"--reuid={UNPRIVILEGED}", f"--regid={UNPRIVILEGED}",
                 "--clear-groups", "--"] if as_user else []
         try:
             # setpriv runs the program in its own process, so the window has its pid.
-            self.process = subprocess.Popen(
-                user + [str(build / "kurstest"), "--results", str(results)],
-                cwd=folder, env=env, stdin=subprocess.DEVNULL, stderr=subprocess.PIPE)
-        except OSError:
+            super().__init__(user + [str(build / "kurstest"), "--results", str(results)], 30,
+                             f"{student}'s window", self.display.name, cwd=folder, env=env)
+        except (OSError, Abort):
             self.display.close()
             raise
-        if not wait_for(lambda: visible_windows(self.process.pid, self.display.name), 30):
-            self.stop()
-            said = self.process.stderr.read().decode(errors="replace").strip()
-            raise Abort(f"{student}'s window did not show; the program said: {said}")
-        # Nothing more is read: what the program says goes nowhere from here.
-        threading.Thread(target=self.process.stderr.read, daemon=True).start()
-        self.window = visible_windows(self.process.pid, self.display.name)[0]
-        time.sleep(0.5)
         self.xdo("windowfocus", "--sync", self.window)
         # With no window manager, what is typed after a box closes goes to the window under
         # the pointer: there, it is the program's own, to which a window manager would give
         # the keyboard back.
         self.xdo("mousemove", "--window", self.window, 10, 10)
-
-    def xdo(self, *args):
-        return xdo(*args, display=self.display.name)
-
-    def boxes(self):
-        return [w for w in visible_windows(self.process.pid, self.display.name)
-                if w != self.window]
 
     def name(self):
         return f"{self.student}{self.attempts}"
@@ -107,13 +83,7 @@ class Window:
         self.xdo("windowfocus", "--sync", self.window)
         # The name field has the focus at start and after each result.
         self.xdo("key", "ctrl+a")
-        self.xdo("type", "--delay", 40, self.name())
-        self.xdo("key", "--delay", 80, "Tab", "Tab", "Return")
-        time.sleep(0.4)
-        self.xdo("key", "--delay", 80, "Tab", "Return")  # closes the rules
-        time.sleep(0.3)
-        self.xdo("key", "Tab")  # to the answer button
-        time.sleep(0.3)
+        self.start_first_course(self.name())
         for _ in range(BLOCKS - 1):
             self.xdo("key", "Return")
             time.sleep(0.6)
@@ -155,12 +125,7 @@ class Window:
                               env=dict(os.environ, DISPLAY=self.display.name)).stdout
 
     def stop(self):
-        self.process.terminate()
-        try:
-            self.process.wait(10)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.wait()
+        super().stop()
         self.display.close()
 
 
@@ -321,21 +286,16 @@ def main():
     parser.add_argument("--apart", action="store_true")
     parser.add_argument("--ro-mount", action="store_true")
     parser.add_argument("--shot")
-    parser.add_argument("--build", default="build")
-    parser.add_argument("-h", "--help", action="store_true")
-    options = parser.parse_args()
-    if options.help:
-        print(__doc__.split("\n\n", 1)[1].split("\n\n")[0])
+    options = trial_options(parser, __doc__)
+    if options is None:
         return 0
     as_root = os.geteuid() == 0
     if options.ro_mount and not as_root:
         sys.exit("class-trial: --ro-mount needs root")
     if options.shot:
         options.shot = str(Path(options.shot).resolve())
-    build = (TOP / options.build).resolve()
-    subprocess.run([TOP / "tools/deps", "xvfb", "xdotool", "imagemagick", "tesseract-ocr",
-                    "tesseract-ocr-eng"], check=True)
-    build_kurstest(build)
+    build = prepare(options.build, ["xvfb", "xdotool", "imagemagick", "tesseract-ocr",
+                                    "tesseract-ocr-eng"])
 
     scratch = Path(tempfile.mkdtemp(prefix="kurstest-class."))
     scratch.chmod(0o755)  # for the user the programs run as

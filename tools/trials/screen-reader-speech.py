@@ -3,7 +3,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Prints what Orca spoke, step by step, from its debug output.
 
-Usage: screen-reader-speech ORCA-DEBUG STEPS [SPEECHD-LOG]
+Usage: screen-reader-speech.py ORCA-DEBUG STEPS [SPEECHD-LOG]
 STEPS has one line per step: the byte offset in ORCA-DEBUG where the step begins, the
 time it began (seconds since 1970), and its heading, separated by tabs. Given the log of
 speech-dispatcher at level 5, a text that speech-dispatcher changed before the voice got

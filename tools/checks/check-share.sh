@@ -9,11 +9,13 @@
 # every outbox must end empty. Then the teacher's report is made of the folder on the share:
 # it must go to the teacher's documents, never into the share, where the server, not the
 # report, decides who may read it. Prints the figures at the end.
-# Usage: tools/check-share RESULTS_WRITER RESULTS_CHECK KURSTEST_REPORT
+# Usage: tools/checks/check-share.sh RESULTS_WRITER RESULTS_CHECK KURSTEST_REPORT
 # Needs root and /dev/fuse; without them it says so and exits 77, which ctest counts as a
 # skip. Nothing outside its scratch folder is changed, and everything it starts is stopped.
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=SCRIPTDIR/../lib.sh
+. "$(dirname "$0")/../lib.sh"
+tool=share
 writer=$1
 check=$2
 report=$3
@@ -26,10 +28,6 @@ retry_seconds=30 # how long a writer goes on delivering what waits, once its att
 skip() {
     echo "share: skipped: $*"
     exit 77
-}
-fail() {
-    echo "share: $*" >&2
-    exit 1
 }
 
 [ "$(id -u)" -eq 0 ] || skip "smbd and the FUSE mount need root"
@@ -238,14 +236,14 @@ wait_writers() {
 # Records of a writer that have reached the server's disk.
 arrived() { find "$class/results" -maxdepth 1 -name "*_$1_*.json" 2>/dev/null | wc -l; }
 
-echo "== two programs, the server up"
+say "two programs, the server up"
 start=$(now)
 start_writer w1 "$steady_attempts"
 start_writer w2 "$steady_attempts"
 wait_writers
 echo "   $((2 * steady_attempts)) attempts in $(seconds "$start" "$(now)") s"
 
-echo "== two more programs, the server killed under them"
+say "two more programs, the server killed under them"
 start_writer w3 "$outage_attempts"
 start_writer w4 "$outage_attempts"
 for _ in $(seq 300); do
@@ -278,7 +276,7 @@ echo "   killed after $before records of theirs had arrived; down for $down s;" 
 wait_writers
 [ "$during" -eq "$before" ] || fail "records arrived while the server was down"
 
-echo "== what the share holds"
+say "what the share holds"
 all="w1:$steady_attempts w2:$steady_attempts w3:$outage_attempts w4:$outage_attempts"
 outboxes=()
 for tag in w1 w2 w3 w4; do

@@ -8,10 +8,10 @@
 # exports and Qt Core does not. A program is also judged by the libraries it loads.
 # With --includes, fails instead on an include that names a path of its own, with ".." or
 # from "/": the one way past the include roots that keep each layer to what it links (see
-# src/CMakeLists.txt).
-# Usage: tools/check-layers LIBQT6CORE LIBQT6GUI LIBQT6WIDGETS
+# kurstest_include_root in cmake/KurstestTargets.cmake).
+# Usage: tools/checks/check-layers.sh LIBQT6CORE LIBQT6GUI LIBQT6WIDGETS
 #            --core LIBRARY.a|PROGRAM ... --gui LIBRARY.a|PROGRAM ...
-#        tools/check-layers --includes FOLDER...
+#        tools/checks/check-layers.sh --includes FOLDER...
 set -euo pipefail
 if [ "${1:-}" = --includes ]; then
     shift

@@ -8,11 +8,14 @@
 #                           command line where other users could see it
 #   KURSTEST_SIGN_TIMESTAMP a time-stamping server's address (optional): the signature then
 #                           stays valid after the certificate expires
-# Usage: tools/windows-sign FILE...   (tools/windows-package calls it when KURSTEST_SIGN_PFX is set)
+# Usage: tools/windows/windows-sign.sh FILE...
+#        (tools/windows-package calls it when KURSTEST_SIGN_PFX is set)
 set -euo pipefail
+# shellcheck source=SCRIPTDIR/../lib.sh
+. "$(dirname "$0")/../lib.sh"
 [ -n "${KURSTEST_SIGN_PFX:-}" ] || { echo "windows-sign: KURSTEST_SIGN_PFX is not set" >&2; exit 2; }
 [ -r "$KURSTEST_SIGN_PFX" ] || { echo "windows-sign: cannot read $KURSTEST_SIGN_PFX" >&2; exit 2; }
-command -v osslsigncode >/dev/null || "$(dirname "$0")/deps" osslsigncode
+command -v osslsigncode >/dev/null || "$top/tools/deps" osslsigncode
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/kurstest-sign.XXXXXX")
 signing=
@@ -27,7 +30,7 @@ for file in "$@"; do
     signing=$(dirname "$file")/.$(basename "$file").signing
     osslsigncode sign -pkcs12 "$KURSTEST_SIGN_PFX" -readpass "$work/password" -h sha256 \
         -n kurstest "${timestamp[@]}" -in "$file" -out "$signing" >"$work/log" 2>&1 ||
-        { cat "$work/log" >&2; echo "windows-sign: $file was not signed" >&2; exit 1; }
+        { cat "$work/log" >&2; fail "$file was not signed"; }
     mv "$signing" "$file"
     signing=
     echo "signed: $file"
