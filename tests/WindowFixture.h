@@ -12,6 +12,7 @@
 #include "TForm1Probe.h"
 #include "TestFolder.h"
 #include "Unit1/Unit1.h"
+#include "scoring/Scoring.h"
 #include "system/Timer.h"
 #include "widgets/Panel.h"
 
@@ -67,9 +68,10 @@ protected:
     // The answer option with the letter "А", "Б" or "В".
     QRadioButton *optionFor(QChar letter) const
     {
-        if (letter == u'А')
+        const std::optional<scoring::Option> option = scoring::optionOfLetter(letter);
+        if (option == scoring::Option::A)
             return form->RadioButton3;
-        if (letter == u'Б')
+        if (option == scoring::Option::B)
             return form->RadioButton4;
         return form->RadioButton5;
     }

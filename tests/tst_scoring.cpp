@@ -75,6 +75,41 @@ private Q_SLOTS:
         QCOMPARE(stored, key);
     }
 
+    // The letter of each option, and the option of each letter: only the three Cyrillic
+    // letters stand for one, never the Latin look-alikes a bank may hold.
+    void letters_data()
+    {
+        QTest::addColumn<QString>("character");
+        QTest::addColumn<bool>("isOption");
+        QTest::newRow("А, the first option") << "А" << true;
+        QTest::newRow("Б, the second option") << "Б" << true;
+        QTest::newRow("В, the third option") << "В" << true;
+        QTest::newRow("Latin A, a look-alike") << "A" << false;
+        QTest::newRow("Latin B, a look-alike of В") << "B" << false;
+        QTest::newRow("lower-case а") << "а" << false;
+        QTest::newRow("Г, the letter after В") << "Г" << false;
+        QTest::newRow("a space") << " " << false;
+    }
+
+    void letters()
+    {
+        QFETCH(QString, character);
+        QFETCH(bool, isOption);
+        const std::optional<Option> found = scoring::optionOfLetter(character.front());
+        QCOMPARE(found, isOption ? option(character) : std::nullopt);
+        if (found)
+            QCOMPARE(QString(scoring::letter(*found)), character);
+    }
+
+    // In the order the window shows them, which is the order of a bank block's lines.
+    void optionsInOrder()
+    {
+        QString shown;
+        for (const Option o : scoring::Options)
+            shown += scoring::letter(o);
+        QCOMPARE(shown, QStringLiteral("АБВ"));
+    }
+
     // The first and last keyed positions, and those just outside, where there is no key
     // and nothing is right: not even nothing checked, which equals no key.
     void keyPositions_data()

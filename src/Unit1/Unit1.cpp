@@ -195,9 +195,12 @@ void TForm1::createControls()
     RadioButton2 = makeOption(Panel1, {232, 144, 113, 17}, font13, QStringLiteral("Второй курс"));
     Button1 = makeButton(Panel1, {152, 176, 75, 25}, QStringLiteral("OK"));
     Button2 = makeButton(this, {312, 336, 75, 25}, QStringLiteral("OK"));
-    RadioButton3 = makeOption(this, {256, 296, 41, 17}, font16, QStringLiteral("А"));
-    RadioButton4 = makeOption(this, {328, 296, 41, 17}, font16, QStringLiteral("Б"));
-    RadioButton5 = makeOption(this, {400, 296, 41, 17}, font16, QStringLiteral("В"));
+    RadioButton3 =
+        makeOption(this, {256, 296, 41, 17}, font16, scoring::letter(scoring::Option::A));
+    RadioButton4 =
+        makeOption(this, {328, 296, 41, 17}, font16, scoring::letter(scoring::Option::B));
+    RadioButton5 =
+        makeOption(this, {400, 296, 41, 17}, font16, scoring::letter(scoring::Option::V));
     Timer1 = new sys::Timer(1000, this);
     m_announcer = new widgets::Announcer(this);
 
@@ -391,11 +394,7 @@ void TForm1::Button2Click()
         ++AnsweredCount;
         std::optional<QChar> letter;
         if (checked)
-            letter = (checked == scoring::Option::A   ? RadioButton3
-                      : checked == scoring::Option::B ? RadioButton4
-                                                      : RadioButton5)
-                         ->text()
-                         .at(0);
+            letter = scoring::letter(*checked);
         Attempt.answer(Bank.Order[QuestionNumber], letter, sys::currentDateTime());
     }
     if (!Bank.endOfWorkingCopy()) {

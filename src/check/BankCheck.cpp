@@ -314,7 +314,6 @@ void checkBlock(const bank::TQuestion &q, int first, io::TextEncoding encoding,
     const QFont font = typeset::msSansSerif(typeset::QuestionBand::FontPixels);
     const qreal width = typeset::QuestionBand::Geometry.width();
     const QFontMetricsF metrics(font);
-    const QString letters = QStringLiteral("АБВ");
     for (int n = 0; n < 4; ++n) {
         const QString &line = lines[n];
         const int number = first + n;
@@ -322,7 +321,7 @@ void checkBlock(const bank::TQuestion &q, int first, io::TextEncoding encoding,
         if (emptyLines.contains(number))
             continue;
         if (n > 0 && !shifted(number)) {
-            const QChar letter = letters.at(n - 1);
+            const QChar letter = scoring::letter(scoring::Options[static_cast<std::size_t>(n - 1)]);
             const QString wanted = QString(letter) + u')';
             if (!line.startsWith(wanted)) {
                 const QChar latin = latinLookAlike(letter);

@@ -47,19 +47,6 @@ QString timeLimits(const QDateTime &started, const QDateTime &ended, int course,
 
 } // namespace
 
-QChar letter(scoring::Option option)
-{
-    switch (option) {
-    case scoring::Option::A:
-        return u'А';
-    case scoring::Option::B:
-        return u'Б';
-    case scoring::Option::V:
-        break;
-    }
-    return u'В';
-}
-
 QString implausible(const results::Record &record, const QDateTime &now)
 {
     if (record.name.trimmed().isEmpty())
@@ -147,7 +134,7 @@ Judged judge(const results::Record &record)
     int right = 0;
     for (const results::Answer &answer : record.answers) {
         const std::optional<scoring::Option> key = scoring::correctOption(course, answer.position);
-        if (key && answer.option && *answer.option == letter(*key))
+        if (key && answer.option && *answer.option == scoring::letter(*key))
             ++right;
     }
     Judged judged;

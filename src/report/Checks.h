@@ -26,9 +26,6 @@ inline constexpr int maxJournalFields = 64;
 inline constexpr qsizetype maxJournalFieldBytes = 4096;
 } // namespace bounds
 
-// The letter the student sees for an option.
-QChar letter(scoring::Option option);
-
 // Why the record cannot be one kurstest wrote, in words for the teacher; empty when it can.
 // `now` is the time the report is made: an attempt cannot have ended after it.
 QString implausible(const results::Record &record, const QDateTime &now);

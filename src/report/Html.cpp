@@ -3,6 +3,8 @@
 
 #include "Html.h"
 
+#include "scoring/Scoring.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -508,9 +510,10 @@ QString groupSection(const BankGroup &group, qsizetype index)
         html += cell(QString::number(item.position), true) +
                 cell(group.bankFound && !item.firstLine.isEmpty() ? shown(item.firstLine) : dash) +
                 cell(decimal(item.facility), true) + cell(decimal(item.discrimination), true) +
-                cell(decimal(item.efficiency), true) + optionCell(item.chosen.a, u'А', item.key) +
-                optionCell(item.chosen.b, u'Б', item.key) +
-                optionCell(item.chosen.v, u'В', item.key) +
+                cell(decimal(item.efficiency), true) +
+                optionCell(item.chosen.a, scoring::letter(scoring::Option::A), item.key) +
+                optionCell(item.chosen.b, scoring::letter(scoring::Option::B), item.key) +
+                optionCell(item.chosen.v, scoring::letter(scoring::Option::V), item.key) +
                 cell(QString::number(item.chosen.none), true) +
                 cell(esc(item.flags.join(QStringLiteral("; ")))) + QStringLiteral("</tr>\n");
     }

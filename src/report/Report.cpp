@@ -105,7 +105,8 @@ BankGroup makeGroup(const QList<const AnswerSheet *> &answers, const BankTexts &
                       std::vector<double>(static_cast<std::size_t>(keyed), 0.0));
     for (qsizetype a = 0; a < answers.size(); ++a)
         for (int position = 1; position <= keyed; ++position)
-            if (answers[a]->option(position) == letter(*scoring::correctOption(course, position)))
+            if (answers[a]->option(position) ==
+                scoring::letter(*scoring::correctOption(course, position)))
                 scores[static_cast<std::size_t>(a)][static_cast<std::size_t>(position - 1)] =
                     scoring::PointsPerAnswer;
 
@@ -116,18 +117,20 @@ BankGroup makeGroup(const QList<const AnswerSheet *> &answers, const BankTexts &
         bool reached = false;
         for (const AnswerSheet *sheet : answers) {
             reached = reached || sheet->reached(position);
-            const std::optional<QChar> option = sheet->option(position);
-            if (option == u'А')
-                ++row.chosen.a;
-            else if (option == u'Б')
-                ++row.chosen.b;
-            else if (option == u'В')
-                ++row.chosen.v;
-            else
+            const std::optional<QChar> letter = sheet->option(position);
+            const std::optional<scoring::Option> option =
+                letter ? scoring::optionOfLetter(*letter) : std::nullopt;
+            if (!option)
                 ++row.chosen.none;
+            else if (*option == scoring::Option::A)
+                ++row.chosen.a;
+            else if (*option == scoring::Option::B)
+                ++row.chosen.b;
+            else
+                ++row.chosen.v;
         }
         if (position <= keyed) {
-            row.key = letter(*scoring::correctOption(course, position));
+            row.key = scoring::letter(*scoring::correctOption(course, position));
             addFigures(row,
                        itemStatistics(scores, static_cast<std::size_t>(position - 1),
                                       scoring::PointsPerAnswer),
@@ -168,7 +171,7 @@ QList<WrongAnswer> wrongAnswers(const AnswerSheet &answers, const BankTexts &ban
     QList<WrongAnswer> wrong;
     for (int position = 1; position <= std::min(answers.blocks, scoring::KeyedPositions);
          ++position) {
-        const QChar right = letter(*scoring::correctOption(course, position));
+        const QChar right = scoring::letter(*scoring::correctOption(course, position));
         const std::optional<QChar> chosen = answers.option(position);
         if (chosen != right)
             wrong.append(

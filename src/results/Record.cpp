@@ -4,6 +4,7 @@
 #include "Record.h"
 
 #include "io/Journal.h"
+#include "scoring/Scoring.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -29,8 +30,6 @@ struct EndWord
 constexpr std::array<EndWord, 3> endWords = {{{End::Answers, QLatin1String("answers")},
                                               {End::Time, QLatin1String("time")},
                                               {End::Closed, QLatin1String("closed")}}};
-
-constexpr std::array<QChar, 3> optionLetters = {u'А', u'Б', u'В'};
 
 double tenths(double seconds)
 {
@@ -172,9 +171,7 @@ public:
         if (value.isNull())
             return std::nullopt;
         const QString letter = value.toString();
-        if (value.isString() && letter.size() == 1 &&
-            std::find(optionLetters.begin(), optionLetters.end(), letter.front()) !=
-                optionLetters.end())
+        if (value.isString() && letter.size() == 1 && scoring::optionOfLetter(letter.front()))
             return letter.front();
         refuse(key, value, QStringLiteral("А, Б, В or null"));
         return std::nullopt;

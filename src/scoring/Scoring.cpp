@@ -21,6 +21,20 @@ const CourseFacts &courseFacts(Course course)
     return course == Course::First ? first : second;
 }
 
+QChar letter(Option option)
+{
+    constexpr std::array<char16_t, 3> letters = {u'А', u'Б', u'В'}; // in the order of Option
+    return letters[static_cast<std::size_t>(option)];
+}
+
+std::optional<Option> optionOfLetter(QChar letter)
+{
+    for (const Option option : Options)
+        if (scoring::letter(option) == letter)
+            return option;
+    return std::nullopt;
+}
+
 std::optional<Option> correctOption(Course course, int bankPosition)
 {
     if (bankPosition < 1 || bankPosition > KeyedPositions)

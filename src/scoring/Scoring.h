@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include <QChar>
 #include <QString>
 
 #include <array>
@@ -14,6 +15,14 @@ enum class Course { First, Second };
 
 // The three answers, shown as "А", "Б" and "В".
 enum class Option { A, B, V };
+
+// The options in the order the window shows them.
+inline constexpr std::array<Option, 3> Options = {Option::A, Option::B, Option::V};
+
+// The Cyrillic letter the student sees for an option, which records keep too, and the
+// option a letter stands for (none for any other character).
+QChar letter(Option option);
+std::optional<Option> optionOfLetter(QChar letter);
 
 inline constexpr int KeyedPositions = 20;
 inline constexpr int PointsPerAnswer = 2;

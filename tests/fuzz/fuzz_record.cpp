@@ -33,13 +33,7 @@ scoring::Course courseOf(int course)
 
 std::optional<scoring::Option> optionOf(const std::optional<QChar> &letter)
 {
-    if (letter == u'А')
-        return scoring::Option::A;
-    if (letter == u'Б')
-        return scoring::Option::B;
-    if (letter == u'В')
-        return scoring::Option::V;
-    return std::nullopt;
+    return letter ? scoring::optionOfLetter(*letter) : std::nullopt;
 }
 
 // The grade from the bands themselves, highest first.

@@ -230,7 +230,7 @@ void checkSitting(const report::Sitting &sitting, bool counted)
         const std::optional<scoring::Option> key = scoring::correctOption(
             sitting.course == 2 ? scoring::Course::Second : scoring::Course::First, wrong.position);
         if (!sitting.detailed || wrong.position <= previous || !key ||
-            wrong.right != report::letter(*key) || wrong.chosen == wrong.right)
+            wrong.right != scoring::letter(*key) || wrong.chosen == wrong.right)
             fail("a wrong answer that is not one");
         previous = wrong.position;
     }

@@ -65,9 +65,7 @@ results::Record record(const char *id, const QString &name, int course, const ch
         std::optional<scoring::Option> checked;
         if (a.option) {
             option = QChar(a.option);
-            checked = a.option == u'А'   ? scoring::Option::A
-                      : a.option == u'Б' ? scoring::Option::B
-                                         : scoring::Option::V;
+            checked = scoring::optionOfLetter(*option);
         }
         r.answers.append({a.position, option, a.seconds});
         if (scoring::isCorrect(which, a.position, checked))
