@@ -277,7 +277,7 @@ QString gradeChart(const Report &report)
 // is one total; an odd total (a journal edited by hand) joins the bar below it.
 QString pointsChart(const Report &report)
 {
-    constexpr int binWidth = 2, maxPoints = 40;
+    constexpr int binWidth = scoring::PointsPerAnswer, maxPoints = scoring::MaxPoints;
     QList<Bar> bars;
     for (int points = 0; points <= maxPoints; points += binWidth)
         bars.append({points % (2 * binWidth) == 0 ? QString::number(points) : QString(), 0});
@@ -292,7 +292,9 @@ QString pointsChart(const Report &report)
                 attempts(bars.at(i).count)));
     }
     return barChart(QStringLiteral("Баллы"),
-                    QStringLiteral("Баллы, столбец на каждые 2 балла от 0 до 40: ") +
+                    QStringLiteral("Баллы, столбец на каждые %1 балла от 0 до %2: ")
+                            .arg(binWidth)
+                            .arg(maxPoints) +
                         words.join(QStringLiteral("; ")) +
                         QStringLiteral("; на остальных столбцах попыток нет."),
                     bars, QStringLiteral("Баллы"), QStringLiteral("Попыток"), 420, false);
