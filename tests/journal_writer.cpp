@@ -8,7 +8,7 @@
 // With --twice every record is sent a second time right after, as a delivery is retried
 // when its answer was lost.
 
-#include "io/Journal.h"
+#include "results/Journal.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -40,26 +40,25 @@ int main(int argc, char *argv[])
         std::fputs("Usage: journal_writer FILE TAG COUNT [--twice]\n", stderr);
         return 2;
     }
-    const io::JournalFile journal(args[1]);
+    const results::JournalFile journal(args[1]);
     const QString &tag = args[2];
     // Writers that append back to back leave a waiting one few moments with the lock free;
     // the test is of what goes in, so none of them gives up as soon as a student's would.
     constexpr std::chrono::seconds lockWait(60);
     for (int k = 1; k <= count; ++k) {
-        const io::JournalRecord record{
-            .time = QDateTime(QDate(2026, 12, 15), QTime(9, 30, 5), QTimeZone(3 * 3600)),
-            .name = QStringLiteral("%1 \"%2\", №%2").arg(tag).arg(k),
-            .course = 1 + k % 2,
-            .points = k % 41,
-            .grade = QStringLiteral("2"),
-            .answered = k,
-            .questions = count,
-            .ended = k % 3 == 0 ? io::AttemptEnd::Time : io::AttemptEnd::Answers,
-            .id = recordId(tag, k),
-        };
+        results::Record record;
+        record.id = recordId(tag, k);
+        record.name = QStringLiteral("%1 \"%2\", №%2").arg(tag).arg(k);
+        record.course = 1 + k % 2;
+        record.ended = QDateTime(QDate(2026, 12, 15), QTime(9, 30, 5), QTimeZone(3 * 3600));
+        record.end = k % 3 == 0 ? results::End::Time : results::End::Answers;
+        record.points = k % 41;
+        record.grade = QStringLiteral("2");
+        record.answered = k;
+        record.questions = count;
         for (int sent = 0; sent < (twice ? 2 : 1); ++sent) {
-            if (const std::optional<QString> failure = journal.append(record, lockWait)) {
-                std::fprintf(stderr, "record %d: %s\n", k, qPrintable(*failure));
+            if (const io::Status status = journal.append(record, lockWait); !status.ok()) {
+                std::fprintf(stderr, "record %d: %s\n", k, qPrintable(status.failure().words));
                 return 1;
             }
         }

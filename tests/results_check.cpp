@@ -86,15 +86,16 @@ QHash<QString, QString> checkFolder(const QString &folder, const QSet<QString> &
         }
         ++files;
         QFile file(dir.filePath(name));
-        const results::Parsed parsed = file.open(QIODevice::ReadOnly)
-                                           ? results::parseRecord(file.readAll())
-                                           : results::Parsed{std::nullopt, file.errorString()};
-        if (!parsed.record) {
+        const io::Result<results::Record> parsed = file.open(QIODevice::ReadOnly)
+                                                       ? results::parseRecord(file.readAll())
+                                                       : io::Failure{file.errorString()};
+        if (!parsed.ok()) {
             ++torn;
-            std::fprintf(stderr, "torn: %s: %s\n", qPrintable(name), qPrintable(parsed.error));
+            std::fprintf(stderr, "torn: %s: %s\n", qPrintable(name),
+                         qPrintable(parsed.failure().words));
             continue;
         }
-        const results::Record &record = *parsed.record;
+        const results::Record &record = parsed.value();
         if (ids.contains(record.id) || names.contains(record.name)) {
             ++twice;
             std::fprintf(stderr, "twice: %s (%s)\n", qPrintable(name), qPrintable(record.name));

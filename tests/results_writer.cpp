@@ -76,8 +76,8 @@ int main(int argc, char *argv[])
         parcel.fileName = results::recordFileName(record, tag, QCoreApplication::applicationPid());
         parcel.folder = args[2];
         parcel.journal = args[3];
-        if (const auto problem = outbox.keep(parcel)) {
-            std::fprintf(stderr, "keeping %d: %s\n", k, qPrintable(*problem));
+        if (const io::Status kept = outbox.keep(parcel); !kept.ok()) {
+            std::fprintf(stderr, "keeping %d: %s\n", k, qPrintable(kept.failure().words));
             return 1;
         }
         waits.keptAt.insert(record.id, Clock::now());

@@ -42,6 +42,12 @@ results::Record sampleRecord(const QString &name = QStringLiteral("Иванов�
     return attempt.end(results::End::Answers, at(31, 0), 2, QStringLiteral("2"), 2);
 }
 
+// The reason it failed, for QCOMPARE to show; none when it was done.
+template <typename T> std::optional<QString> failureOf(const io::Result<T> &result)
+{
+    return result.ok() ? std::nullopt : std::optional<QString>(result.failure().words);
+}
+
 QStringList records(const QString &folder)
 {
     return QDir(folder).entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
@@ -169,7 +175,7 @@ private Q_SLOTS:
         const results::Outbox outbox(outboxPath());
         const results::Record record = sampleRecord();
         const results::Parcel parcel = parcelOf(record, true, true);
-        QCOMPARE(outbox.keep(parcel), std::nullopt);
+        QCOMPARE(failureOf(outbox.keep(parcel)), std::nullopt);
         const QList<results::Parcel> waiting = outbox.pending();
         QCOMPARE(waiting.size(), 1);
         QCOMPARE(waiting[0].record.id, record.id);
@@ -205,8 +211,8 @@ private Q_SLOTS:
         QVERIFY(QDir(resultsPath()).entryList(QDir::AllEntries | QDir::Hidden).isEmpty());
         const results::Record record = sampleRecord();
         const results::Parcel parcel = parcelOf(record, true, false);
-        QCOMPARE(results::deliverToFolder(parcel), std::nullopt);
-        QCOMPARE(results::deliverToFolder(parcel), std::nullopt);
+        QCOMPARE(failureOf(results::deliverToFolder(parcel)), std::nullopt);
+        QCOMPARE(failureOf(results::deliverToFolder(parcel)), std::nullopt);
         QVERIFY(QFile::setPermissions(resultsPath(),
                                       QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         QCOMPARE(
@@ -240,7 +246,7 @@ private Q_SLOTS:
             QVERIFY(QDir().mkpath(journalPath()));
         const results::Outbox outbox(outboxPath());
         const results::Parcel parcel = parcelOf(sampleRecord(), true, true);
-        QCOMPARE(outbox.keep(parcel), std::nullopt);
+        QCOMPARE(failureOf(outbox.keep(parcel)), std::nullopt);
 
         // A full disk, as files limited to a few bytes show it.
         rlimit saved{};
@@ -282,7 +288,7 @@ private Q_SLOTS:
     {
         const results::Outbox outbox(outboxPath());
         const results::Parcel parcel = parcelOf(sampleRecord(), true, false);
-        QCOMPARE(outbox.keep(parcel), std::nullopt);
+        QCOMPARE(failureOf(outbox.keep(parcel)), std::nullopt);
         const QString damaged =
             QStringLiteral("20261215-060000_pc-07_1_%1.json").arg(QString(32, u'0'));
         QVERIFY(folder->write(QStringLiteral("outbox/") + damaged, "{\"parcel\": 1, \"rec"));
@@ -316,7 +322,7 @@ private Q_SLOTS:
         QFETCH(int, nth);
         const results::Outbox outbox(outboxPath());
         const results::Parcel parcel = parcelOf(sampleRecord(), true, true);
-        QCOMPARE(outbox.keep(parcel), std::nullopt);
+        QCOMPARE(failureOf(outbox.keep(parcel)), std::nullopt);
         int seen = 0;
         bool killed = false;
         const auto status = child::trace(
@@ -339,7 +345,7 @@ private Q_SLOTS:
         for (const QString &name : inFolder) {
             QFile file(QDir(resultsPath()).filePath(name));
             QVERIFY(file.open(QIODevice::ReadOnly));
-            QVERIFY(results::parseRecord(file.readAll()).record.has_value());
+            QVERIFY(results::parseRecord(file.readAll()).ok());
         }
         if (outbox.pending().isEmpty())
             QVERIFY(!inFolder.isEmpty() && journalLines(journalPath()).size() == 1);
@@ -379,10 +385,10 @@ private Q_SLOTS:
         for (const QString &name : records(resultsPath())) {
             QFile file(QDir(resultsPath()).filePath(name));
             QVERIFY(file.open(QIODevice::ReadOnly));
-            const results::Parsed parsed = results::parseRecord(file.readAll());
-            QVERIFY2(parsed.record, qPrintable(name + u' ' + parsed.error));
-            ids.insert(parsed.record->id);
-            names.insert(parsed.record->name);
+            const io::Result<results::Record> parsed = results::parseRecord(file.readAll());
+            QVERIFY2(parsed.ok(), qPrintable(name + u' ' + failureOf(parsed).value_or(QString())));
+            ids.insert(parsed.value().id);
+            names.insert(parsed.value().name);
         }
         QCOMPARE(ids.size(), programs * attempts);
         QCOMPARE(names.size(), programs * attempts);

@@ -6,7 +6,7 @@
 #include "HelperChecks.h"
 #include "TestFolder.h"
 #include "Unprivileged.h"
-#include "io/Journal.h"
+#include "results/Journal.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -29,8 +29,8 @@
 #include <unistd.h>
 #include <vector>
 
-using io::AttemptEnd;
-using io::JournalRecord;
+using results::End;
+using results::Record;
 
 namespace {
 
@@ -45,24 +45,25 @@ QDateTime at(int offsetSeconds)
     return QDateTime(QDate(2026, 12, 15), QTime(9, 30, 5), QTimeZone(offsetSeconds));
 }
 
-JournalRecord sampleRecord(const QString &name = QStringLiteral("Орлова"),
-                           const QString &id = sampleId)
+Record sampleRecord(const QString &name = QStringLiteral("Орлова"), const QString &id = sampleId)
 {
-    return {.time = at(3 * 3600),
-            .name = name,
-            .course = 1,
-            .points = 40,
-            .grade = QStringLiteral("5"),
-            .answered = 20,
-            .questions = 20,
-            .ended = AttemptEnd::Answers,
-            .id = id};
+    Record record;
+    record.id = id;
+    record.name = name;
+    record.course = 1;
+    record.ended = at(3 * 3600);
+    record.end = End::Answers;
+    record.points = 40;
+    record.grade = QStringLiteral("5");
+    record.answered = 20;
+    record.questions = 20;
+    return record;
 }
 
 // What append gave: the reason it failed, or "<written>".
-QString outcome(const std::optional<QString> &failure)
+QString outcome(const io::Status &status)
 {
-    return failure.value_or(QStringLiteral("<written>"));
+    return status.ok() ? QStringLiteral("<written>") : status.failure().words;
 }
 
 const QString written = QStringLiteral("<written>");
@@ -164,7 +165,7 @@ private:
 
 } // namespace
 
-Q_DECLARE_METATYPE(AttemptEnd)
+Q_DECLARE_METATYPE(End)
 
 // The journal file: what a record looks like, and how it is appended when the file is
 // shared, missing, not a file, or on a full disk.
@@ -187,7 +188,7 @@ private:
     }
 
     // Runs `append` with files limited to `limit` bytes, as on a full disk.
-    std::optional<QString> appendWithFileLimit(rlim_t limit, const QString &name)
+    io::Status appendWithFileLimit(rlim_t limit, const QString &name)
     {
         rlimit saved;
         getrlimit(RLIMIT_FSIZE, &saved);
@@ -195,10 +196,10 @@ private:
         rlimit small = saved;
         small.rlim_cur = limit;
         setrlimit(RLIMIT_FSIZE, &small);
-        const std::optional<QString> failure = io::JournalFile(name).append(sampleRecord());
+        const io::Status status = results::JournalFile(name).append(sampleRecord());
         setrlimit(RLIMIT_FSIZE, &saved);
         std::signal(SIGXFSZ, previousHandler);
-        return failure;
+        return status;
     }
 
 private Q_SLOTS:
@@ -277,7 +278,7 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QString, field);
         QFETCH(QString, readBack);
-        const QByteArray line = io::formatJournalRecord(sampleRecord(name));
+        const QByteArray line = results::journalLine(sampleRecord(name));
         QCOMPARE(line,
                  (QStringLiteral("2026-12-15T09:30:05+03:00,") + field +
                   QStringLiteral(",1,40,5,20,20,answers,") + sampleId + QStringLiteral("\r\n"))
@@ -289,6 +290,28 @@ private Q_SLOTS:
         QCOMPARE(rows->first().at(1), readBack);
     }
 
+    // Read back, a name is as the student typed it: the guard written before a formula
+    // comes off again, and only that.
+    void nameReadBack_data() { nameField_data(); }
+
+    void nameReadBack()
+    {
+        QFETCH(QString, name);
+        const QByteArray journal =
+            mark + results::journalHeader + results::journalLine(sampleRecord(name));
+        std::optional<results::JournalReader> reader =
+            results::JournalReader::open(journal, 64, 4096);
+        QVERIFY(reader.has_value());
+        QCOMPARE(reader->columns(), results::journalColumns());
+        QVERIFY(!reader->atEnd());
+        const results::JournalRow row = reader->next();
+        QCOMPARE(row.number(), 2);
+        QCOMPARE(row.name(), name);
+        QCOMPARE(row.end(), std::optional<End>(End::Answers));
+        QCOMPARE(row.text(u"id"), sampleId);
+        QVERIFY(reader->atEnd());
+    }
+
     void figures_data()
     {
         QTest::addColumn<int>("course");
@@ -296,25 +319,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("grade");
         QTest::addColumn<int>("answered");
         QTest::addColumn<int>("questions");
-        QTest::addColumn<AttemptEnd>("ended");
+        QTest::addColumn<End>("ended");
         QTest::addColumn<QString>("id");
         QTest::addColumn<QString>("tail");
         const QString id = QStringLiteral("0123456789abcdef0123456789ABCDEF");
         QTest::newRow("first course, all answered")
-            << 1 << 40 << "5" << 20 << 20 << AttemptEnd::Answers << id
+            << 1 << 40 << "5" << 20 << 20 << End::Answers << id
             << QStringLiteral("1,40,5,20,20,answers,") + id;
         QTest::newRow("second course, time up after two")
-            << 2 << 4 << "2" << 2 << 25 << AttemptEnd::Time << id
+            << 2 << 4 << "2" << 2 << 25 << End::Time << id
             << QStringLiteral("2,4,2,2,25,time,") + id;
-        QTest::newRow("empty bank: nothing asked")
-            << 1 << 0 << "2" << 0 << 0 << AttemptEnd::Answers << id
-            << QStringLiteral("1,0,2,0,0,answers,") + id;
-        QTest::newRow("window closed mid-attempt")
-            << 2 << 6 << "2" << 3 << 20 << AttemptEnd::Closed << id
-            << QStringLiteral("2,6,2,3,20,closed,") + id;
+        QTest::newRow("empty bank: nothing asked") << 1 << 0 << "2" << 0 << 0 << End::Answers << id
+                                                   << QStringLiteral("1,0,2,0,0,answers,") + id;
+        QTest::newRow("window closed mid-attempt") << 2 << 6 << "2" << 3 << 20 << End::Closed << id
+                                                   << QStringLiteral("2,6,2,3,20,closed,") + id;
         QTest::newRow("no id: an empty last field")
-            << 1 << 40 << "5" << 20 << 20 << AttemptEnd::Answers << QString()
-            << "1,40,5,20,20,answers,";
+            << 1 << 40 << "5" << 20 << 20 << End::Answers << QString() << "1,40,5,20,20,answers,";
     }
 
     void figures()
@@ -324,17 +344,17 @@ private Q_SLOTS:
         QFETCH(QString, grade);
         QFETCH(int, answered);
         QFETCH(int, questions);
-        QFETCH(AttemptEnd, ended);
+        QFETCH(End, ended);
         QFETCH(QString, id);
         QFETCH(QString, tail);
-        JournalRecord record = sampleRecord(QStringLiteral("N"), id);
+        Record record = sampleRecord(QStringLiteral("N"), id);
         record.course = course;
         record.points = points;
         record.grade = grade;
         record.answered = answered;
         record.questions = questions;
-        record.ended = ended;
-        QCOMPARE(QString::fromUtf8(io::formatJournalRecord(record)),
+        record.end = ended;
+        QCOMPARE(QString::fromUtf8(results::journalLine(record)),
                  QStringLiteral("2026-12-15T09:30:05+03:00,N,") + tail + QStringLiteral("\r\n"));
     }
 
@@ -362,7 +382,7 @@ private Q_SLOTS:
     {
         QFETCH(QDateTime, time);
         QFETCH(QString, text);
-        QCOMPARE(io::journalTime(time), text);
+        QCOMPARE(results::journalTime(time), text);
         QCOMPARE(QDateTime::fromString(text, Qt::ISODate).toMSecsSinceEpoch(),
                  time.toMSecsSinceEpoch());
     }
@@ -419,7 +439,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, added);
         if (exists)
             QVERIFY(folder->write(QStringLiteral("results.csv"), before));
-        const io::JournalFile journal(QStringLiteral("results.csv"));
+        const results::JournalFile journal(QStringLiteral("results.csv"));
         QVERIFY(journal.isOn());
         QCOMPARE(outcome(journal.append(sampleRecord())), written);
         QCOMPARE(folder->read(QStringLiteral("results.csv")), before + added);
@@ -467,7 +487,7 @@ private Q_SLOTS:
         QFETCH(QStringList, names);
         if (!before.isEmpty())
             QVERIFY(folder->write(QStringLiteral("results.csv"), before));
-        const io::JournalFile journal(QStringLiteral("results.csv"));
+        const results::JournalFile journal(QStringLiteral("results.csv"));
         QCOMPARE(outcome(journal.append(sampleRecord(firstName, firstId))), written);
         QCOMPARE(outcome(journal.append(sampleRecord(QStringLiteral("Второй"), secondId))),
                  written);
@@ -499,7 +519,7 @@ private Q_SLOTS:
     void badIdRefused()
     {
         QFETCH(QString, id);
-        const io::JournalFile journal(QStringLiteral("results.csv"));
+        const results::JournalFile journal(QStringLiteral("results.csv"));
         const QString reason =
             QStringLiteral("the record id \"%1\" is not 32 hexadecimal digits").arg(id);
         QCOMPARE(outcome(journal.append(sampleRecord(QStringLiteral("N"), id))), reason);
@@ -548,10 +568,10 @@ private Q_SLOTS:
 
         QElapsedTimer timer;
         timer.start();
-        const std::optional<QString> failure =
-            io::appendJournalRecord(path, sampleRecord(), std::chrono::milliseconds(lockWaitMs));
+        const io::Status status =
+            results::appendToJournal(path, sampleRecord(), std::chrono::milliseconds(lockWaitMs));
         const qint64 took = timer.elapsed();
-        QCOMPARE(outcome(failure),
+        QCOMPARE(outcome(status),
                  goesIn ? written : QStringLiteral("the journal is locked by another program"));
         QVERIFY2(took >= leastMs && took <= mostMs, qPrintable(QString::number(took)));
         QCOMPARE(folder->read(QStringLiteral("results.csv")), goesIn ? before + added : before);
@@ -560,7 +580,7 @@ private Q_SLOTS:
         // Delivered again once the lock is free: it goes in, and only once.
         QVERIFY(holder.release());
         QCOMPARE(
-            outcome(io::appendJournalRecord(path, sampleRecord(), std::chrono::milliseconds(0))),
+            outcome(results::appendToJournal(path, sampleRecord(), std::chrono::milliseconds(0))),
             written);
         QCOMPARE(folder->read(QStringLiteral("results.csv")), before + added);
     }
@@ -568,7 +588,7 @@ private Q_SLOTS:
     // A relative name is found in the folder that was current when it was named.
     void relativeNameFoundWhenNamed()
     {
-        const io::JournalFile journal(QStringLiteral("results.csv"));
+        const results::JournalFile journal(QStringLiteral("results.csv"));
         QCOMPARE(journal.fileName(), QStringLiteral("results.csv"));
         TestFolder elsewhere;
         QVERIFY(elsewhere.isValid());
@@ -616,7 +636,7 @@ private Q_SLOTS:
             QVERIFY(folder->write(QStringLiteral("results.csv"), "a file\r\n"));
         }
         const QStringList before = folder->entries();
-        QCOMPARE(outcome(io::JournalFile(name).append(sampleRecord())), reason);
+        QCOMPARE(outcome(results::JournalFile(name).append(sampleRecord())), reason);
         QCOMPARE(folder->entries(), before);
         if (reader >= 0) {
             char byte;
@@ -673,7 +693,7 @@ private Q_SLOTS:
                 name, kind == QLatin1String("read-only") ? QFile::ReadOwner : QFile::WriteOwner));
         }
         const QStringList entries = folder->entries();
-        QCOMPARE(outcome(io::JournalFile(name).append(sampleRecord())), result);
+        QCOMPARE(outcome(results::JournalFile(name).append(sampleRecord())), result);
         QCOMPARE(folder->entries(), entries);
         if (kind != QLatin1String("folder")) {
             QVERIFY(QFile::setPermissions(name, QFile::ReadOwner | QFile::WriteOwner));
@@ -714,8 +734,9 @@ private Q_SLOTS:
         QCOMPARE(folder->read(QStringLiteral("results.csv")), before);
         QCOMPARE(folder->entries(), QStringList{QStringLiteral("results.csv")});
 
-        QCOMPARE(outcome(io::JournalFile(QStringLiteral("results.csv")).append(sampleRecord())),
-                 written);
+        QCOMPARE(
+            outcome(results::JournalFile(QStringLiteral("results.csv")).append(sampleRecord())),
+            written);
         QList<QStringList> records;
         QVERIFY(readJournal(QStringLiteral("results.csv"), records));
         QCOMPARE(records.size(), before.isEmpty() ? 1 : 2);
@@ -736,10 +757,10 @@ private Q_SLOTS:
         QFETCH(int, mask);
         QFETCH(int, mode);
         const mode_t saved = ::umask(mode_t(mask));
-        const std::optional<QString> failure =
-            io::JournalFile(QStringLiteral("results.csv")).append(sampleRecord());
+        const io::Status status =
+            results::JournalFile(QStringLiteral("results.csv")).append(sampleRecord());
         ::umask(saved);
-        QCOMPARE(outcome(failure), written);
+        QCOMPARE(outcome(status), written);
         struct stat st;
         QCOMPARE(::stat("results.csv", &st), 0);
         QCOMPARE(int(st.st_mode & 0777), mode);
@@ -817,11 +838,12 @@ private Q_SLOTS:
             threads.emplace_back([&, t] {
                 for (int k = 1; k <= perThread; ++k) {
                     const QString tag = QString::number(t);
-                    const JournalRecord record =
+                    const Record record =
                         sampleRecord(tag + u'/' + QString::number(k), writerRecordId(tag, k));
-                    if (const std::optional<QString> failure =
-                            io::appendJournalRecord(path, record, std::chrono::seconds(60)))
-                        failures[t].append(*failure);
+                    if (const io::Status status =
+                            results::appendToJournal(path, record, std::chrono::seconds(60));
+                        !status.ok())
+                        failures[t].append(status.failure().words);
                 }
             });
         }

@@ -204,10 +204,9 @@ private Q_SLOTS:
         record.ended = at(23, 59, 59, offset);
         record.answers = askedAnswers.first(asked);
 
-        const results::Parsed parsed = results::parseRecord(results::toJson(record));
-        QVERIFY2(parsed.record.has_value(), qPrintable(parsed.error));
-        QVERIFY(parsed.error.isEmpty());
-        QVERIFY(sameRecord(*parsed.record, record));
+        const io::Result<Record> parsed = results::parseRecord(results::toJson(record));
+        QVERIFY2(parsed.ok(), parsed.ok() ? "" : qPrintable(parsed.failure().words));
+        QVERIFY(sameRecord(parsed.value(), record));
     }
 
     // The fields as others read them: exactly these names, and nothing that tells which
@@ -282,9 +281,9 @@ private Q_SLOTS:
     void accepts()
     {
         QFETCH(QByteArray, bytes);
-        const results::Parsed parsed = results::parseRecord(bytes);
-        QVERIFY2(parsed.record.has_value(), qPrintable(parsed.error));
-        QVERIFY(sameRecord(*parsed.record, sampleRecord()));
+        const io::Result<Record> parsed = results::parseRecord(bytes);
+        QVERIFY2(parsed.ok(), parsed.ok() ? "" : qPrintable(parsed.failure().words));
+        QVERIFY(sameRecord(parsed.value(), sampleRecord()));
     }
 
     void refuses_data()
@@ -394,9 +393,9 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, reason);
-        const results::Parsed parsed = results::parseRecord(bytes);
-        QVERIFY(!parsed.record.has_value());
-        QVERIFY2(parsed.error.contains(reason), qPrintable(parsed.error));
+        const io::Result<Record> parsed = results::parseRecord(bytes);
+        QVERIFY(!parsed.ok());
+        QVERIFY2(parsed.failure().words.contains(reason), qPrintable(parsed.failure().words));
     }
 
     // Ids from several machines must never meet: 128 random bits, every digit of them drawn.
@@ -418,7 +417,7 @@ private Q_SLOTS:
 
         Record record = sampleRecord();
         record.id = results::newRecordId();
-        QVERIFY(results::parseRecord(results::toJson(record)).record.has_value());
+        QVERIFY(results::parseRecord(results::toJson(record)).ok());
     }
 };
 

@@ -48,7 +48,10 @@ private:
         QFile file(QDir(resultsPath()).filePath(names.first()));
         if (!file.open(QIODevice::ReadOnly))
             return std::nullopt;
-        return results::parseRecord(file.readAll()).record;
+        io::Result<results::Record> parsed = results::parseRecord(file.readAll());
+        if (!parsed.ok())
+            return std::nullopt;
+        return std::move(parsed).value();
     }
 
     [[nodiscard]] bool start(int blocks)

@@ -7,9 +7,9 @@
 
 #include "TestFolder.h"
 #include "io/Errors.h"
-#include "io/Journal.h"
 #include "io/TextFile.h"
 #include "io/Win1251.h"
+#include "results/Journal.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -315,17 +315,19 @@ private Q_SLOTS:
         QVERIFY(QDir(folder.path(QStringLiteral("folder"))).isEmpty());
     }
 
-    static io::JournalRecord journalRecord(const QString &name, const QString &id)
+    static results::Record journalRecord(const QString &name, const QString &id)
     {
-        return {.time = QDateTime(QDate(2026, 12, 15), QTime(9, 30, 5), QTimeZone(3 * 3600)),
-                .name = name,
-                .course = 2,
-                .points = 18,
-                .grade = QStringLiteral("2"),
-                .answered = 14,
-                .questions = 20,
-                .ended = io::AttemptEnd::Time,
-                .id = id};
+        results::Record record;
+        record.id = id;
+        record.name = name;
+        record.course = 2;
+        record.ended = QDateTime(QDate(2026, 12, 15), QTime(9, 30, 5), QTimeZone(3 * 3600));
+        record.end = results::End::Time;
+        record.points = 18;
+        record.grade = QStringLiteral("2");
+        record.answered = 14;
+        record.questions = 20;
+        return record;
     }
 
     // The first record of a new journal brings the byte-order mark and the header; later
@@ -360,10 +362,12 @@ private Q_SLOTS:
         const QString name = folder.path(QStringLiteral("results.csv"));
         const QString firstId = QStringLiteral("0123456789abcdef0123456789abcdef");
         const QString secondId = QStringLiteral("fedcba9876543210fedcba9876543210");
-        for (const io::JournalRecord &record : {journalRecord(QStringLiteral("А"), firstId),
-                                                journalRecord(QStringLiteral("Б"), secondId),
-                                                journalRecord(QStringLiteral("А"), firstId)})
-            QCOMPARE(io::appendJournalRecord(name, record), std::nullopt);
+        for (const results::Record &record : {journalRecord(QStringLiteral("А"), firstId),
+                                              journalRecord(QStringLiteral("Б"), secondId),
+                                              journalRecord(QStringLiteral("А"), firstId)}) {
+            const io::Status status = results::appendToJournal(name, record);
+            QVERIFY2(status.ok(), qPrintable(status.ok() ? QString() : status.failure().words));
+        }
         QCOMPARE(folder.read(QStringLiteral("results.csv")), before + added);
     }
 
@@ -372,10 +376,11 @@ private Q_SLOTS:
         TestFolder folder;
         QVERIFY(folder.isValid());
         QVERIFY(QDir(folder.path(QString())).mkdir(QStringLiteral("results.csv")));
-        const auto failure = io::appendJournalRecord(folder.path(QStringLiteral("results.csv")),
-                                                     journalRecord(QStringLiteral("А"), {}));
-        QVERIFY(failure.has_value());
-        QVERIFY2(!failure->isEmpty() && !failure->endsWith(u'.'), qPrintable(*failure));
+        const io::Status status = results::appendToJournal(
+            folder.path(QStringLiteral("results.csv")), journalRecord(QStringLiteral("А"), {}));
+        QVERIFY(!status.ok());
+        const QString &words = status.failure().words;
+        QVERIFY2(!words.isEmpty() && !words.endsWith(u'.'), qPrintable(words));
     }
 
     // Every defined byte is one character and comes back as itself; the Russian letters are

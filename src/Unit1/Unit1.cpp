@@ -416,12 +416,12 @@ void TForm1::Button2Click()
 // Enter does nothing.
 void TForm1::endAttempt(results::End how)
 {
-    std::optional<QString> keepFailure;
+    io::Status kept;
     if (Attempt.isRunning()) {
         const results::Record record = recordOfAttempt(how);
         if (Results) {
-            keepFailure = Results->post(record);
-            m_awaitedRecord = keepFailure ? QString() : record.id;
+            kept = Results->post(record);
+            m_awaitedRecord = kept.ok() ? record.id : QString();
         }
     }
     // The working copy is closed whatever happens, which ends the attempt; a failure to close
@@ -438,9 +438,10 @@ void TForm1::endAttempt(results::End how)
     m_showingResult = true;
     dialogs::showMessage(result, this, scoring::spokenResult(Edit1->text(), CorrectCount));
     m_showingResult = false;
-    if (keepFailure)
+    if (!kept.ok())
         dialogs::showErrorBox(
-            QStringLiteral("Cannot keep the result on this computer: %1").arg(*keepFailure), this);
+            QStringLiteral("Cannot keep the result on this computer: %1").arg(kept.failure().words),
+            this);
     if (m_undelivered)
         showUndelivered();
     Edit1->setFocus(Qt::OtherFocusReason);

@@ -5,9 +5,9 @@
 
 #include "Checks.h"
 #include "bank/QuestionBank.h"
-#include "io/Journal.h"
 #include "io/OpenFolder.h"
 #include "io/TextEncoding.h"
+#include "results/Journal.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -70,53 +70,11 @@ bool hasSuffix(const QString &name, QLatin1String suffix)
     return name.endsWith(suffix, Qt::CaseInsensitive) && name.size() > suffix.size();
 }
 
-// The journal writes a leading apostrophe before a name a spreadsheet would take for a
-// formula; the report shows the name as it was typed.
-QString unguarded(const QString &name)
+// A journal within the report's bounds, or none when the file is no journal.
+std::optional<results::JournalReader> journalReader(const QByteArray &bytes)
 {
-    if (name.size() >= 2 && name[0] == u'\'' && QStringView(u"=+-@").contains(name[1]))
-        return name.mid(1);
-    return name;
-}
-
-std::optional<results::End> endNamed(const QString &word)
-{
-    if (word == u"answers")
-        return results::End::Answers;
-    if (word == u"time")
-        return results::End::Time;
-    if (word == u"closed")
-        return results::End::Closed;
-    return std::nullopt;
-}
-
-// The bytes of a file after a UTF-8 byte-order mark, if any.
-QByteArrayView withoutMark(const QByteArray &bytes)
-{
-    QByteArrayView view(bytes);
-    if (view.startsWith(io::utf8ByteOrderMark))
-        view = view.sliced(io::utf8ByteOrderMark.size());
-    return view;
-}
-
-QList<QByteArray> journalRow(QByteArrayView content, qsizetype &pos, bool &overLimit)
-{
-    bool ended = false;
-    return io::readCsvRow(content, pos, ended, bounds::maxJournalFields,
-                          bounds::maxJournalFieldBytes, overLimit);
-}
-
-std::optional<QStringList> journalColumnsOf(QByteArrayView content)
-{
-    qsizetype pos = 0;
-    bool overLimit = false;
-    QStringList columns;
-    for (const QByteArray &field : journalRow(content, pos, overLimit))
-        columns.append(QString::fromUtf8(field).trimmed());
-    if (overLimit || !columns.contains(u"time") || !columns.contains(u"name") ||
-        !columns.contains(u"points"))
-        return std::nullopt;
-    return columns;
+    return results::JournalReader::open(bytes, bounds::maxJournalFields,
+                                        bounds::maxJournalFieldBytes);
 }
 
 // The course whose bank a file of this name is, or 0.
@@ -290,13 +248,13 @@ Loaded loadRecord(const Job &job, const QDateTime &now, SharedTexts &texts)
     if (read.refusal != io::Refusal::None)
         return {std::nullopt,
                 refusalWords(read.refusal, read.systemError, results::maxRecordBytes)};
-    results::Parsed parsed = results::parseRecord(read.bytes);
-    if (!parsed.record)
-        return {std::nullopt, QStringLiteral("не запись kurstest: ") + parsed.error};
-    const QString why = implausible(*parsed.record, now);
+    io::Result<results::Record> parsed = results::parseRecord(read.bytes);
+    if (!parsed.ok())
+        return {std::nullopt, QStringLiteral("не запись kurstest: ") + parsed.failure().words};
+    const QString why = implausible(parsed.value(), now);
     if (!why.isEmpty())
         return {std::nullopt, QStringLiteral("такую запись kurstest не пишет: ") + why};
-    results::Record &record = *parsed.record;
+    results::Record &record = parsed.value();
     texts.share(record);
     // In UTC a time needs no zone of its own in memory; it is shown in the teacher's.
     record.started = record.started.toUTC();
@@ -438,7 +396,7 @@ void Reader::folder(const QString &path)
             if (read.refusal != io::Refusal::None)
                 skip(dir.filePath(name),
                      refusalWords(read.refusal, read.systemError, maxJournalBytes));
-            else if (journalColumnsOf(withoutMark(read.bytes)))
+            else if (journalReader(read.bytes))
                 m_journals.emplace_back(dir.filePath(name), read.bytes);
         }
     }
@@ -460,7 +418,7 @@ void Reader::file(const QString &path)
     const io::EntryRead read = opened->read(info.fileName(), maxJournalBytes);
     if (read.refusal != io::Refusal::None)
         skip(path, refusalWords(read.refusal, read.systemError, maxJournalBytes));
-    else if (journalColumnsOf(withoutMark(read.bytes)))
+    else if (journalReader(read.bytes))
         m_journals.emplace_back(path, read.bytes);
     else
         skip(path, QStringLiteral("не запись kurstest (.json) и не журнал: первая "
@@ -469,38 +427,28 @@ void Reader::file(const QString &path)
 
 void Reader::journal(const QString &shown, const QByteArray &bytes)
 {
-    const QByteArrayView content = withoutMark(bytes);
-    const QStringList columns = *journalColumnsOf(content);
-    QHash<QString, qsizetype> at;
-    for (qsizetype i = 0; i < columns.size(); ++i)
-        at.insert(columns[i], i);
-    qsizetype pos = 0;
-    bool overLimit = false;
-    journalRow(content, pos, overLimit); // the header
-    for (int row = 2; pos < content.size(); ++row) {
-        const QList<QByteArray> fields = journalRow(content, pos, overLimit);
-        if (fields.size() == 1 && fields[0].trimmed().isEmpty())
+    // Taken only once it was found to be a journal.
+    std::optional<results::JournalReader> reader = journalReader(bytes);
+    while (reader && !reader->atEnd()) {
+        const results::JournalRow row = reader->next();
+        if (row.isBlank())
             continue;
-        const QString where = QStringLiteral("%1, строка %2").arg(shown).arg(row);
-        if (overLimit) {
+        const QString where = QStringLiteral("%1, строка %2").arg(shown).arg(row.number());
+        if (row.isOverLimit()) {
             skip(where, QStringLiteral("строка журнала длиннее, чем пишет kurstest"));
             continue;
         }
-        const auto field = [&](QStringView column) {
-            const qsizetype i = at.value(column.toString(), -1);
-            return i >= 0 && i < fields.size() ? QString::fromUtf8(fields[i]).trimmed() : QString();
-        };
         Sitting sitting;
         bool courseOk = false, pointsOk = false;
-        sitting.ended = QDateTime::fromString(field(u"time"), Qt::ISODate);
-        sitting.name = unguarded(field(u"name"));
-        sitting.course = field(u"course").toInt(&courseOk);
-        sitting.points = field(u"points").toInt(&pointsOk);
-        sitting.grade = field(u"grade");
-        sitting.answered = field(u"answered").toInt();
-        sitting.questions = field(u"questions").toInt();
-        sitting.end = endNamed(field(u"ended")).value_or(results::End::Answers);
-        sitting.id = field(u"id").toLower();
+        sitting.ended = QDateTime::fromString(row.text(u"time"), Qt::ISODate);
+        sitting.name = row.name();
+        sitting.course = row.text(u"course").toInt(&courseOk);
+        sitting.points = row.text(u"points").toInt(&pointsOk);
+        sitting.grade = row.text(u"grade");
+        sitting.answered = row.text(u"answered").toInt();
+        sitting.questions = row.text(u"questions").toInt();
+        sitting.end = row.end().value_or(results::End::Answers);
+        sitting.id = row.text(u"id").toLower();
         sitting.source = where;
         if (!sitting.ended.isValid() || !courseOk || (sitting.course != 1 && sitting.course != 2) ||
             !pointsOk) {

@@ -12,27 +12,7 @@
 
 namespace results {
 
-io::JournalRecord journalRecordOf(const Record &record)
-{
-    io::AttemptEnd ended = io::AttemptEnd::Answers;
-    if (record.end == End::Time)
-        ended = io::AttemptEnd::Time;
-    else if (record.end == End::Closed)
-        ended = io::AttemptEnd::Closed;
-    return {
-        .time = record.ended,
-        .name = record.name,
-        .course = record.course,
-        .points = record.points,
-        .grade = record.grade,
-        .answered = record.answered,
-        .questions = record.questions,
-        .ended = ended,
-        .id = record.id,
-    };
-}
-
-std::optional<QString> deliverToFolder(const Parcel &parcel)
+io::Status deliverToFolder(const Parcel &parcel)
 {
     io::TextFile file;
     try {
@@ -42,13 +22,13 @@ std::optional<QString> deliverToFolder(const Parcel &parcel)
         file.close();
     } catch (const io::Exception &error) {
         file.abandon();
-        return error.message();
+        return io::Failure{error.message()};
     }
     io::syncFolder(parcel.folder);
-    return std::nullopt;
+    return {};
 }
 
-Round deliverWaiting(const Outbox &outbox, std::chrono::milliseconds journalLockWait)
+Round deliverWaiting(const Outbox &outbox, std::chrono::milliseconds lockWait)
 {
     Round round;
     if (!QDir(outbox.folder()).exists())
@@ -71,19 +51,19 @@ Round deliverWaiting(const Outbox &outbox, std::chrono::milliseconds journalLock
     for (Parcel parcel : parcels) {
         bool changed = false;
         if (!parcel.folder.isEmpty()) {
-            if (const auto problem = deliverToFolder(parcel)) {
+            if (const io::Status sent = deliverToFolder(parcel); !sent.ok()) {
                 round.problems.append(QStringLiteral("%1: %2").arg(
-                    QDir::toNativeSeparators(parcel.folder), *problem));
+                    QDir::toNativeSeparators(parcel.folder), sent.failure().words));
             } else {
                 parcel.folder.clear();
                 changed = true;
             }
         }
         if (!parcel.journal.isEmpty()) {
-            if (const auto problem = io::appendJournalRecord(
-                    parcel.journal, journalRecordOf(parcel.record), journalLockWait)) {
+            if (const io::Status sent = appendToJournal(parcel.journal, parcel.record, lockWait);
+                !sent.ok()) {
                 round.problems.append(QStringLiteral("%1: %2").arg(
-                    QDir::toNativeSeparators(parcel.journal), *problem));
+                    QDir::toNativeSeparators(parcel.journal), sent.failure().words));
             } else {
                 parcel.journal.clear();
                 changed = true;
@@ -99,9 +79,9 @@ Round deliverWaiting(const Outbox &outbox, std::chrono::milliseconds journalLock
         round.leftIds.append(parcel.record.id);
         // What has arrived somewhere is not sent there again.
         if (changed) {
-            if (const auto problem = outbox.keep(parcel))
+            if (const io::Status kept = outbox.keep(parcel); !kept.ok())
                 round.problems.append(QStringLiteral("%1: %2").arg(
-                    QDir::toNativeSeparators(outbox.folder()), *problem));
+                    QDir::toNativeSeparators(outbox.folder()), kept.failure().words));
         }
     }
     return round;

@@ -3,24 +3,21 @@
 
 #pragma once
 
+#include "Journal.h"
 #include "Outbox.h"
 
-#include "io/Journal.h"
+#include "io/Result.h"
 
 #include <QStringList>
 
 #include <chrono>
-#include <optional>
 
 namespace results {
-
-// The journal's line for a record.
-io::JournalRecord journalRecordOf(const Record &record);
 
 // Writes the record into its results folder under the parcel's file name: the name appears
 // only once the whole record is on the disk, and a second delivery of the same record
 // replaces it with the same bytes. The reason when it could not.
-[[nodiscard]] std::optional<QString> deliverToFolder(const Parcel &parcel);
+[[nodiscard]] io::Status deliverToFolder(const Parcel &parcel);
 
 // What one round of delivery did.
 struct Round
@@ -35,7 +32,6 @@ struct Round
 
 // Takes every parcel waiting in the outbox to its places; a parcel leaves the outbox only
 // once it is everywhere, and what has reached one place is not sent there again.
-Round deliverWaiting(const Outbox &outbox,
-                     std::chrono::milliseconds journalLockWait = std::chrono::seconds(2));
+Round deliverWaiting(const Outbox &outbox, std::chrono::milliseconds lockWait = journalLockWait);
 
 } // namespace results

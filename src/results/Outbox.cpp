@@ -68,35 +68,41 @@ QByteArray toBytes(const Parcel &parcel)
     return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
 }
 
-std::optional<Parcel> fromBytes(const QByteArray &bytes, QString *error)
+io::Result<Parcel> fromBytes(const QByteArray &bytes)
 {
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &parseError);
-    if (!document.isObject()) {
-        *error = parseError.error != QJsonParseError::NoError ? parseError.errorString()
-                                                              : QStringLiteral("not an object");
-        return std::nullopt;
-    }
+    if (!document.isObject())
+        return io::Failure{parseError.error != QJsonParseError::NoError
+                               ? parseError.errorString()
+                               : QStringLiteral("not an object")};
     const QJsonObject object = document.object();
-    if (object.value(QStringLiteral("parcel")).toInt() != 1) {
-        *error = QStringLiteral("not a parcel of this program");
-        return std::nullopt;
-    }
+    if (object.value(QStringLiteral("parcel")).toInt() != 1)
+        return io::Failure{QStringLiteral("not a parcel of this program")};
     Parcel parcel;
     parcel.fileName = object.value(QStringLiteral("file")).toString();
     parcel.folder = object.value(QStringLiteral("folder")).toString();
     parcel.journal = object.value(QStringLiteral("journal")).toString();
-    const Parsed record =
+    io::Result<Record> record =
         parseRecord(QJsonDocument(object.value(QStringLiteral("record")).toObject()).toJson());
-    if (!record.record) {
-        *error = record.error;
-        return std::nullopt;
-    }
-    parcel.record = *record.record;
-    if (!isOurFileName(parcel.fileName) || !parcel.fileName.contains(parcel.record.id)) {
-        *error = QStringLiteral("its file name is not one this program makes");
-        return std::nullopt;
-    }
+    if (!record.ok())
+        return record.failure();
+    parcel.record = std::move(record).value();
+    if (!isOurFileName(parcel.fileName) || !parcel.fileName.contains(parcel.record.id))
+        return io::Failure{QStringLiteral("its file name is not one this program makes")};
+    return parcel;
+}
+
+// The parcel in the outbox's file `name`, or why it cannot be taken.
+io::Result<Parcel> readParcel(QFile &file, const QString &name)
+{
+    if (!file.open(QIODevice::ReadOnly))
+        return io::Failure{file.errorString()};
+    if (file.size() > maxParcelBytes)
+        return io::Failure{QStringLiteral("too large")};
+    io::Result<Parcel> parcel = fromBytes(file.readAll());
+    if (parcel.ok() && parcel.value().fileName != name)
+        return io::Failure{QStringLiteral("it names another file")};
     return parcel;
 }
 
@@ -120,10 +126,11 @@ QString Outbox::pathOf(const Parcel &parcel) const
     return QDir(m_folder).filePath(parcel.fileName);
 }
 
-std::optional<QString> Outbox::keep(const Parcel &parcel) const
+io::Status Outbox::keep(const Parcel &parcel) const
 {
     if (!QDir().mkpath(m_folder))
-        return QStringLiteral("cannot make the folder %1").arg(QDir::toNativeSeparators(m_folder));
+        return io::Failure{
+            QStringLiteral("cannot make the folder %1").arg(QDir::toNativeSeparators(m_folder))};
     io::TextFile file;
     try {
         file.assign(pathOf(parcel));
@@ -132,11 +139,11 @@ std::optional<QString> Outbox::keep(const Parcel &parcel) const
         file.close();
     } catch (const io::Exception &error) {
         file.abandon();
-        return error.message();
+        return io::Failure{error.message()};
     }
     // The new name is on the disk too, not only the file's contents.
     io::syncFolder(m_folder);
-    return std::nullopt;
+    return {};
 }
 
 void Outbox::remove(const Parcel &parcel) const
@@ -155,22 +162,12 @@ QList<Parcel> Outbox::pending(QStringList *unreadable) const
         if (!isOurFileName(name))
             continue;
         QFile file(QDir(m_folder).filePath(name));
-        QString error;
-        std::optional<Parcel> parcel;
-        if (!file.open(QIODevice::ReadOnly))
-            error = file.errorString();
-        else if (file.size() > maxParcelBytes)
-            error = QStringLiteral("too large");
-        else
-            parcel = fromBytes(file.readAll(), &error);
-        if (parcel && parcel->fileName != name) {
-            parcel.reset();
-            error = QStringLiteral("it names another file");
-        }
-        if (parcel)
-            parcels.append(*parcel);
+        io::Result<Parcel> parcel = readParcel(file, name);
+        if (parcel.ok())
+            parcels.append(std::move(parcel).value());
         else if (unreadable)
-            unreadable->append(QStringLiteral("%1: %2").arg(file.fileName(), error));
+            unreadable->append(
+                QStringLiteral("%1: %2").arg(file.fileName(), parcel.failure().words));
     }
     return parcels;
 }

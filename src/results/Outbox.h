@@ -5,10 +5,10 @@
 
 #include "Record.h"
 
+#include "io/Result.h"
+
 #include <QString>
 #include <QStringList>
-
-#include <optional>
 
 namespace results {
 
@@ -44,7 +44,7 @@ public:
 
     // Stores the parcel, replacing an earlier state of the same record. The reason when it
     // could not be stored.
-    [[nodiscard]] std::optional<QString> keep(const Parcel &parcel) const;
+    [[nodiscard]] io::Status keep(const Parcel &parcel) const;
     void remove(const Parcel &parcel) const;
 
     // The parcels waiting, oldest first. A file that cannot be read stays where it is and

@@ -61,17 +61,17 @@ Post::~Post()
     delete m_thread;
 }
 
-std::optional<QString> Post::post(const Record &record)
+io::Status Post::post(const Record &record)
 {
     Parcel parcel;
     parcel.record = record;
     parcel.fileName = recordFileName(record, record.host, QCoreApplication::applicationPid());
     parcel.folder = m_folder;
     parcel.journal = m_journal;
-    if (auto problem = m_outbox.keep(parcel))
-        return problem;
+    if (io::Status kept = m_outbox.keep(parcel); !kept.ok())
+        return kept;
     sendWaiting();
-    return std::nullopt;
+    return {};
 }
 
 void Post::sendWaiting()

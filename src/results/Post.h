@@ -6,11 +6,12 @@
 #include "Delivery.h"
 #include "Outbox.h"
 
+#include "io/Result.h"
+
 #include <QObject>
 
 #include <atomic>
 #include <chrono>
-#include <optional>
 
 class QThread;
 
@@ -35,7 +36,7 @@ public:
 
     // Keeps the record in the outbox, addressed to the folder and the journal, and sends
     // what waits. The reason when it could not even be kept.
-    [[nodiscard]] std::optional<QString> post(const Record &record);
+    [[nodiscard]] io::Status post(const Record &record);
 
     // Starts a round of delivery of whatever waits, unless one is waiting to start.
     void sendWaiting();

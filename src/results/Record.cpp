@@ -3,7 +3,8 @@
 
 #include "Record.h"
 
-#include "io/Journal.h"
+#include "Journal.h"
+#include "io/TextEncoding.h"
 #include "scoring/Scoring.h"
 
 #include <QJsonArray>
@@ -51,7 +52,7 @@ bool isLowerHex(const QString &text, qsizetype digits)
 std::optional<QDateTime> readTime(const QString &text)
 {
     const QDateTime time = QDateTime::fromString(text, Qt::ISODate);
-    if (!time.isValid() || io::journalTime(time) != text)
+    if (!time.isValid() || journalTime(time) != text)
         return std::nullopt;
     return time;
 }
@@ -158,11 +159,11 @@ public:
     End end(const char *key)
     {
         const QJsonValue value = find(key);
-        for (const EndWord &word : endWords)
-            if (value.isString() && value.toString() == word.word)
-                return word.end;
-        refuse(key, value, QStringLiteral("\"answers\", \"time\" or \"closed\""));
-        return End::Answers;
+        const std::optional<End> end =
+            value.isString() ? endOfWord(value.toString()) : std::nullopt;
+        if (!end)
+            refuse(key, value, QStringLiteral("\"answers\", \"time\" or \"closed\""));
+        return end.value_or(End::Answers);
     }
 
     std::optional<QChar> option(const char *key)
@@ -220,12 +221,28 @@ private:
     QString &m_error;
 };
 
-Parsed refused(const QString &reason)
+io::Failure refused(const QString &reason)
 {
-    return {std::nullopt, reason};
+    return {reason};
 }
 
 } // namespace
+
+QLatin1String endWord(End end)
+{
+    for (const EndWord &word : endWords)
+        if (word.end == end)
+            return word.word;
+    return {};
+}
+
+std::optional<End> endOfWord(QStringView word)
+{
+    for (const EndWord &known : endWords)
+        if (word == known.word)
+            return known.end;
+    return std::nullopt;
+}
 
 QString newRecordId()
 {
@@ -245,19 +262,14 @@ QByteArray toJson(const Record &record)
              answer.option ? QJsonValue(QString(*answer.option)) : QJsonValue(QJsonValue::Null)},
             {QStringLiteral("seconds"), tenths(answer.seconds)},
         });
-    QString end;
-    for (const EndWord &word : endWords)
-        if (word.end == record.end)
-            end = word.word;
-
     const QJsonObject object{
         {QStringLiteral("format"), recordFormat},
         {QStringLiteral("id"), record.id},
         {QStringLiteral("name"), record.name},
         {QStringLiteral("course"), record.course},
-        {QStringLiteral("started"), io::journalTime(record.started)},
-        {QStringLiteral("ended"), io::journalTime(record.ended)},
-        {QStringLiteral("end"), end},
+        {QStringLiteral("started"), journalTime(record.started)},
+        {QStringLiteral("ended"), journalTime(record.ended)},
+        {QStringLiteral("end"), endWord(record.end)},
         {QStringLiteral("points"), record.points},
         {QStringLiteral("grade"), record.grade},
         {QStringLiteral("answered"), record.answered},
@@ -275,14 +287,14 @@ QByteArray toJson(const Record &record)
     return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
 }
 
-Parsed parseRecord(const QByteArray &bytes)
+io::Result<Record> parseRecord(const QByteArray &bytes)
 {
     if (bytes.size() > maxRecordBytes)
         return refused(
             QStringLiteral("%1 bytes, more than the 1 MiB a record can have").arg(bytes.size()));
     // Windows editors put a byte-order mark before UTF-8 text. Qt would skip it too, but
     // taken off here it still counts in the byte offsets of messages, which are the file's.
-    const QByteArrayView bom = "\xEF\xBB\xBF";
+    const QByteArrayView bom = io::utf8ByteOrderMark;
     const qsizetype skipped = bytes.startsWith(bom) ? bom.size() : 0;
     if (bytes.size() == skipped)
         return refused(QStringLiteral("empty file"));
@@ -359,7 +371,7 @@ Parsed parseRecord(const QByteArray &bytes)
 
     if (!error.isEmpty())
         return refused(error);
-    return {std::move(record), QString()};
+    return record;
 }
 
 } // namespace results

@@ -3,11 +3,15 @@
 
 #pragma once
 
+#include "io/Result.h"
+
 #include <QByteArray>
 #include <QChar>
 #include <QDateTime>
+#include <QLatin1String>
 #include <QList>
 #include <QString>
+#include <QStringView>
 
 #include <optional>
 
@@ -16,6 +20,11 @@ namespace results {
 // How an attempt ended: by the last answer, because the time was up, or because the window
 // was closed before either.
 enum class End { Answers, Time, Closed };
+
+// The word that records and journals write for how an attempt ended ("answers", "time",
+// "closed"), and the end a word stands for.
+QLatin1String endWord(End end);
+std::optional<End> endOfWord(QStringView word);
 
 // One answered block. Whether it was right is never kept: records sit where students can
 // read them, and the answers would give the key away.
@@ -68,15 +77,9 @@ QString newRecordId();
 // writes them, seconds rounded to one decimal.
 QByteArray toJson(const Record &record);
 
-// A record read back, or the reason it could not be, in English, naming the field.
-struct Parsed
-{
-    std::optional<Record> record;
-    QString error; // empty when record holds a value
-};
-
-// Reads format 1 and refuses newer ones; fields it does not know are ignored, so that a
-// later format that only adds fields stays readable.
-Parsed parseRecord(const QByteArray &bytes);
+// A record read back, or the reason it could not be, in English, naming the field. Reads
+// format 1 and refuses newer ones; fields it does not know are ignored, so that a later
+// format that only adds fields stays readable.
+io::Result<Record> parseRecord(const QByteArray &bytes);
 
 } // namespace results

@@ -8,8 +8,8 @@
 // and its JSON reads back as the same record.
 
 #include "Invariants.h"
-#include "io/Journal.h"
 #include "report/Checks.h"
+#include "results/Journal.h"
 #include "results/Record.h"
 #include "scoring/Scoring.h"
 
@@ -62,8 +62,9 @@ bool sameRecord(const results::Record &a, const results::Record &b)
     }
     // Times compare by their text too: the same instant in another offset is another record.
     return a.id == b.id && a.name == b.name && a.course == b.course && a.started == b.started &&
-           a.ended == b.ended && io::journalTime(a.started) == io::journalTime(b.started) &&
-           io::journalTime(a.ended) == io::journalTime(b.ended) && a.end == b.end &&
+           a.ended == b.ended &&
+           results::journalTime(a.started) == results::journalTime(b.started) &&
+           results::journalTime(a.ended) == results::journalTime(b.ended) && a.end == b.end &&
            a.points == b.points && a.grade == b.grade && a.answered == b.answered &&
            a.questions == b.questions && a.bank.file == b.bank.file &&
            a.bank.sha256 == b.bank.sha256 && a.bank.blocks == b.bank.blocks &&
@@ -143,12 +144,12 @@ void checkJudged(const results::Record &record)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
-    const results::Parsed parsed = results::parseRecord(bytes);
-    if (parsed.record.has_value() == !parsed.error.isEmpty())
-        fail("a record and a reason both, or neither");
-    if (!parsed.record)
+    const io::Result<results::Record> parsed = results::parseRecord(bytes);
+    if (!parsed.ok() && parsed.failure().words.isEmpty())
+        fail("a record refused without a reason");
+    if (!parsed.ok())
         return 0;
-    const results::Record &record = *parsed.record;
+    const results::Record &record = parsed.value();
     if (!report::implausible(record, now()).isEmpty())
         return 0;
 
@@ -156,12 +157,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     checkJudged(record);
 
     const QByteArray json = results::toJson(record);
-    const results::Parsed again = results::parseRecord(json);
-    if (!again.record)
+    const io::Result<results::Record> again = results::parseRecord(json);
+    if (!again.ok())
         fail("a plausible record's JSON does not read back");
-    if (!sameRecord(record, *again.record))
+    if (!sameRecord(record, again.value()))
         fail("a plausible record's JSON reads back as another record");
-    if (results::toJson(*again.record) != json)
+    if (results::toJson(again.value()) != json)
         fail("a record read back writes other JSON");
     return 0;
 }

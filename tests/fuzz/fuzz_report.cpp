@@ -273,12 +273,13 @@ void checkFiles(const report::Report &report, const QList<Made> &made)
             if (source || skipped || !file.path.endsWith(u"json", Qt::CaseInsensitive))
                 break;
             // A record neither counted nor refused is the same attempt as one that is.
-            if (const results::Parsed parsed = results::parseRecord(file.bytes); parsed.record) {
+            if (const io::Result<results::Record> parsed = results::parseRecord(file.bytes);
+                parsed.ok()) {
                 bool seen = false;
                 for (const report::Sitting &sitting : report.sittings)
-                    seen = seen || sitting.id == parsed.record->id;
+                    seen = seen || sitting.id == parsed.value().id;
                 for (const report::Apart &apart : report.apart)
-                    seen = seen || apart.sitting.id == parsed.record->id;
+                    seen = seen || apart.sitting.id == parsed.value().id;
                 if (seen)
                     break;
             }

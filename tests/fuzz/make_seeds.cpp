@@ -2,12 +2,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // Writes the seeds of fuzz_record, fuzz_journal and fuzz_report as the program itself
-// writes records and journal lines (results::toJson, io::formatJournalRecord), so
+// writes records and journal lines (results::toJson, results::journalLine), so
 // that the fuzzers start from files a class really leaves, and a few that a student has
 // edited. Run again when the formats change:
 //   build-fuzz/tests/fuzz/make_seeds tests/fuzz banks
 
-#include "io/Journal.h"
+#include "io/TextEncoding.h"
+#include "results/Journal.h"
 #include "results/Record.h"
 #include "scoring/Scoring.h"
 
@@ -138,35 +139,19 @@ results::Record tampered()
     return r;
 }
 
-io::JournalRecord lineOf(const results::Record &r)
+QByteArray journal(std::initializer_list<results::Record> lines)
 {
-    io::JournalRecord line;
-    line.time = r.ended;
-    line.name = r.name;
-    line.course = r.course;
-    line.points = r.points;
-    line.grade = r.grade;
-    line.answered = r.answered;
-    line.questions = r.questions;
-    line.ended = r.end == results::End::Time     ? io::AttemptEnd::Time
-                 : r.end == results::End::Closed ? io::AttemptEnd::Closed
-                                                 : io::AttemptEnd::Answers;
-    line.id = r.id;
-    return line;
-}
-
-QByteArray journal(std::initializer_list<io::JournalRecord> lines)
-{
-    QByteArray bytes = QByteArray(io::journalByteOrderMark) + io::journalHeader;
-    for (const io::JournalRecord &line : lines)
-        bytes += io::formatJournalRecord(line);
+    QByteArray bytes = io::utf8ByteOrderMark.toByteArray() + results::journalHeader;
+    for (const results::Record &line : lines)
+        bytes += results::journalLine(line);
     return bytes;
 }
 
-io::JournalRecord oldLine(const char *time, const QString &name, int course, int points)
+// A line of a journal from before ids.
+results::Record oldLine(const char *time, const QString &name, int course, int points)
 {
-    io::JournalRecord line;
-    line.time = at(time);
+    results::Record line;
+    line.ended = at(time);
     line.name = name;
     line.course = course;
     line.points = points;
@@ -225,7 +210,7 @@ int main(int argc, char **argv)
     write(path("corpus-record", "long-bank-without-sum.json"), results::toJson(longBankNoSum()));
     write(path("corpus-record", "totals-edited.json"), results::toJson(tampered()));
     write(path("corpus-record", "byte-order-mark.json"),
-          QByteArray(io::journalByteOrderMark) + results::toJson(timeRanOut()));
+          io::utf8ByteOrderMark.toByteArray() + results::toJson(timeRanOut()));
     results::Record future = fullFirst();
     future.ended = at("2026-12-16T09:00:00+03:00");
     write(path("corpus-record", "ended-in-future.json"), results::toJson(future));
@@ -235,25 +220,25 @@ int main(int argc, char **argv)
 
     // Journals: as the program writes them, one from before ids, one edited by hand.
     const QByteArray classJournal =
-        journal({lineOf(fullFirst()), lineOf(timeRanOut()), lineOf(closedEarly()),
+        journal({fullFirst(), timeRanOut(), closedEarly(),
                  oldLine("2026-12-14T10:02:41+03:00", QStringLiteral("=HYPERLINK(\"x\")"), 2, 18)});
     write(path("corpus-journal", "journal.csv"), classJournal);
     write(path("corpus-journal", "journal-without-ids.csv"),
           QByteArray("time,name,course,points,grade,answered,questions,ended\r\n") +
-              io::formatJournalRecord(
+              results::journalLine(
                   oldLine("2026-12-14T10:02:41+03:00", QStringLiteral("Петров, Антон"), 2, 18),
-                  io::journalColumns().mid(0, 8)) +
-              io::formatJournalRecord(
+                  results::journalColumns().mid(0, 8)) +
+              results::journalLine(
                   oldLine("2026-12-14T10:31:07+03:00", QStringLiteral("Смирнова \"Катя\""), 1, 34),
-                  io::journalColumns().mid(0, 8)));
-    io::JournalRecord odd = lineOf(fullFirst());
+                  results::journalColumns().mid(0, 8)));
+    results::Record odd = fullFirst();
     odd.points = 33;
-    io::JournalRecord regraded = lineOf(closedEarly());
+    results::Record regraded = closedEarly();
     regraded.grade = QStringLiteral("5");
-    io::JournalRecord multiline =
+    results::Record multiline =
         oldLine("2026-12-15T13:00:00+03:00", QStringLiteral("Иван\nИванов"), 1, 22);
     write(path("corpus-journal", "journal-edited.csv"),
-          journal({odd, regraded, lineOf(fullFirst()), multiline}) + "2026-12-15T14:00:00+03:00");
+          journal({odd, regraded, fullFirst(), multiline}) + "2026-12-15T14:00:00+03:00");
 
     // Folders: a class with its bank; one that a student has worked on.
     const QByteArray first = readBank(banks.filePath(QStringLiteral("Quest.bse")));
@@ -282,7 +267,7 @@ int main(int argc, char **argv)
     wrongBank.id = QStringLiteral("5555666677778888999900001111aaaa");
     wrongBank.name = QStringLiteral("Орлова Вера");
     wrongBank.bank.file = QStringLiteral("Quest.bse");
-    io::JournalRecord changed = lineOf(closedEarly());
+    results::Record changed = closedEarly();
     changed.points = 30;
     changed.grade = QStringLiteral("4");
     write(path("corpus-report", "courses.bin"),
@@ -293,6 +278,6 @@ int main(int argc, char **argv)
                   {char(0), results::toJson(timeRanOut())},
                   {char(6), QByteArray()},
                   {char(7), results::toJson(fullFirst())},
-                  {char(1), journal({changed, lineOf(timeRanOut())})}}));
+                  {char(1), journal({changed, timeRanOut()})}}));
     return 0;
 }

@@ -1,9 +1,9 @@
 // SPDX-FileCopyrightText: 2026 kurstest developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// The journal file on Windows: a lock on the whole file, and reads and writes at an offset.
+// The locked append on Windows: a lock on the whole file, and reads and writes at an offset.
 
-#include "JournalHandle.h"
+#include "AppendHandle.h"
 
 #include "Errors.h"
 
@@ -18,7 +18,7 @@ namespace io {
 
 namespace {
 
-QString reasonFor(DWORD err)
+Failure reasonFor(DWORD err)
 {
     return systemReason(windowsErrorWords(err), err);
 }
@@ -40,7 +40,7 @@ bool unlockWhole(HANDLE handle)
 
 } // namespace
 
-JournalHandle::~JournalHandle()
+AppendHandle::~AppendHandle()
 {
     if (m_handle == -1)
         return;
@@ -51,10 +51,10 @@ JournalHandle::~JournalHandle()
     CloseHandle(handle);
 }
 
-std::optional<QString> JournalHandle::open(const QString &path, Access access, bool &denied)
+Status AppendHandle::open(const QString &path, Access access, bool &denied)
 {
     const std::wstring name = QDir::toNativeSeparators(path).toStdWString();
-    // Others may read the journal meanwhile, and other programs of the class append to it.
+    // Others may read the file meanwhile, and other programs append to it.
     constexpr DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
     const DWORD wanted = access == Access::ReadWrite ? GENERIC_READ | GENERIC_WRITE : GENERIC_WRITE;
     const HANDLE handle = CreateFileW(name.c_str(), wanted, share, nullptr, OPEN_ALWAYS,
@@ -69,36 +69,34 @@ std::optional<QString> JournalHandle::open(const QString &path, Access access, b
     m_handle = reinterpret_cast<qintptr>(handle);
     if (GetFileType(handle) != FILE_TYPE_DISK)
         return notARegularFile();
-    return std::nullopt;
+    return {};
 }
 
-std::optional<QString> JournalHandle::tryLock(bool &locked)
+Result<bool> AppendHandle::tryLock()
 {
     OVERLAPPED whole{};
-    locked = LockFileEx(reinterpret_cast<HANDLE>(m_handle),
-                        LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD,
-                        &whole);
-    m_locked = locked;
-    if (locked)
-        return std::nullopt;
+    m_locked = LockFileEx(reinterpret_cast<HANDLE>(m_handle),
+                          LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD,
+                          MAXDWORD, &whole);
+    if (m_locked)
+        return true;
     const DWORD err = GetLastError();
     if (err == ERROR_LOCK_VIOLATION)
-        return std::nullopt;
+        return false;
     return reasonFor(err);
 }
 
-std::optional<QString> JournalHandle::size(qint64 &bytes)
+Result<qint64> AppendHandle::size()
 {
     LARGE_INTEGER size;
     if (!GetFileSizeEx(reinterpret_cast<HANDLE>(m_handle), &size))
         return reasonFor(GetLastError());
-    bytes = size.QuadPart;
-    return std::nullopt;
+    return qint64(size.QuadPart);
 }
 
-std::optional<QString> JournalHandle::readAt(qint64 offset, qint64 count, QByteArray &bytes)
+Result<QByteArray> AppendHandle::readAt(qint64 offset, qint64 count)
 {
-    bytes.resize(count);
+    QByteArray bytes(count, Qt::Uninitialized);
     qint64 got = 0;
     while (got < count) {
         OVERLAPPED from = at(offset + got);
@@ -115,11 +113,10 @@ std::optional<QString> JournalHandle::readAt(qint64 offset, qint64 count, QByteA
         got += n;
     }
     bytes.truncate(got);
-    return std::nullopt;
+    return bytes;
 }
 
-std::optional<QString> JournalHandle::writeAt(qint64 offset, const QByteArray &bytes,
-                                              qint64 &written)
+Result<qint64> AppendHandle::writeAt(qint64 offset, const QByteArray &bytes)
 {
     // One write: a disk that takes only some of the bytes says so in its count, which the
     // caller reports.
@@ -128,28 +125,27 @@ std::optional<QString> JournalHandle::writeAt(qint64 offset, const QByteArray &b
     if (!WriteFile(reinterpret_cast<HANDLE>(m_handle), bytes.constData(),
                    static_cast<DWORD>(bytes.size()), &n, &to))
         return reasonFor(GetLastError());
-    written = n;
-    return std::nullopt;
+    return qint64(n);
 }
 
-std::optional<QString> JournalHandle::truncate(qint64 size)
+Status AppendHandle::truncate(qint64 size)
 {
     const HANDLE handle = reinterpret_cast<HANDLE>(m_handle);
     LARGE_INTEGER end;
     end.QuadPart = size;
     if (!SetFilePointerEx(handle, end, nullptr, FILE_BEGIN) || !SetEndOfFile(handle))
         return reasonFor(GetLastError());
-    return std::nullopt;
+    return {};
 }
 
-std::optional<QString> JournalHandle::sync()
+Status AppendHandle::sync()
 {
     if (!FlushFileBuffers(reinterpret_cast<HANDLE>(m_handle)))
         return reasonFor(GetLastError());
-    return std::nullopt;
+    return {};
 }
 
-std::optional<QString> JournalHandle::close()
+Status AppendHandle::close()
 {
     const HANDLE handle = reinterpret_cast<HANDLE>(m_handle);
     m_handle = -1;
@@ -158,7 +154,7 @@ std::optional<QString> JournalHandle::close()
     m_locked = false;
     if (!CloseHandle(handle))
         return reasonFor(GetLastError());
-    return std::nullopt;
+    return {};
 }
 
 } // namespace io

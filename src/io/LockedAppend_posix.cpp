@@ -1,9 +1,9 @@
 // SPDX-FileCopyrightText: 2026 kurstest developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// The journal file on Linux and other POSIX systems: flock() and writes at an offset.
+// The locked append on Linux and other POSIX systems: flock() and writes at an offset.
 
-#include "JournalHandle.h"
+#include "AppendHandle.h"
 
 #include "Errors.h"
 
@@ -20,7 +20,7 @@ namespace io {
 
 namespace {
 
-QString reasonFor(int err)
+Failure reasonFor(int err)
 {
     return systemReason(errnoWords(err), err);
 }
@@ -36,7 +36,7 @@ int retryOpen(const char *name, int flags)
 
 } // namespace
 
-JournalHandle::~JournalHandle()
+AppendHandle::~AppendHandle()
 {
     if (m_handle < 0)
         return;
@@ -46,10 +46,10 @@ JournalHandle::~JournalHandle()
     ::close(fd);
 }
 
-std::optional<QString> JournalHandle::open(const QString &path, Access access, bool &denied)
+Status AppendHandle::open(const QString &path, Access access, bool &denied)
 {
     const QByteArray name = QFile::encodeName(path);
-    // Non-blocking, so that a FIFO or a device named as the journal is refused at once
+    // Non-blocking, so that a FIFO or a device named as the file is refused at once
     // instead of waiting for a reader. No O_APPEND: some network file systems refuse it.
     constexpr int flags = O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     const int fd =
@@ -71,35 +71,33 @@ std::optional<QString> JournalHandle::open(const QString &path, Access access, b
         return reasonFor(errno);
     if (!S_ISREG(st.st_mode))
         return notARegularFile();
-    return std::nullopt;
+    return {};
 }
 
-std::optional<QString> JournalHandle::tryLock(bool &locked)
+Result<bool> AppendHandle::tryLock()
 {
     int result;
     do {
         result = ::flock(static_cast<int>(m_handle), LOCK_EX | LOCK_NB);
     } while (result != 0 && errno == EINTR);
     const int err = errno;
-    locked = result == 0;
-    m_locked = locked;
+    m_locked = result == 0;
     if (result != 0 && err != EWOULDBLOCK)
         return reasonFor(err);
-    return std::nullopt;
+    return m_locked;
 }
 
-std::optional<QString> JournalHandle::size(qint64 &bytes)
+Result<qint64> AppendHandle::size()
 {
     struct stat st;
     if (::fstat(static_cast<int>(m_handle), &st) != 0)
         return reasonFor(errno);
-    bytes = st.st_size;
-    return std::nullopt;
+    return qint64(st.st_size);
 }
 
-std::optional<QString> JournalHandle::readAt(qint64 offset, qint64 count, QByteArray &bytes)
+Result<QByteArray> AppendHandle::readAt(qint64 offset, qint64 count)
 {
-    bytes.resize(count);
+    QByteArray bytes(count, Qt::Uninitialized);
     qint64 got = 0;
     while (got < count) {
         const ssize_t n = ::pread(static_cast<int>(m_handle), bytes.data() + got,
@@ -113,11 +111,10 @@ std::optional<QString> JournalHandle::readAt(qint64 offset, qint64 count, QByteA
         got += n;
     }
     bytes.truncate(got);
-    return std::nullopt;
+    return bytes;
 }
 
-std::optional<QString> JournalHandle::writeAt(qint64 offset, const QByteArray &bytes,
-                                              qint64 &written)
+Result<qint64> AppendHandle::writeAt(qint64 offset, const QByteArray &bytes)
 {
     // One write: a disk that takes only some of the bytes says so in its count, which the
     // caller reports; writing on would only fail with no count.
@@ -128,11 +125,10 @@ std::optional<QString> JournalHandle::writeAt(qint64 offset, const QByteArray &b
     } while (n < 0 && errno == EINTR);
     if (n < 0)
         return reasonFor(errno);
-    written = n;
-    return std::nullopt;
+    return qint64(n);
 }
 
-std::optional<QString> JournalHandle::truncate(qint64 size)
+Status AppendHandle::truncate(qint64 size)
 {
     int result;
     do {
@@ -140,10 +136,10 @@ std::optional<QString> JournalHandle::truncate(qint64 size)
     } while (result != 0 && errno == EINTR);
     if (result != 0)
         return reasonFor(errno);
-    return std::nullopt;
+    return {};
 }
 
-std::optional<QString> JournalHandle::sync()
+Status AppendHandle::sync()
 {
     int result;
     do {
@@ -151,10 +147,10 @@ std::optional<QString> JournalHandle::sync()
     } while (result != 0 && errno == EINTR);
     if (result != 0)
         return reasonFor(errno);
-    return std::nullopt;
+    return {};
 }
 
-std::optional<QString> JournalHandle::close()
+Status AppendHandle::close()
 {
     const int fd = static_cast<int>(m_handle);
     m_handle = -1;
@@ -163,7 +159,7 @@ std::optional<QString> JournalHandle::close()
     m_locked = false;
     if (::close(fd) != 0 && errno != EINTR)
         return reasonFor(errno);
-    return std::nullopt;
+    return {};
 }
 
 } // namespace io
