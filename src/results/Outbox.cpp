@@ -12,7 +12,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QStandardPaths>
 
 #include <algorithm>
 
@@ -21,18 +20,6 @@ namespace results {
 namespace {
 
 constexpr qint64 maxParcelBytes = 2 * 1024 * 1024;
-
-QString stateHome()
-{
-#ifdef Q_OS_WIN
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-#else
-    const QString given = qEnvironmentVariable("XDG_STATE_HOME");
-    if (QDir::isAbsolutePath(given))
-        return given;
-    return QDir::homePath() + QStringLiteral("/.local/state");
-#endif
-}
 
 // Only letters, digits and hyphens of a host name go into a file name, so that no name of
 // a machine can reach outside the folder or trouble another system's file names.
@@ -114,11 +101,6 @@ QString recordFileName(const Record &record, const QString &host, qint64 pid)
         .arg(record.ended.toUTC().toString(QStringLiteral("yyyyMMdd-HHmmss")), safeHost(host))
         .arg(pid)
         .arg(record.id);
-}
-
-QString Outbox::userFolder()
-{
-    return stateHome() + QStringLiteral("/kurstest/outbox");
 }
 
 QString Outbox::pathOf(const Parcel &parcel) const

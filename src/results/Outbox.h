@@ -37,7 +37,7 @@ public:
     explicit Outbox(QString folder) : m_folder(std::move(folder)) {}
 
     // The user's outbox: under $XDG_STATE_HOME (~/.local/state) on Linux, %LOCALAPPDATA%
-    // on Windows.
+    // on Windows (in Outbox_posix.cpp and Outbox_win.cpp).
     static QString userFolder();
 
     const QString &folder() const { return m_folder; }
