@@ -97,17 +97,13 @@ public:
     Sharing sharing() const;
 
 private:
-#ifdef Q_OS_WIN
-    using Handle = void *;
-    static inline Handle const invalid = reinterpret_cast<Handle>(-1);
-#else
-    using Handle = int;
-    static constexpr Handle invalid = -1;
-#endif
+    // The folder's descriptor, or its HANDLE on Windows, whose invalid value is -1 too.
+    static constexpr qintptr invalid = -1;
+
     void closeHandle() noexcept;
     EntryRead readEntry(const QByteArray &native, const QString &name, qint64 limit) const;
 
-    Handle m_handle = invalid;
+    qintptr m_handle = invalid;
     QString m_path;
 };
 

@@ -28,6 +28,11 @@ namespace io {
 
 namespace {
 
+int fdOf(qintptr handle)
+{
+    return static_cast<int>(handle);
+}
+
 template <typename Call> auto again(Call call)
 {
     decltype(call()) result;
@@ -114,7 +119,7 @@ bool isAccessDenied(long long systemError)
 void OpenFolder::closeHandle() noexcept
 {
     if (m_handle != invalid)
-        ::close(m_handle);
+        ::close(fdOf(m_handle));
     m_handle = invalid;
 }
 
@@ -135,7 +140,7 @@ std::optional<QList<FolderEntry>> OpenFolder::entries(long long &error) const
 {
     // A descriptor of its own, so that reading the list moves no shared position.
     const int fd =
-        again([&] { return ::openat(m_handle, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+        again([&] { return ::openat(fdOf(m_handle), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
     DIR *dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
     if (!dir) {
         error = errno;
@@ -178,7 +183,7 @@ EntryRead OpenFolder::readEntry(const QByteArray &entry, const QString &, qint64
     // Without O_NONBLOCK a pipe with no writer holds open() for good; O_NOFOLLOW refuses a
     // link, whatever it points at, with ELOOP.
     const int fd = again([&] {
-        return ::openat(m_handle, entry.constData(),
+        return ::openat(fdOf(m_handle), entry.constData(),
                         O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     });
     if (fd < 0) {
@@ -239,7 +244,7 @@ EntryWrite OpenFolder::write(const QString &name, const QByteArray &bytes) const
     for (int attempt = 0; fd < 0 && attempt < 16; ++attempt) {
         temp = hiddenName(target);
         fd = again([&] {
-            return ::openat(m_handle, temp.constData(),
+            return ::openat(fdOf(m_handle), temp.constData(),
                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         });
         if (fd < 0 && errno != EEXIST)
@@ -249,7 +254,7 @@ EntryWrite OpenFolder::write(const QString &name, const QByteArray &bytes) const
         return {Refusal::System, errno};
     const auto fail = [&](Refusal refusal, int err) {
         ::close(fd);
-        ::unlinkat(m_handle, temp.constData(), 0);
+        ::unlinkat(fdOf(m_handle), temp.constData(), 0);
         return EntryWrite{refusal, err};
     };
     // The mode asked for is narrowed by the umask only; on a share it may not hold at all,
@@ -266,7 +271,7 @@ EntryWrite OpenFolder::write(const QString &name, const QByteArray &bytes) const
     if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS)
         return fail(Refusal::System, errno);
     struct stat standing;
-    if (::fstatat(m_handle, target.constData(), &standing, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (::fstatat(fdOf(m_handle), target.constData(), &standing, AT_SYMLINK_NOFOLLOW) == 0) {
         if (S_ISLNK(standing.st_mode))
             return fail(Refusal::Link, 0);
         if (!S_ISREG(standing.st_mode))
@@ -278,17 +283,17 @@ EntryWrite OpenFolder::write(const QString &name, const QByteArray &bytes) const
     }
     if (::close(fd) != 0 && errno != EINTR) {
         const int err = errno;
-        ::unlinkat(m_handle, temp.constData(), 0);
+        ::unlinkat(fdOf(m_handle), temp.constData(), 0);
         return {Refusal::System, err};
     }
     // rename() replaces a name, never what a link there points at: a link planted between
     // the look above and this step is replaced, not followed.
-    if (::renameat(m_handle, temp.constData(), m_handle, target.constData()) != 0) {
+    if (::renameat(fdOf(m_handle), temp.constData(), fdOf(m_handle), target.constData()) != 0) {
         const int err = errno;
-        ::unlinkat(m_handle, temp.constData(), 0);
+        ::unlinkat(fdOf(m_handle), temp.constData(), 0);
         return {Refusal::System, err};
     }
-    ::fsync(m_handle);
+    ::fsync(fdOf(m_handle));
     return {};
 }
 
@@ -297,10 +302,10 @@ EntryWrite OpenFolder::openSubfolder(const QString &name, OpenFolder &folder) co
     const QByteArray entry = encoded(name);
     if (!isEntryName(entry))
         return {Refusal::Missing, ENOENT};
-    if (::mkdirat(m_handle, entry.constData(), 0700) != 0 && errno != EEXIST)
+    if (::mkdirat(fdOf(m_handle), entry.constData(), 0700) != 0 && errno != EEXIST)
         return {Refusal::System, errno};
     const int fd = again([&] {
-        return ::openat(m_handle, entry.constData(),
+        return ::openat(fdOf(m_handle), entry.constData(),
                         O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     });
     if (fd < 0) {
@@ -326,7 +331,7 @@ Sharing OpenFolder::sharing() const
 {
     Sharing sharing;
     struct stat st;
-    if (::fstat(m_handle, &st) != 0) {
+    if (::fstat(fdOf(m_handle), &st) != 0) {
         sharing.othersWrite = true; // what cannot be looked at is not trusted
         return sharing;
     }
@@ -335,10 +340,11 @@ Sharing OpenFolder::sharing() const
     // An access ACL beyond the mode bits may name other users; its mask shows as the
     // group's bits.
     if ((st.st_mode & S_IWGRP) != 0 &&
-        ::fgetxattr(m_handle, "system.posix_acl_access", nullptr, 0) > 0)
+        ::fgetxattr(fdOf(m_handle), "system.posix_acl_access", nullptr, 0) > 0)
         sharing.othersWrite = true;
     struct statfs fs;
-    sharing.network = ::fstatfs(m_handle, &fs) == 0 && isNetwork(static_cast<long>(fs.f_type));
+    sharing.network =
+        ::fstatfs(fdOf(m_handle), &fs) == 0 && isNetwork(static_cast<long>(fs.f_type));
     return sharing;
 }
 

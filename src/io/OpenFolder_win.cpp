@@ -26,6 +26,11 @@ namespace io {
 
 namespace {
 
+HANDLE handleOf(qintptr handle)
+{
+    return reinterpret_cast<HANDLE>(handle);
+}
+
 // A path that Windows takes as it is: no device names, no length limit of 260.
 std::wstring literalPath(const QString &path)
 {
@@ -102,7 +107,7 @@ bool isAccessDenied(long long systemError)
 void OpenFolder::closeHandle() noexcept
 {
     if (m_handle != invalid)
-        CloseHandle(m_handle);
+        CloseHandle(handleOf(m_handle));
     m_handle = invalid;
 }
 
@@ -120,7 +125,7 @@ long long OpenFolder::open(const QString &path)
         CloseHandle(handle);
         return ERROR_DIRECTORY;
     }
-    m_handle = handle;
+    m_handle = reinterpret_cast<qintptr>(handle);
     m_path = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     return 0;
 }
@@ -320,8 +325,8 @@ Sharing OpenFolder::sharing() const
     // Anyone but this user, the system and the administrators who may add files.
     PACL dacl = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
-    if (GetSecurityInfo(m_handle, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
-                        &dacl, nullptr, &descriptor) != ERROR_SUCCESS) {
+    if (GetSecurityInfo(handleOf(m_handle), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                        nullptr, &dacl, nullptr, &descriptor) != ERROR_SUCCESS) {
         sharing.othersWrite = true;
         return sharing;
     }
