@@ -55,6 +55,22 @@ void TextFile::assign(const QString &fileName)
     m_assigned = true;
 }
 
+void TextFile::prepareOpen()
+{
+    if (!m_assigned)
+        raiseIoError(ioFileNotAssigned);
+    if (m_mode != Mode::Closed)
+        close();
+}
+
+void TextFile::replaced()
+{
+    m_tempPath.clear();
+    m_buffer = QByteArray();
+    m_mode = Mode::Closed;
+    removeClashes();
+}
+
 void TextFile::startReading(qintptr handle, qint64 size)
 {
     m_fd = handle;

@@ -69,8 +69,10 @@ public:
 private:
     enum class Mode { Closed, Input, Output };
 
-    bool fill(); // false at the end of the data
-    int peek();  // the next byte, or -1 at the end of the data
+    void prepareOpen(); // an assigned file, with nothing left open
+    void replaced();    // the new contents have taken the target's name
+    bool fill();        // false at the end of the data
+    int peek();         // the next byte, or -1 at the end of the data
     qint64 bytesLeft() const;
     void requireInput() const;
     void requireOutput() const;

@@ -74,10 +74,7 @@ void TextFile::abandon() noexcept
 
 void TextFile::reset()
 {
-    if (!m_assigned)
-        raiseIoError(ioFileNotAssigned);
-    if (m_mode != Mode::Closed)
-        close();
+    prepareOpen();
     const QByteArray path = encodedPath(m_name);
     // Without O_NONBLOCK a pipe with no writer would hold the program in open() for good.
     const int fd = retryOpen(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -115,10 +112,7 @@ void TextFile::reset()
 
 void TextFile::rewrite()
 {
-    if (!m_assigned)
-        raiseIoError(ioFileNotAssigned);
-    if (m_mode != Mode::Closed)
-        close();
+    prepareOpen();
     removeStaleTemps();
     // An unnamed file in the target's folder: if the program dies before close(), the file
     // system drops it and nothing is left behind. It is open for reading too, so that
@@ -243,10 +237,7 @@ void TextFile::replaceTarget()
         discardOutput();
         raiseOsError(err);
     }
-    m_tempPath.clear();
-    m_buffer = QByteArray();
-    m_mode = Mode::Closed;
-    removeClashes();
+    replaced();
 }
 
 // Removes the hidden file under `name` if it is a killed program's leftover. One that a

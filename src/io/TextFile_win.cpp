@@ -119,10 +119,7 @@ void TextFile::abandon() noexcept
 
 void TextFile::reset()
 {
-    if (!m_assigned)
-        raiseIoError(ioFileNotAssigned);
-    if (m_mode != Mode::Closed)
-        close();
+    prepareOpen();
     // Others may go on reading, writing or replacing the file meanwhile, as on Linux. A
     // folder cannot be opened this way at all and fails as "access denied".
     const HANDLE handle = CreateFileW(nativePath(m_name).c_str(), GENERIC_READ,
@@ -146,10 +143,7 @@ void TextFile::reset()
 
 void TextFile::rewrite()
 {
-    if (!m_assigned)
-        raiseIoError(ioFileNotAssigned);
-    if (m_mode != Mode::Closed)
-        close();
+    prepareOpen();
     removeStaleTemps();
     HANDLE handle = INVALID_HANDLE_VALUE;
     QString tempPath;
@@ -259,10 +253,7 @@ void TextFile::replaceTarget()
             raiseWindowsError(err);
         }
     }
-    m_tempPath.clear();
-    m_buffer = QByteArray();
-    m_mode = Mode::Closed;
-    removeClashes();
+    replaced();
 }
 
 // Removes the hidden file under `name` if it is a killed program's leftover. A running
