@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QStringEncoder>
 #include <QTest>
+#include <QTranslator>
 
 #include <algorithm>
 
@@ -631,6 +632,36 @@ private Q_SLOTS:
                                  QStringLiteral("ru_RU.UTF-8"));
         QCOMPARE(run.status, 2);
         QCOMPARE(run.out, out);
+    }
+
+    // A program that shows the findings itself, as a bank editor does, has them in Russian
+    // from the library, the message that only a block in memory can get among them.
+    void blockMessagesInRussian_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("trailing spaces")
+            << QStringLiteral("А) ") << QStringLiteral("пробелы в конце строки");
+        QTest::newRow("a line feed inside the line")
+            << QStringLiteral("А) да\nнет")
+            << QStringLiteral("перевод строки внутри строки: в сохранённом банке строка "
+                              "закончится здесь, и все следующие строки сдвинутся на одну");
+    }
+
+    void blockMessagesInRussian()
+    {
+        QFETCH(QString, option);
+        QFETCH(QString, message);
+        QTranslator translator;
+        QVERIFY(check::loadMessages(translator, QLocale(QLocale::Russian, QLocale::Russia)));
+        QVERIFY(QCoreApplication::installTranslator(&translator));
+        const QList<check::Finding> findings =
+            check::checkBlock({QStringLiteral("Вопрос?"), option, QStringLiteral("Б) нет"),
+                               QStringLiteral("В) не знаю")},
+                              1, io::TextEncoding::Windows1251);
+        QCoreApplication::removeTranslator(&translator);
+        QCOMPARE(findings.size(), 1);
+        QCOMPARE(findings.first().message, message);
     }
 
     // A clean UTF-8 bank becomes the Windows-1251, CR LF bank an older class reads.

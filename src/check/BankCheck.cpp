@@ -15,8 +15,14 @@
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QStringDecoder>
+#include <QTranslator>
 
 #include <algorithm>
+
+static void initMessages()
+{
+    Q_INIT_RESOURCE(kurstest_check_i18n);
+}
 
 namespace check {
 
@@ -549,6 +555,17 @@ QList<Finding> checkBlockCount(int blocks)
                                .arg(scoring::grade(best)))};
     }
     return {};
+}
+
+bool loadMessages(QTranslator &translator, const QLocale &locale)
+{
+    static const bool registered = [] {
+        initMessages();
+        return true;
+    }();
+    (void)registered;
+    return translator.load(locale, QStringLiteral("kurstest-check"), QStringLiteral("_"),
+                           QStringLiteral(":/i18n"));
 }
 
 QString formatFinding(const QString &fileName, const Finding &finding)

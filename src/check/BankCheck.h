@@ -9,6 +9,9 @@
 #include <QString>
 #include <QStringList>
 
+class QLocale;
+class QTranslator;
+
 // Proofs a bank before class: what kurstest would refuse or misread (errors), and what
 // would surprise students or the teacher (warnings). The bank is read by the program's own
 // reader and its blocks laid out by the band's own rules, so the verdict is the program's.
@@ -46,6 +49,10 @@ QList<Finding> checkBlock(const QStringList &lines, int firstLine, io::TextEncod
 // What the number of blocks alone tells, as checkBank tells it: none, fewer than the key's
 // positions, or more than the program takes.
 QList<Finding> checkBlockCount(int blocks);
+
+// Loads the messages in the language of `locale` into `translator`, where there are any; the
+// findings are in English until it is installed.
+bool loadMessages(QTranslator &translator, const QLocale &locale);
 
 // "FILE:LINE: error: …", the convention editors jump from.
 QString formatFinding(const QString &fileName, const Finding &finding);
