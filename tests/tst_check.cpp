@@ -392,6 +392,15 @@ private Q_SLOTS:
         // The program's UTF-8 decoder drops it where it starts a line.
         QTest::newRow("a zero-width no-break space starting an option, in UTF-8")
             << QStringList{question, QStringLiteral("\uFEFFА) да"), b, v} << false << QStringList();
+        // Windows-1251 has no code for it: the line is judged as in the UTF-8 bank that the
+        // Windows-1251 copy refuses.
+        QTest::newRow("a zero-width no-break space starting an option, in Windows-1251")
+            << QStringList{question, QStringLiteral("\uFEFFА) да"), b, v} << true
+            << QStringList{at(6, "error", QStringLiteral("\"U+FEFF\" has no Windows-1251 code"))};
+        QTest::newRow("a zero-width no-break space alone makes no empty block")
+            << QStringList{QString(), QStringLiteral("\uFEFF"), QString(), QString()} << false
+            << QStringList{at(5, "error", inside), at(6, "error", inside), at(7, "error", inside),
+                           at(8, "error", inside)};
         QTest::newRow("taller than the band")
             << QStringList{words, a, b, v} << true
             << QStringList{at(5, "warning",

@@ -495,6 +495,7 @@ QList<Finding> checkBlock(const QStringList &lines, int firstLine, io::TextEncod
         return {bankEndsAt(firstLine)};
     QList<Finding> findings;
     QList<Finding> lost;
+    QList<QByteArray> saved;
     QStringList read;
     for (int n = 0; n < 4; ++n) {
         const QString &line = lines.value(n);
@@ -509,18 +510,22 @@ QList<Finding> checkBlock(const QStringList &lines, int firstLine, io::TextEncod
         // What the reader keeps of the line: nothing from byte 26 on, and no lone CR.
         QString kept = line.left(line.indexOf(QLatin1Char(ctrlZ)));
         kept.remove(u'\r');
-        // Judged as the program decodes it (UTF-8 drops a U+FEFF that starts a line), unless
-        // Windows-1251 loses characters of it: that loss is the finding, and the rest is
-        // judged as typed.
-        const QByteArray bytes = io::encodeText(kept, encoding);
-        const QString back = io::decodeText(bytes, encoding);
-        const bool loses = encoding == io::TextEncoding::Windows1251 && back != kept;
-        if (loses)
+        // Judged as the program decodes it: UTF-8 drops a U+FEFF that starts a line. A line
+        // that Windows-1251 cannot hold is judged as kurstest-check judges the UTF-8 bank
+        // that --to-cp1251 then refuses, for the loss it names.
+        QByteArray bytes = io::encodeText(kept, encoding);
+        QString back = io::decodeText(bytes, encoding);
+        if (encoding == io::TextEncoding::Windows1251 && back != kept) {
             checkWin1251(kept, bytes, number, lost);
-        read.append(loses ? kept : back);
+            bytes = kept.toUtf8();
+            back = QString::fromUtf8(bytes);
+        }
+        saved.append(bytes);
+        read.append(back);
     }
-    if (std::all_of(read.cbegin(), read.cend(),
-                    [](const QString &line) { return line.isEmpty(); })) {
+    // Blank by its bytes, as in a file: a line of a U+FEFF alone is empty text, not a blank.
+    if (std::all_of(saved.cbegin(), saved.cend(),
+                    [](const QByteArray &line) { return line.isEmpty(); })) {
         findings.append(emptyBlock(firstLine));
     } else {
         QList<int> emptyLines;
