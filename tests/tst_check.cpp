@@ -4,20 +4,31 @@
 #include "NoConverter.h"
 #include "TestFolder.h"
 #include "check/BankCheck.h"
+#include "io/TextEncoding.h"
 #include "io/Win1251.h"
 
 #include <QProcess>
 #include <QStringEncoder>
 #include <QTest>
+#include <QTranslator>
+
+#include <algorithm>
 
 namespace {
+
+// Well-formed blocks, numbered from `first` to `last`, with CR LF line ends.
+QString goodBlocks(int first, int last)
+{
+    QString text;
+    for (int k = first; k <= last; ++k)
+        text += QStringLiteral("Вопрос %1?\r\nА) да\r\nБ) нет\r\nВ) не знаю\r\n").arg(k);
+    return text;
+}
 
 // A bank a teacher would write: every block well formed, in Windows-1251 or UTF-8.
 QByteArray goodBank(int blocks, bool utf8 = false)
 {
-    QString text;
-    for (int k = 1; k <= blocks; ++k)
-        text += QStringLiteral("Вопрос %1?\r\nА) да\r\nБ) нет\r\nВ) не знаю\r\n").arg(k);
+    const QString text = goodBlocks(1, blocks);
     if (utf8)
         return text.toUtf8();
     QStringEncoder encoder("windows-1251");
@@ -55,6 +66,43 @@ QByteArray withLineAfter(const QByteArray &bank, int after, const QByteArray &li
     QList<QByteArray> lines = bank.split('\n');
     lines.insert(after, line + "\r");
     return lines.join('\n');
+}
+
+// A finding as kurstest-check prints it for Quest.bse.
+QString at(int line, const char *kind, const QString &message)
+{
+    return QStringLiteral("Quest.bse:%1: %2: %3").arg(line).arg(QLatin1String(kind), message);
+}
+
+QStringList printedFindings(const QList<check::Finding> &findings)
+{
+    QStringList lines;
+    for (const check::Finding &finding : findings)
+        lines.append(check::formatFinding(QStringLiteral("Quest.bse"), finding));
+    return lines;
+}
+
+// What kurstest-check says of the lines of a bank's text saved as a bank editor saves it:
+// in Windows-1251 when every character has a code there; otherwise in UTF-8, with what the
+// Windows-1251 copy refuses and why. The number of blocks, said of the file as a whole, is
+// left out.
+QList<check::Finding> savedBankFindings(const TestFolder &folder, const QString &text, bool cp1251)
+{
+    const QByteArray win1251 = io::toWin1251(text);
+    const bool encodes = io::fromWin1251(win1251) == text;
+    const QString name = folder.path(QStringLiteral("Quest.bse"));
+    if (!folder.write(QStringLiteral("Quest.bse"),
+                      cp1251 && encodes ? win1251 : "\xEF\xBB\xBF" + text.toUtf8()))
+        return {};
+    const check::Report report = check::checkBank(name);
+    QList<check::Finding> findings = report.findings;
+    if (cp1251 && !encodes)
+        findings += check::convertToCp1251(name, report, folder.path(QStringLiteral("copy.bse")));
+    findings.removeIf([](const check::Finding &f) { return f.line == 0; });
+    std::stable_sort(
+        findings.begin(), findings.end(),
+        [](const check::Finding &a, const check::Finding &b) { return a.line < b.line; });
+    return findings;
 }
 
 QString summary20(const char *encoding = "Windows-1251")
@@ -101,11 +149,6 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("lines");
         const QByteArray good = goodBank(20);
         const QString summary = summary20();
-        auto at = [](int line, const char *kind, const QString &message) {
-            return QStringLiteral("Quest.bse:%1: %2: %3")
-                .arg(line)
-                .arg(QLatin1String(kind), message);
-        };
         QTest::newRow("clean Windows-1251 bank") << good << QStringList{summary};
         QTest::newRow("clean UTF-8 bank with its mark")
             << QByteArray("\xEF\xBB\xBF") + goodBank(20, true) << QStringList{summary20("UTF-8")};
@@ -298,6 +341,169 @@ private Q_SLOTS:
         QCOMPARE(printed(QStringLiteral("Quest.bse")), lines);
     }
 
+    // A block as a bank editor holds it, checked in memory, and the same block saved as the
+    // second of a bank's twenty: both checks name the same findings, so the editor and
+    // kurstest-check cannot come to disagree.
+    void blockInMemory_data()
+    {
+        QTest::addColumn<QStringList>("block");
+        QTest::addColumn<bool>("cp1251"); // saved in Windows-1251, else in UTF-8
+        QTest::addColumn<QStringList>("findings");
+        const QString question = QStringLiteral("Вопрос?");
+        const QString a = QStringLiteral("А) да");
+        const QString b = QStringLiteral("Б) нет");
+        const QString v = QStringLiteral("В) не знаю");
+        const QString inside = QStringLiteral("empty line inside the bank: every later block "
+                                              "is shifted by one line");
+        const QString words = QStringLiteral("word ").repeated(400).trimmed();
+        const QString loneCr = QStringLiteral("carriage return without a line feed: the program "
+                                              "does not end the line there, and the text runs "
+                                              "together");
+        QTest::newRow("clean, in Windows-1251")
+            << QStringList{question, a, b, v} << true << QStringList();
+        QTest::newRow("clean, in UTF-8")
+            << QStringList{question, a, b, v} << false << QStringList();
+        QTest::newRow("an option with nothing after its letter")
+            << QStringList{question, QStringLiteral("А) "), b, v} << true
+            << QStringList{at(6, "warning", QStringLiteral("trailing spaces"))};
+        QTest::newRow("an empty option line") << QStringList{question, QString(), b, v} << true
+                                              << QStringList{at(6, "error", inside)};
+        QTest::newRow("an empty question")
+            << QStringList{QString(), a, b, v} << true << QStringList{at(5, "error", inside)};
+        QTest::newRow("a no-break space alone is an empty line")
+            << QStringList{QStringLiteral("\u00A0 "), a, b, v} << false
+            << QStringList{at(5, "error", inside)};
+        QTest::newRow("four empty lines are an empty block")
+            << QStringList{QString(), QString(), QString(), QString()} << true
+            << QStringList{at(5, "error",
+                              QStringLiteral("empty block: the program asks it as a blank "
+                                             "question"))};
+        QTest::newRow("an empty question leaves the height of its block unjudged")
+            << QStringList{QString(), QStringLiteral("А) ") + words, b, v} << true
+            << QStringList{at(5, "error", inside)};
+        QTest::newRow("a letter Windows-1251 lacks, saved in Windows-1251")
+            << QStringList{question, QStringLiteral("А) Әлия"), b, v} << true
+            << QStringList{at(6, "error", QStringLiteral("\"Ә\" has no Windows-1251 code"))};
+        QTest::newRow("a letter Windows-1251 lacks, saved in UTF-8")
+            << QStringList{question, QStringLiteral("А) Әлия"), b, v} << false << QStringList();
+        QTest::newRow("a character beyond 16 bits, saved in Windows-1251")
+            << QStringList{question, a, QStringLiteral("Б) 😀"), v} << true
+            << QStringList{at(7, "error", QStringLiteral("\"😀\" has no Windows-1251 code"))};
+        // The program's UTF-8 decoder drops it where it starts a line.
+        QTest::newRow("a zero-width no-break space starting an option, in UTF-8")
+            << QStringList{question, QStringLiteral("\uFEFFА) да"), b, v} << false << QStringList();
+        // Windows-1251 has no code for it: the line is judged as in the UTF-8 bank that the
+        // Windows-1251 copy refuses.
+        QTest::newRow("a zero-width no-break space starting an option, in Windows-1251")
+            << QStringList{question, QStringLiteral("\uFEFFА) да"), b, v} << true
+            << QStringList{at(6, "error", QStringLiteral("\"U+FEFF\" has no Windows-1251 code"))};
+        QTest::newRow("a zero-width no-break space alone makes no empty block")
+            << QStringList{QString(), QStringLiteral("\uFEFF"), QString(), QString()} << false
+            << QStringList{at(5, "error", inside), at(6, "error", inside), at(7, "error", inside),
+                           at(8, "error", inside)};
+        QTest::newRow("taller than the band")
+            << QStringList{words, a, b, v} << true
+            << QStringList{at(5, "warning",
+                              QStringLiteral("the block takes 28 rows in the question band, "
+                                             "which shows 13: the last rows are hidden"))};
+        QTest::newRow("a word wider than the band")
+            << QStringList{QString(200, u'W'), a, b, v} << false
+            << QStringList{at(5, "warning",
+                              QStringLiteral("a word wider than the question band: it is cut "
+                                             "off at the right edge"))};
+        QTest::newRow("leading and trailing spaces")
+            << QStringList{QStringLiteral(" Вопрос?"), a, QStringLiteral("Б) нет "), v} << true
+            << QStringList{at(5, "warning", QStringLiteral("leading spaces")),
+                           at(7, "warning", QStringLiteral("trailing spaces"))};
+        QTest::newRow("Latin look-alikes and a missing letter")
+            << QStringList{question, QStringLiteral("A) да"), QStringLiteral("нет"),
+                           QStringLiteral("B) не знаю")}
+            << true
+            << QStringList{at(6, "warning",
+                              QStringLiteral("option starts with a Latin \"A)\", not the "
+                                             "Cyrillic \"А)\"")),
+                           at(7, "warning", QStringLiteral("option does not start with \"Б)\"")),
+                           at(8, "warning",
+                              QStringLiteral("option starts with a Latin \"B)\", not the "
+                                             "Cyrillic \"В)\""))};
+        QTest::newRow("a lone carriage return")
+            << QStringList{question, a, QStringLiteral("Б) нет\rда"), v} << true
+            << QStringList{at(7, "error", loneCr)};
+        QTest::newRow("a carriage return after spaces ending a line")
+            << QStringList{question, a, QStringLiteral("Б) нет \r"), v} << true
+            << QStringList{at(7, "error", loneCr),
+                           at(7, "warning", QStringLiteral("trailing spaces"))};
+        QTest::newRow("byte 26 inside a line, before spaces")
+            << QStringList{question, QStringLiteral("А) да\x1a tail "), b, v} << false
+            << QStringList{at(6, "error",
+                              QStringLiteral("byte 26 cuts this line: the program shows "
+                                             "nothing after it"))};
+        QTest::newRow("byte 26 where the block starts")
+            << QStringList{QStringLiteral("\x1a rest"), a, b, v} << true
+            << QStringList{at(5, "error",
+                              QStringLiteral("byte 26 ends the bank here: the program reads "
+                                             "nothing after it"))};
+        QTest::newRow("a NUL") << QStringList{QStringLiteral("Q") + QChar(u'\0') + u'x', a, b, v}
+                               << true
+                               << QStringList{at(5, "error",
+                                                 QStringLiteral("NUL byte: the question band "
+                                                                "drops the rest of this line "
+                                                                "and its line break"))};
+    }
+
+    void blockInMemory()
+    {
+        QFETCH(QStringList, block);
+        QFETCH(bool, cp1251);
+        QFETCH(QStringList, findings);
+        const io::TextEncoding encoding =
+            cp1251 ? io::TextEncoding::Windows1251 : io::TextEncoding::Utf8;
+        QCOMPARE(printedFindings(check::checkBlock(block, 5, encoding)), findings);
+        TestFolder folder;
+        QVERIFY(folder.isValid());
+        const QString bank = goodBlocks(1, 1) + block.join(QStringLiteral("\r\n")) +
+                             QStringLiteral("\r\n") + goodBlocks(3, 20);
+        QCOMPARE(printedFindings(savedBankFindings(folder, bank, cp1251)), findings);
+    }
+
+    // A line a text box let through with a line feed in it would, saved, move every later
+    // line of the bank out of its place; a file read line by line cannot hold one.
+    void lineFeedInsideALine()
+    {
+        const QStringList block{QStringLiteral("Вопрос,\nв двух строках?"), QStringLiteral("А) да"),
+                                QStringLiteral("Б) нет"), QStringLiteral("В) не знаю")};
+        QCOMPARE(printedFindings(check::checkBlock(block, 1, io::TextEncoding::Windows1251)),
+                 QStringList{at(1, "error",
+                                QStringLiteral("line feed inside the line: the saved bank would "
+                                               "end the line there, and every later line would "
+                                               "move down by one"))});
+    }
+
+    // The number of blocks judged alone, as for a set in memory, and in a bank of as many.
+    void blockCount_data()
+    {
+        QTest::addColumn<int>("blocks");
+        QTest::addColumn<int>("named"); // findings given
+        QTest::newRow("none") << 0 << 1;
+        QTest::newRow("one") << 1 << 1;
+        QTest::newRow("one short of the key") << 19 << 1;
+        QTest::newRow("as many as the key") << 20 << 0;
+        QTest::newRow("the most taken") << 50 << 0;
+        QTest::newRow("one too many") << 51 << 1;
+    }
+
+    void blockCount()
+    {
+        QFETCH(int, blocks);
+        QFETCH(int, named);
+        const QStringList counted = printedFindings(check::checkBlockCount(blocks));
+        QCOMPARE(counted.size(), named);
+        TestFolder folder;
+        QVERIFY(folder.isValid());
+        QVERIFY(folder.write(QStringLiteral("Quest.bse"), goodBank(blocks)));
+        QCOMPARE(printedFindings(check::checkBank(QStringLiteral("Quest.bse")).findings), counted);
+    }
+
     // The command as a teacher runs it: what it prints and its exit status.
     void commandLine_data()
     {
@@ -435,6 +641,36 @@ private Q_SLOTS:
                                  QStringLiteral("ru_RU.UTF-8"));
         QCOMPARE(run.status, 2);
         QCOMPARE(run.out, out);
+    }
+
+    // A program that shows the findings itself, as a bank editor does, has them in Russian
+    // from the library, the message that only a block in memory can get among them.
+    void blockMessagesInRussian_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("trailing spaces")
+            << QStringLiteral("А) ") << QStringLiteral("пробелы в конце строки");
+        QTest::newRow("a line feed inside the line")
+            << QStringLiteral("А) да\nнет")
+            << QStringLiteral("перевод строки внутри строки: в сохранённом банке строка "
+                              "закончится здесь, и все следующие строки сдвинутся на одну");
+    }
+
+    void blockMessagesInRussian()
+    {
+        QFETCH(QString, option);
+        QFETCH(QString, message);
+        QTranslator translator;
+        QVERIFY(check::loadMessages(translator, QLocale(QLocale::Russian, QLocale::Russia)));
+        QVERIFY(QCoreApplication::installTranslator(&translator));
+        const QList<check::Finding> findings =
+            check::checkBlock({QStringLiteral("Вопрос?"), option, QStringLiteral("Б) нет"),
+                               QStringLiteral("В) не знаю")},
+                              1, io::TextEncoding::Windows1251);
+        QCoreApplication::removeTranslator(&translator);
+        QCOMPARE(findings.size(), 1);
+        QCOMPARE(findings.first().message, message);
     }
 
     // A clean UTF-8 bank becomes the Windows-1251, CR LF bank an older class reads.

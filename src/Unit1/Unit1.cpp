@@ -11,7 +11,6 @@
 #include "system/Countdown.h"
 #include "system/Timer.h"
 #include "typeset/Fonts.h"
-#include "typeset/QuestionBand.h"
 #include "widgets/Accessibility.h"
 #include "widgets/Announcer.h"
 #include "widgets/FocusRules.h"
@@ -21,6 +20,7 @@
 #include "widgets/Panel.h"
 #include "widgets/Picture.h"
 #include "widgets/PressGuard.h"
+#include "widgets/QuestionBand.h"
 #include "widgets/Resources.h"
 #include "widgets/RulesFont.h"
 #include "widgets/ScreenFit.h"
@@ -175,11 +175,7 @@ void TForm1::createControls()
     // panels, hidden until a start, come last, when a start first shows one.
     Image1 = place(new widgets::Picture(QStringLiteral(":/assets/background.jpg"), this), 0, 0,
                    clientWidth, clientHeight);
-    Label3 = makeLabel(this, typeset::QuestionBand::Geometry,
-                       typeset::msSansSerif(typeset::QuestionBand::FontPixels),
-                       widgets::clBtnHighlight(), Label::Align::Left, true);
-    Label3->setPrefixes(false); // questions read as written: "int &r", "a && b"
-    applyBandColours();
+    Label3 = widgets::makeQuestionBand(this);
     Panel1 = place(new Panel(this), 152, 56, 385, 209);
     Label1 = makeLabel(Panel1, {48, 16, 289, 25}, typeset::msSansSerif(19), face,
                        Label::Align::Left, false, QStringLiteral("Пожалуйста, введите свое имя"));
@@ -530,15 +526,6 @@ scoring::Course TForm1::checkedCourse() const
     return RadioButton1->isChecked() ? scoring::Course::First : scoring::Course::Second;
 }
 
-// The band is designed as dark text on the lightest face colour; a dark colour scheme can
-// make that pair hard to read, and then the scheme's own readable pair is used.
-void TForm1::applyBandColours()
-{
-    const widgets::ColourPair colours = widgets::readableOnLight(palette());
-    Label3->setBackground(colours.background);
-    Label3->setTextColour(colours.text);
-}
-
 // The design puts the window at (250, 142); on a small screen, or a large scale factor, it
 // is moved the least that keeps it whole on the screen, frame included.
 void TForm1::keepOnScreen()
@@ -573,25 +560,16 @@ void TForm1::showEvent(QShowEvent *event)
     watch->start();
 }
 
-void TForm1::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange && Label3)
-        applyBandColours();
-}
-
 bool TForm1::focusNextPrevChild(bool next)
 {
     return m_focusRules->tab(next);
 }
 
-// The band shows the block's four lines, each followed by a CR. Each line is appended to
-// what the band holds, as soon as it is read.
+// The band shows each line of the block as soon as it is read.
 void TForm1::readNextBlockIntoLabel3()
 {
     Bank.readNextBlock([this](const QByteArray &line, bool first) {
-        const QString text = io::decodeText(line, Bank.Encoding) + u'\r';
-        Label3->setCaption(first ? text : Label3->caption() + text);
+        widgets::writeBlockLine(Label3, io::decodeText(line, Bank.Encoding), first);
     });
     // A screen reader says each option with its text in this block, not its letter alone.
     const QStringList lines = Label3->displayText().split(u'\r');

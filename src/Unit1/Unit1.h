@@ -52,7 +52,6 @@ public:
 protected:
     bool focusNextPrevChild(bool next) override;
     void showEvent(QShowEvent *event) override;
-    void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -125,7 +124,6 @@ private:
     void deliveryReported(const results::Round &round);
     void showUndelivered();
     scoring::Course checkedCourse() const;
-    void applyBandColours();
     void announceBlock();
     void keepOnScreen();
 

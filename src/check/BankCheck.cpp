@@ -8,8 +8,6 @@
 #include "io/TextFile.h"
 #include "io/Win1251.h"
 #include "scoring/Scoring.h"
-#include "typeset/Fonts.h"
-#include "typeset/LabelText.h"
 #include "typeset/QuestionBand.h"
 
 #include <QCoreApplication>
@@ -17,9 +15,14 @@
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QStringDecoder>
+#include <QTranslator>
 
 #include <algorithm>
-#include <cmath>
+
+static void initMessages()
+{
+    Q_INIT_RESOURCE(kurstest_check_i18n);
+}
 
 namespace check {
 
@@ -190,7 +193,31 @@ bool checkEncoding(const QByteArray &bytes, const QList<QByteArrayView> &lines,
     return true;
 }
 
-// Lone CRs, byte 26 and NUL, line by line. Returns how many lines the reader gets to.
+Finding bankEndsAt(int number)
+{
+    return error(number,
+                 BankCheck::tr("byte 26 ends the bank here: the program reads nothing after it"));
+}
+
+// Byte 26, lone CRs and NUL in one line, where the reader cuts it, the text runs together
+// or the band drops it.
+void checkLineBytes(QByteArrayView line, int number, QList<Finding> &findings)
+{
+    const qsizetype z = line.indexOf(ctrlZ);
+    const QByteArrayView text = z < 0 ? line : line.first(z);
+    if (z >= 0)
+        findings.append(error(number, BankCheck::tr("byte 26 cuts this line: the program "
+                                                    "shows nothing after it")));
+    if (text.contains('\r'))
+        findings.append(error(number, BankCheck::tr("carriage return without a line feed: "
+                                                    "the program does not end the line "
+                                                    "there, and the text runs together")));
+    if (text.contains('\0'))
+        findings.append(error(number, BankCheck::tr("NUL byte: the question band drops the "
+                                                    "rest of this line and its line break")));
+}
+
+// Line by line. Returns how many lines the reader gets to.
 qsizetype checkBytes(const QList<QByteArrayView> &lines, const QByteArray &bytes,
                      QList<Finding> &findings)
 {
@@ -198,25 +225,13 @@ qsizetype checkBytes(const QList<QByteArrayView> &lines, const QByteArray &bytes
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QByteArrayView line = lines[i];
         const int number = static_cast<int>(i) + 1;
-        const qsizetype z = line.indexOf(ctrlZ);
-        if (z == 0 && i % 4 == 0) {
+        if (line.startsWith(ctrlZ) && i % 4 == 0) {
             // Where a block would start, byte 26 is the end of the bank.
             if (!onlyEndMarks(QByteArrayView(bytes).sliced(offset)))
-                findings.append(error(number, BankCheck::tr("byte 26 ends the bank here: the "
-                                                            "program reads nothing after it")));
+                findings.append(bankEndsAt(number));
             return i;
         }
-        const QByteArrayView text = z < 0 ? line : line.first(z);
-        if (z >= 0)
-            findings.append(error(number, BankCheck::tr("byte 26 cuts this line: the program "
-                                                        "shows nothing after it")));
-        if (text.contains('\r'))
-            findings.append(error(number, BankCheck::tr("carriage return without a line feed: "
-                                                        "the program does not end the line "
-                                                        "there, and the text runs together")));
-        if (text.contains('\0'))
-            findings.append(error(number, BankCheck::tr("NUL byte: the question band drops the "
-                                                        "rest of this line and its line break")));
+        checkLineBytes(line, number, findings);
         offset = bytes.indexOf('\n', offset);
         offset = offset < 0 ? bytes.size() : offset + 1;
     }
@@ -230,11 +245,21 @@ bool isBlank(const bank::TQuestion &q)
 
 // Spaces, tabs and no-break spaces alone show as an empty line in the question band, and in
 // a teacher's editor too.
-bool looksEmpty(const QByteArray &line, io::TextEncoding encoding)
+bool looksEmpty(const QString &line)
 {
-    const QString text = io::decodeText(line, encoding);
-    return std::all_of(text.cbegin(), text.cend(),
+    return std::all_of(line.cbegin(), line.cend(),
                        [](QChar c) { return c == u' ' || c == u'\t' || c == QChar::Nbsp; });
+}
+
+Finding emptyLineInside(int number)
+{
+    return error(number, BankCheck::tr("empty line inside the bank: every later block is "
+                                       "shifted by one line"));
+}
+
+Finding emptyBlock(int number)
+{
+    return error(number, BankCheck::tr("empty block: the program asks it as a blank question"));
 }
 
 // Empty lines with text somewhere after them: each moves every line after it one place
@@ -251,7 +276,7 @@ QList<int> emptyLinesInside(const bank::QuestionBank &bank)
         int number = 4 * (k - 1);
         for (const QByteArray *line : {&q.Line1, &q.Line2, &q.Line3, &q.Line4}) {
             ++number;
-            if (looksEmpty(*line, bank.Encoding)) {
+            if (looksEmpty(io::decodeText(*line, bank.Encoding))) {
                 pending.append(number);
             } else {
                 inside.append(pending);
@@ -270,11 +295,10 @@ void checkBlockEnds(const bank::QuestionBank &bank, qsizetype linesRead, bool sh
         const int first = 4 * (k - 1) + 1;
         if (!isBlank(bank.Questions[k]))
             continue;
-        findings.append(error(first, k == blocks && k > 1
-                                         ? BankCheck::tr("empty line after the last block: the "
-                                                         "program asks it as a blank question")
-                                         : BankCheck::tr("empty block: the program asks it as a "
-                                                         "blank question")));
+        findings.append(k == blocks && k > 1
+                            ? error(first, BankCheck::tr("empty line after the last block: the "
+                                                         "program asks it as a blank question"))
+                            : emptyBlock(first));
     }
     // A shifted bank's last block is short because of the shift, not of a missing line.
     if (blocks == 0 || shifted)
@@ -299,21 +323,16 @@ QChar latinLookAlike(QChar cyrillic)
     }
 }
 
+// The rules on a block's four lines as the program reads them, from line `first` on.
 // `emptyLines` are those named inside the bank. From the first of them on, lines are not in
 // the blocks the teacher meant, so what depends on their place waits until they are gone.
-void checkBlock(const bank::TQuestion &q, int first, io::TextEncoding encoding,
-                const QList<int> &emptyLines, QList<Finding> &findings)
+void checkBlockText(const QStringList &lines, int first, const QList<int> &emptyLines,
+                    QList<Finding> &findings)
 {
     const int shiftedFrom = emptyLines.isEmpty() ? 0 : emptyLines.first();
     const auto shifted = [&](int number) { return shiftedFrom > 0 && number >= shiftedFrom; };
-    const QByteArray *bytes[] = {&q.Line1, &q.Line2, &q.Line3, &q.Line4};
-    QStringList lines;
-    for (const QByteArray *line : bytes)
-        lines.append(io::decodeText(*line, encoding));
-
-    const QFont font = typeset::msSansSerif(typeset::QuestionBand::FontPixels);
+    const QFontMetricsF metrics(typeset::QuestionBand::font());
     const qreal width = typeset::QuestionBand::Geometry.width();
-    const QFontMetricsF metrics(font);
     for (int n = 0; n < 4; ++n) {
         const QString &line = lines[n];
         const int number = first + n;
@@ -347,18 +366,47 @@ void checkBlock(const bank::TQuestion &q, int first, io::TextEncoding encoding,
                                                           "edge")));
     }
 
-    // The band holds the block's lines, each ended by a CR, as the window writes them.
-    const QString caption = lines.join(u'\r') + u'\r';
-    const typeset::LabelLayout layout =
-        typeset::layoutLabelText(caption, font, width, {.wordWrap = true, .prefixes = false});
-    const int visible =
-        static_cast<int>(std::floor(typeset::QuestionBand::Geometry.height() / metrics.height()));
+    // Laid out as the window writes the block into the band.
+    const typeset::LabelLayout layout = typeset::QuestionBand::layout(lines);
+    const int visible = typeset::QuestionBand::visibleRows();
     if (layout.lineCount > visible && !shifted(first + 3))
         findings.append(warning(first, BankCheck::tr("the block takes %1 rows in the question "
                                                      "band, which shows %2: the last rows are "
                                                      "hidden")
                                            .arg(layout.lineCount)
                                            .arg(visible)));
+}
+
+// The character at `at`, as a teacher can find it: itself, whole where it takes two UTF-16
+// units, or its code where it shows nothing (a zero-width space, a U+FEFF).
+QString characterAt(const QString &text, qsizetype at)
+{
+    char32_t c = text.at(at).unicode();
+    if (QChar::isHighSurrogate(c) && at + 1 < text.size() && text.at(at + 1).isLowSurrogate())
+        c = QChar::surrogateToUcs4(text.at(at), text.at(at + 1));
+    if (!QChar::isPrint(c) || QChar::category(c) == QChar::Separator_Space)
+        return QStringLiteral("U+%1").arg(uint(c), 4, 16, QChar(u'0')).toUpper();
+    return QString::fromUcs4(&c, 1);
+}
+
+// A line whose Windows-1251 bytes lose a character: the first one lost, by its place.
+void checkWin1251(const QString &text, const QByteArray &bytes, int number,
+                  QList<Finding> &findings)
+{
+    const QString back = io::fromWin1251(bytes);
+    if (back == text)
+        return;
+    qsizetype at = 0;
+    while (at < text.size() && at < back.size() && text[at] == back[at])
+        ++at;
+    findings.append(
+        error(number, BankCheck::tr("\"%1\" has no Windows-1251 code").arg(characterAt(text, at))));
+}
+
+void sortByLine(QList<Finding> &findings)
+{
+    std::stable_sort(findings.begin(), findings.end(),
+                     [](const Finding &a, const Finding &b) { return a.line < b.line; });
 }
 
 } // namespace
@@ -399,11 +447,9 @@ Report checkBank(const QString &fileName)
         bank.openBank(fileName);
         bank.readBank();
     } catch (const io::Exception &failure) {
+        // The reader refuses the bank at the block past the last it takes.
         if (bank.QuestionCount == bank::MaxQuestions)
-            report.findings.append(
-                error(4 * bank::MaxQuestions + 1, BankCheck::tr("more than %1 blocks: the program "
-                                                                "refuses this bank")
-                                                      .arg(bank::MaxQuestions)));
+            report.findings.append(checkBlockCount(bank::MaxQuestions + 1));
         else
             report.findings.append(error(0, BankCheck::tr("the program cannot read it: %1")
                                                 .arg(io::errorBoxText(failure.message()))));
@@ -426,31 +472,105 @@ Report checkBank(const QString &fileName)
         checkEncoding(bytes, lines.first(linesRead), report.encoding, report.findings);
     const QList<int> emptyLines = emptyLinesInside(bank);
     for (int line : emptyLines)
-        report.findings.append(error(line, BankCheck::tr("empty line inside the bank: every "
-                                                         "later block is shifted by one line")));
+        report.findings.append(emptyLineInside(line));
     checkBlockEnds(bank, linesRead, !emptyLines.isEmpty(), report.findings);
-
-    if (report.blocks == 0)
-        report.findings.append(error(0, BankCheck::tr("no question blocks")));
-    else if (report.blocks < scoring::KeyedPositions) {
-        const int best = scoring::points(static_cast<quint16>(report.blocks));
-        report.findings.append(
-            warning(0, BankCheck::tr("too few blocks (%1): the key's positions %2 to %3 are "
-                                     "never asked, so the best result is %4 points (grade %5)")
-                           .arg(report.blocks)
-                           .arg(report.blocks + 1)
-                           .arg(scoring::KeyedPositions)
-                           .arg(best)
-                           .arg(scoring::grade(best))));
+    report.findings.append(checkBlockCount(report.blocks));
+    for (int k = 1; readable && k <= report.blocks; ++k) {
+        const bank::TQuestion &q = bank.Questions[k];
+        if (isBlank(q))
+            continue;
+        QStringList text;
+        for (const QByteArray *line : {&q.Line1, &q.Line2, &q.Line3, &q.Line4})
+            text.append(io::decodeText(*line, report.encoding));
+        checkBlockText(text, 4 * (k - 1) + 1, emptyLines, report.findings);
     }
-    for (int k = 1; readable && k <= report.blocks; ++k)
-        if (!isBlank(bank.Questions[k]))
-            checkBlock(bank.Questions[k], 4 * (k - 1) + 1, report.encoding, emptyLines,
-                       report.findings);
-
-    std::stable_sort(report.findings.begin(), report.findings.end(),
-                     [](const Finding &a, const Finding &b) { return a.line < b.line; });
+    sortByLine(report.findings);
     return report;
+}
+
+QList<Finding> checkBlock(const QStringList &lines, int firstLine, io::TextEncoding encoding)
+{
+    Q_ASSERT(lines.size() == 4);
+    if (lines.value(0).startsWith(QLatin1Char(ctrlZ)))
+        return {bankEndsAt(firstLine)};
+    QList<Finding> findings;
+    QList<Finding> lost;
+    QList<QByteArray> saved;
+    QStringList read;
+    for (int n = 0; n < 4; ++n) {
+        const QString &line = lines.value(n);
+        const int number = firstLine + n;
+        if (line.contains(u'\n'))
+            findings.append(error(number, BankCheck::tr("line feed inside the line: the saved "
+                                                        "bank would end the line there, and "
+                                                        "every later line would move down by "
+                                                        "one")));
+        // Byte 26, CR and NUL are the same byte in either encoding.
+        checkLineBytes(line.toUtf8(), number, findings);
+        // What the reader keeps of the line: nothing from byte 26 on, and no lone CR.
+        QString kept = line.left(line.indexOf(QLatin1Char(ctrlZ)));
+        kept.remove(u'\r');
+        // Judged as the program decodes it: UTF-8 drops a U+FEFF that starts a line. A line
+        // that Windows-1251 cannot hold is judged as kurstest-check judges the UTF-8 bank
+        // that --to-cp1251 then refuses, for the loss it names.
+        QByteArray bytes = io::encodeText(kept, encoding);
+        QString back = io::decodeText(bytes, encoding);
+        if (encoding == io::TextEncoding::Windows1251 && back != kept) {
+            checkWin1251(kept, bytes, number, lost);
+            bytes = kept.toUtf8();
+            back = QString::fromUtf8(bytes);
+        }
+        saved.append(bytes);
+        read.append(back);
+    }
+    // Blank by its bytes, as in a file: a line of a U+FEFF alone is empty text, not a blank.
+    if (std::all_of(saved.cbegin(), saved.cend(),
+                    [](const QByteArray &line) { return line.isEmpty(); })) {
+        findings.append(emptyBlock(firstLine));
+    } else {
+        QList<int> emptyLines;
+        for (int n = 0; n < 4; ++n)
+            if (looksEmpty(read[n])) {
+                emptyLines.append(firstLine + n);
+                findings.append(emptyLineInside(firstLine + n));
+            }
+        checkBlockText(read, firstLine, emptyLines, findings);
+    }
+    findings.append(lost);
+    sortByLine(findings);
+    return findings;
+}
+
+QList<Finding> checkBlockCount(int blocks)
+{
+    if (blocks > bank::MaxQuestions)
+        return {error(4 * bank::MaxQuestions + 1,
+                      BankCheck::tr("more than %1 blocks: the program refuses this bank")
+                          .arg(bank::MaxQuestions))};
+    if (blocks == 0)
+        return {error(0, BankCheck::tr("no question blocks"))};
+    if (blocks < scoring::KeyedPositions) {
+        const int best = scoring::points(static_cast<quint16>(blocks));
+        return {warning(0, BankCheck::tr("too few blocks (%1): the key's positions %2 to %3 are "
+                                         "never asked, so the best result is %4 points (grade %5)")
+                               .arg(blocks)
+                               .arg(blocks + 1)
+                               .arg(scoring::KeyedPositions)
+                               .arg(best)
+                               .arg(scoring::grade(best)))};
+    }
+    return {};
+}
+
+bool loadMessages(QTranslator &translator, const QLocale &locale)
+{
+    static const bool registered = [] {
+        initMessages();
+        return true;
+    }();
+    (void)registered;
+    return translator.load(locale, QStringLiteral("kurstest-check"), QStringLiteral("_"),
+                           QStringLiteral(":/i18n"));
 }
 
 QString formatFinding(const QString &fileName, const Finding &finding)
@@ -485,22 +605,6 @@ QString summary(const QString &fileName, const Report &report)
         .arg(scoring::grade(best));
 }
 
-namespace {
-
-// The character at `at`, as a teacher can find it: itself, whole where it takes two UTF-16
-// units, or its code where it shows nothing (a zero-width space, a U+FEFF).
-QString characterAt(const QString &text, qsizetype at)
-{
-    char32_t c = text.at(at).unicode();
-    if (QChar::isHighSurrogate(c) && at + 1 < text.size() && text.at(at + 1).isLowSurrogate())
-        c = QChar::surrogateToUcs4(text.at(at), text.at(at + 1));
-    if (!QChar::isPrint(c) || QChar::category(c) == QChar::Separator_Space)
-        return QStringLiteral("U+%1").arg(uint(c), 4, 16, QChar(u'0')).toUpper();
-    return QString::fromUcs4(&c, 1);
-}
-
-} // namespace
-
 QList<Finding> convertToCp1251(const QString &fileName, const Report &report, const QString &target)
 {
     if (report.hasErrors())
@@ -532,15 +636,7 @@ QList<Finding> convertToCp1251(const QString &fileName, const Report &report, co
             ++number;
             const QString text = utf8.decode(*line);
             const QByteArray bytes = io::toWin1251(text);
-            if (io::fromWin1251(bytes) != text) {
-                const QString back = io::fromWin1251(bytes);
-                qsizetype at = 0;
-                while (at < text.size() && at < back.size() && text[at] == back[at])
-                    ++at;
-                findings.append(error(
-                    number,
-                    BankCheck::tr("\"%1\" has no Windows-1251 code").arg(characterAt(text, at))));
-            }
+            checkWin1251(text, bytes, number, findings);
             encoded.append(bytes);
         }
     }

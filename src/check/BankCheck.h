@@ -7,6 +7,10 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
+
+class QLocale;
+class QTranslator;
 
 // Proofs a bank before class: what kurstest would refuse or misread (errors), and what
 // would surprise students or the teacher (warnings). The bank is read by the program's own
@@ -32,6 +36,24 @@ struct Report
 };
 
 Report checkBank(const QString &fileName);
+
+// The same rules on one block held as text, as a bank editor holds it: its four lines as
+// they will be written, "А) " and all, the first being line `firstLine` of the bank, to be
+// saved in `encoding`. The findings are those checkBank gives for the block saved so in a
+// bank clean around it, each line judged as the program decodes it (UTF-8 drops a U+FEFF
+// that starts a line). The encoding decides one finding: saved in Windows-1251, a line that
+// loses a character is named as convertToCp1251 names it, and judged otherwise as in the
+// UTF-8 bank it refuses. A line feed inside a line, which no file read line by line can
+// hold, is named too: saved, it would end the line there.
+QList<Finding> checkBlock(const QStringList &lines, int firstLine, io::TextEncoding encoding);
+
+// What the number of blocks alone tells, as checkBank tells it: none, fewer than the key's
+// positions, or more than the program takes.
+QList<Finding> checkBlockCount(int blocks);
+
+// Loads the messages in the language of `locale` into `translator`, where there are any; the
+// findings are in English until it is installed.
+bool loadMessages(QTranslator &translator, const QLocale &locale);
 
 // "FILE:LINE: error: …", the convention editors jump from.
 QString formatFinding(const QString &fileName, const Finding &finding);

@@ -54,8 +54,7 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationVersion(QStringLiteral(KURSTEST_VERSION));
 
     QTranslator translator;
-    if (translator.load(QLocale(), QStringLiteral("kurstest-check"), QStringLiteral("_"),
-                        QStringLiteral(":/i18n")))
+    if (check::loadMessages(translator, QLocale()))
         QCoreApplication::installTranslator(&translator);
 
     // The banks to check are the operands; a copy is made of one bank alone.

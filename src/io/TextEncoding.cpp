@@ -38,4 +38,9 @@ QString decodeText(const QByteArray &bytes, TextEncoding encoding)
     return encoding == TextEncoding::Utf8 ? QString::fromUtf8(bytes) : fromWin1251(bytes);
 }
 
+QByteArray encodeText(const QString &text, TextEncoding encoding)
+{
+    return encoding == TextEncoding::Utf8 ? text.toUtf8() : toWin1251(text);
+}
+
 } // namespace io

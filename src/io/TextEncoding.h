@@ -36,5 +36,7 @@ private:
 
 // Bytes of a file in `encoding`, as text for a widget.
 QString decodeText(const QByteArray &bytes, TextEncoding encoding);
+// Text as the bytes of a file in `encoding`; what Windows-1251 lacks is lost (toWin1251).
+QByteArray encodeText(const QString &text, TextEncoding encoding);
 
 } // namespace io

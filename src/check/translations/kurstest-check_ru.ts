@@ -151,6 +151,10 @@
         <source>empty line inside the bank: every later block is shifted by one line</source>
         <translation>пустая строка внутри банка: все следующие блоки сдвинуты на одну строку</translation>
     </message>
+    <message>
+        <source>line feed inside the line: the saved bank would end the line there, and every later line would move down by one</source>
+        <translation>перевод строки внутри строки: в сохранённом банке строка закончится здесь, и все следующие строки сдвинутся на одну</translation>
+    </message>
 </context>
 <context>
     <name>Usage</name>
