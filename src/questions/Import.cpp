@@ -92,6 +92,9 @@ io::Result<QuestionFile> readQuestionFile(const QString &fileName, scoring::Cour
         break;
     }
     file.encoding = source.value().encoding;
+    // A question is judged when its end is read, after what it holds: in the file's order.
+    std::stable_sort(file.findings.begin(), file.findings.end(),
+                     [](const Finding &a, const Finding &b) { return a.line < b.line; });
     return file;
 }
 
