@@ -66,11 +66,12 @@ std::optional<QString> whyNot(const Question &question, bool first, io::TextEnco
     };
     for (int n = -1; n < OptionCount; ++n) {
         const QString &text = n < 0 ? question.text : question.options[static_cast<std::size_t>(n)];
-        if (const std::optional<char32_t> c = controlCharacter(text))
-            return (*c == u'\n' || *c == u'\r'
-                        ? QStringLiteral("a line break in %1: a bank line holds no line break")
-                        : QStringLiteral("control character %2 in %1"))
-                .arg(part(n), shown(*c));
+        if (const std::optional<char32_t> c = controlCharacter(text)) {
+            if (*c == u'\n' || *c == u'\r')
+                return QStringLiteral("a line break in %1: a bank line holds no line break")
+                    .arg(part(n));
+            return QStringLiteral("control character %1 in %2").arg(shown(*c), part(n));
+        }
         if (encoding == io::TextEncoding::Windows1251) {
             if (const std::optional<char32_t> c = missingInWin1251(text))
                 return QStringLiteral("\"%1\" in %2 has no Windows-1251 code")
