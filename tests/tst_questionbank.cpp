@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 kurstest developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "QuestionValues.h"
 #include "TestFolder.h"
 #include "Unprivileged.h"
 #include "questions/BankReading.h"
@@ -33,16 +34,6 @@ QByteArray win1251(const QString &text)
 {
     QStringEncoder encoder("windows-1251");
     return encoder.encode(text);
-}
-
-Question question(const QString &text, const QStringList &options, int right)
-{
-    Question q;
-    q.text = text;
-    for (std::size_t n = 0; n < q.options.size(); ++n)
-        q.options[n] = options[static_cast<qsizetype>(n)];
-    q.right = right;
-    return q;
 }
 
 // What kurstest-check says of a bank: its exit status is 2 for an error.

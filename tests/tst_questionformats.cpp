@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 kurstest developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "QuestionValues.h"
 #include "TestFolder.h"
 #include "questions/Aiken.h"
 #include "questions/Gift.h"
@@ -16,16 +17,6 @@ Q_DECLARE_METATYPE(Format)
 Q_DECLARE_METATYPE(std::optional<Format>)
 
 namespace {
-
-Question question(const QString &text, const QStringList &options, int right)
-{
-    Question q;
-    q.text = text;
-    for (std::size_t n = 0; n < q.options.size(); ++n)
-        q.options[n] = options[static_cast<qsizetype>(n)];
-    q.right = right;
-    return q;
-}
 
 QString fixture(const char *name)
 {

@@ -56,10 +56,7 @@ class Reader
 public:
     QuestionFile file;
 
-    void refuse(int line, const QString &reason)
-    {
-        file.findings.append(error(line, QStringLiteral("question left out: %1").arg(reason)));
-    }
+    void refuse(int line, const QString &reason) { file.findings.append(leftOut(line, reason)); }
 
     void finish(const QString &answer)
     {

@@ -3,6 +3,7 @@
 
 #include "BankReading.h"
 
+#include "OptionLabel.h"
 #include "TextSource.h"
 #include "bank/QuestionBank.h"
 #include "io/Errors.h"
@@ -13,25 +14,12 @@ namespace questions {
 
 namespace {
 
-// The Latin letter a teacher may type for a Cyrillic one, as kurstest-check names it.
-QChar latinLookAlike(QChar cyrillic)
-{
-    switch (cyrillic.unicode()) {
-    case u'А':
-        return u'A';
-    case u'В':
-        return u'B';
-    default:
-        return {};
-    }
-}
-
 // The option's text without its letter, ")" and one space.
 QString optionText(const QString &line, int index, int number, QList<Finding> &findings)
 {
     const QChar letter = scoring::letter(scoring::Options[static_cast<std::size_t>(index)]);
     const QString wanted = QString(letter) + u')';
-    const QChar latin = latinLookAlike(letter);
+    const QChar latin = lookAlike(letter); // "A" for "А"; none for "Б"
     const QString lookAlike = latin.isNull() ? QString() : QString(latin) + u')';
     QString text;
     if (line.startsWith(wanted)) {

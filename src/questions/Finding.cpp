@@ -17,6 +17,11 @@ Finding warning(int line, const QString &message)
     return {line, false, message};
 }
 
+Finding leftOut(int line, const QString &reason)
+{
+    return error(line, QStringLiteral("question left out: %1").arg(reason));
+}
+
 bool hasErrors(const QList<Finding> &findings)
 {
     return std::any_of(findings.cbegin(), findings.cend(),

@@ -23,6 +23,9 @@ Finding error(int line, const QString &message);
 Finding warning(int line, const QString &message);
 bool hasErrors(const QList<Finding> &findings);
 
+// The error that a question left out of a file is named by, at its first line.
+Finding leftOut(int line, const QString &reason);
+
 // "FILE:LINE: error: …", as kurstest-check writes its findings, for editors to jump from.
 QString formatFinding(const QString &fileName, const Finding &finding);
 

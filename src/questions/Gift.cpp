@@ -3,6 +3,8 @@
 
 #include "Gift.h"
 
+#include "TextSource.h"
+
 #include <QRegularExpression>
 
 #include <optional>
@@ -101,33 +103,6 @@ QString withoutHtml(const QString &html)
     return text;
 }
 
-struct Chunk
-{
-    int line = 0;
-    QStringList lines;
-};
-
-// Questions are apart by blank lines once comment lines are gone, as Moodle reads them.
-QList<Chunk> chunks(const QStringList &lines)
-{
-    QList<Chunk> found;
-    bool open = false;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QString &line = lines[i];
-        if (isComment(line))
-            continue;
-        if (line.trimmed().isEmpty()) {
-            open = false;
-            continue;
-        }
-        if (!open)
-            found.append(Chunk{static_cast<int>(i) + 1, {}});
-        found.last().lines.append(line);
-        open = true;
-    }
-    return found;
-}
-
 // The kind of answers a pair of braces holds when they are not multiple choice.
 std::optional<QString> otherKind(const Units &answers)
 {
@@ -161,12 +136,9 @@ class Reader
 public:
     QuestionFile file;
 
-    void refuse(int line, const QString &reason)
-    {
-        file.findings.append(error(line, QStringLiteral("question left out: %1").arg(reason)));
-    }
+    void refuse(int line, const QString &reason) { file.findings.append(leftOut(line, reason)); }
 
-    void take(const Chunk &chunk)
+    void take(const Paragraph &chunk)
     {
         const QString joined = chunk.lines.join(u'\n');
         if (joined.trimmed().startsWith(QStringLiteral("$CATEGORY:")))
@@ -316,7 +288,7 @@ private:
 
 bool looksLikeGift(const QStringList &lines)
 {
-    for (const Chunk &chunk : chunks(lines)) {
+    for (const Paragraph &chunk : paragraphs(lines, isComment)) {
         const Units units = scanned(chunk.lines.join(u'\n'));
         qsizetype first = 0;
         while (first < units.size() && units[first].c.isSpace())
@@ -347,7 +319,7 @@ QuestionFile readGift(const QStringList &lines)
 {
     Reader reader;
     reader.file.format = Format::Gift;
-    for (const Chunk &chunk : chunks(lines))
+    for (const Paragraph &chunk : paragraphs(lines, isComment))
         reader.take(chunk);
     return reader.file;
 }

@@ -4,6 +4,7 @@
 #include "MarkedText.h"
 
 #include "OptionLabel.h"
+#include "TextSource.h"
 
 #include <array>
 #include <optional>
@@ -11,30 +12,6 @@
 namespace questions {
 
 namespace {
-
-struct Block
-{
-    int line = 0;
-    QStringList lines;
-};
-
-QList<Block> blocks(const QStringList &lines)
-{
-    QList<Block> found;
-    bool open = false;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QString line = lines[i].trimmed();
-        if (line.isEmpty()) {
-            open = false;
-            continue;
-        }
-        if (!open)
-            found.append(Block{static_cast<int>(i) + 1, {}});
-        found.last().lines.append(line);
-        open = true;
-    }
-    return found;
-}
 
 bool isMarked(const QString &line)
 {
@@ -60,9 +37,9 @@ void dropLabels(std::array<QString, OptionCount> &options)
 
 bool looksLikeMarkedText(const QStringList &lines)
 {
-    for (const Block &block : blocks(lines))
+    for (const Paragraph &block : paragraphs(lines))
         for (qsizetype i = 1; i < block.lines.size(); ++i)
-            if (isMarked(block.lines[i]))
+            if (isMarked(block.lines[i].trimmed()))
                 return true;
     return false;
 }
@@ -72,10 +49,12 @@ QuestionFile readMarkedText(const QStringList &lines)
     QuestionFile file;
     file.format = Format::MarkedText;
     const auto refuse = [&file](int line, const QString &reason) {
-        file.findings.append(error(line, QStringLiteral("question left out: %1").arg(reason)));
+        file.findings.append(leftOut(line, reason));
     };
-    for (const Block &block : blocks(lines)) {
-        const QStringList options = block.lines.mid(1);
+    for (const Paragraph &block : paragraphs(lines)) {
+        QStringList options;
+        for (qsizetype i = 1; i < block.lines.size(); ++i)
+            options.append(block.lines[i].trimmed());
         if (options.size() != OptionCount) {
             refuse(block.line, QStringLiteral("%1 options: a kurstest question has %2")
                                    .arg(options.size())
@@ -84,7 +63,7 @@ QuestionFile readMarkedText(const QStringList &lines)
         }
         QList<int> marked;
         Question question;
-        question.text = block.lines.first();
+        question.text = block.lines.first().trimmed();
         for (int n = 0; n < OptionCount; ++n) {
             QString option = options[n];
             if (isMarked(option)) {

@@ -31,6 +31,26 @@ QList<QByteArray> splitLines(QByteArray bytes)
 
 } // namespace
 
+QList<Paragraph> paragraphs(const QStringList &lines, bool (*skip)(const QString &))
+{
+    QList<Paragraph> found;
+    bool open = false;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString &line = lines[i];
+        if (skip && skip(line))
+            continue;
+        if (line.trimmed().isEmpty()) {
+            open = false;
+            continue;
+        }
+        if (!open)
+            found.append(Paragraph{static_cast<int>(i) + 1, {}});
+        found.last().lines.append(line);
+        open = true;
+    }
+    return found;
+}
+
 std::optional<QString> unreadable(const QString &fileName)
 {
     const QFileInfo info(fileName);

@@ -28,6 +28,18 @@ io::Result<TextSource> readTextSource(const QString &fileName);
 // control character than a tab, which no editor writes into text.
 std::optional<QString> notText(QByteArrayView line, int number);
 
+// A run of lines that are not blank, as questions stand apart in Aiken, GIFT and marked
+// text; `line` is the first one's number.
+struct Paragraph
+{
+    int line = 0;
+    QStringList lines;
+};
+
+// The paragraphs of `lines`, passing over those `skip` says are none of the text (GIFT's
+// comments): they neither hold text nor end a paragraph.
+QList<Paragraph> paragraphs(const QStringList &lines, bool (*skip)(const QString &) = nullptr);
+
 // Why a file cannot be read at all, if it cannot, in the words the checker uses.
 std::optional<QString> unreadable(const QString &fileName);
 
