@@ -133,6 +133,47 @@ private Q_SLOTS:
         QCOMPARE(parsed.operands, given);
     }
 
+    // Options without a value, as kurstest-editor's --utf8: given or not, at most once, and
+    // never taking the next word for a value.
+    void flags_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<Action>("action");
+        QTest::addColumn<QStringList>("flags");
+        QTest::addColumn<QStringList>("given");
+        const QStringList no;
+        QTest::newRow("a flag among operands")
+            << QStringList{u"a"_s, u"--flag"_s, u"b"_s} << Action::Run << QStringList{u"--flag"_s}
+            << QStringList{u"a"_s, u"b"_s};
+        QTest::newRow("a flag before an option's value")
+            << QStringList{u"--flag"_s, u"--out"_s, u"x"_s} << Action::Run
+            << QStringList{u"--flag"_s} << no;
+        QTest::newRow("a flag is no option's value")
+            << QStringList{u"--out"_s, u"--flag"_s} << Action::Usage << no << no;
+        QTest::newRow("a flag twice")
+            << QStringList{u"--flag"_s, u"--flag"_s} << Action::Usage << no << no;
+        QTest::newRow("a flag with a value is not understood")
+            << QStringList{u"--flag=x"_s} << Action::Usage << no << no;
+        QTest::newRow("a flag after -- is an operand")
+            << QStringList{u"--"_s, u"--flag"_s} << Action::Run << no << QStringList{u"--flag"_s};
+    }
+
+    void flags()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(Action, action);
+        QFETCH(QStringList, flags);
+        QFETCH(QStringList, given);
+        cli::Grammar withFlag = grammar(true);
+        withFlag.flags = {u"--flag"_s};
+        const cli::Parsed parsed = cli::parse(withFlag, arguments);
+        QCOMPARE(parsed.action, action);
+        QCOMPARE(parsed.flags, flags);
+        QCOMPARE(parsed.operands, given);
+        QVERIFY(!cli::mayHoldQtOptions(withFlag, {u"--flag"_s}));
+        QVERIFY(cli::mayHoldQtOptions(grammar(true), {u"--flag"_s}));
+    }
+
     // What every program prints instead of running, where, and its exit status.
     void answer_data()
     {

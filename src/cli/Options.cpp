@@ -25,6 +25,12 @@ Parsed parse(const Grammar &grammar, const QStringList &arguments)
             onlyOperands = true;
             continue;
         }
+        if (grammar.flags.contains(word)) {
+            if (parsed.flags.contains(word))
+                return {Action::Usage, {}, {}};
+            parsed.flags.append(word);
+            continue;
+        }
         if (!grammar.options.contains(word) || parsed.values.contains(word) ||
             i + 1 >= arguments.size() || arguments[i + 1].isEmpty() ||
             arguments[i + 1].startsWith(u'-'))
@@ -38,7 +44,7 @@ bool mayHoldQtOptions(const Grammar &grammar, const QStringList &arguments)
 {
     for (const QString &argument : arguments) {
         if (argument.startsWith(u'-') && !grammar.options.contains(argument) &&
-            argument != u"--help" && argument != u"--version")
+            !grammar.flags.contains(argument) && argument != u"--help" && argument != u"--version")
             return true;
     }
     return false;

@@ -25,6 +25,7 @@ struct Grammar
     QStringList options;   // long options such as "--journal", each with a value, at most once
     bool operands = false; // whether other words are files or folders; "--" then ends the
                            // options, and a lone "-" is one
+    QStringList flags{};   // long options without a value, such as "--utf8", at most once
 };
 
 struct Parsed
@@ -32,6 +33,7 @@ struct Parsed
     Action action = Action::Run;
     QMap<QString, QString> values; // each option given, with its value
     QStringList operands;
+    QStringList flags{}; // each flag given
 };
 
 // Reads the arguments after the program's name from left to right: --help and --version

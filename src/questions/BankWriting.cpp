@@ -1,0 +1,206 @@
+// SPDX-FileCopyrightText: 2026 kurstest developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "BankWriting.h"
+
+#include "bank/QuestionBank.h"
+#include "io/Errors.h"
+#include "io/TextFile.h"
+#include "io/Win1251.h"
+#include "scoring/Scoring.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <optional>
+
+namespace questions {
+
+namespace {
+
+// A character as a teacher can find it: itself, or its code where it shows nothing.
+QString shown(char32_t c)
+{
+    if (!QChar::isPrint(c) || QChar::category(c) == QChar::Separator_Space)
+        return QStringLiteral("U+%1").arg(QString::number(c, 16).rightJustified(4, u'0').toUpper());
+    return QString::fromUcs4(&c, 1);
+}
+
+bool roundTrips(const QString &text)
+{
+    return io::fromWin1251(io::toWin1251(text)) == text;
+}
+
+// The first character of `text` that Windows-1251 has no code for, if any.
+std::optional<char32_t> missingInWin1251(const QString &text)
+{
+    if (roundTrips(text))
+        return std::nullopt;
+    for (const char32_t c : text.toUcs4())
+        if (!roundTrips(QString::fromUcs4(&c, 1)))
+            return c;
+    return std::nullopt;
+}
+
+std::optional<char32_t> controlCharacter(const QString &text)
+{
+    for (const QChar c : text)
+        if (c.category() == QChar::Other_Control && c != u'\t')
+            return c.unicode();
+    return std::nullopt;
+}
+
+bool looksEmpty(const QString &text)
+{
+    return std::all_of(text.cbegin(), text.cend(),
+                       [](QChar c) { return c == u' ' || c == u'\t' || c == QChar::Nbsp; });
+}
+
+std::optional<QString> whyNot(const Question &question, bool first, io::TextEncoding encoding)
+{
+    if (looksEmpty(question.text))
+        return QStringLiteral("no question text: the program would show an empty line");
+    const auto part = [](int n) {
+        return n < 0 ? QStringLiteral("the question") : QStringLiteral("option %1").arg(n + 1);
+    };
+    for (int n = -1; n < OptionCount; ++n) {
+        const QString &text = n < 0 ? question.text : question.options[static_cast<std::size_t>(n)];
+        if (const std::optional<char32_t> c = controlCharacter(text)) {
+            if (*c == u'\n' || *c == u'\r')
+                return QStringLiteral("a line break in %1: a bank line holds no line break")
+                    .arg(part(n));
+            return QStringLiteral("control character %1 in %2").arg(shown(*c), part(n));
+        }
+        if (encoding == io::TextEncoding::Windows1251) {
+            if (const std::optional<char32_t> c = missingInWin1251(text))
+                return QStringLiteral("\"%1\" in %2 has no Windows-1251 code")
+                    .arg(shown(*c), part(n));
+        }
+    }
+    // The program drops a UTF-8 byte-order mark at the start of the file.
+    if (first && encoding == io::TextEncoding::Utf8 && question.text.startsWith(QChar(0xFEFF)))
+        return QStringLiteral("the question starts with U+FEFF, which the program takes for a "
+                              "byte-order mark");
+    return std::nullopt;
+}
+
+QString fileNameOf(const QString &path)
+{
+    return QFileInfo(path).fileName();
+}
+
+// The whole of a regular file of at most `limit` bytes; none when it cannot be had.
+std::optional<QByteArray> readWhole(const QString &fileName, qint64 limit)
+{
+    QFile file(fileName);
+    if (!QFileInfo(fileName).isFile() || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes = file.read(limit + 1);
+    if (bytes.size() > limit || file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return bytes;
+}
+
+} // namespace
+
+QList<Unwritable> unwritable(const QList<Question> &questions, io::TextEncoding encoding)
+{
+    QList<Unwritable> found;
+    for (qsizetype i = 0; i < questions.size(); ++i) {
+        const int index = static_cast<int>(i);
+        if (index >= bank::MaxQuestions) {
+            found.append(Unwritable{
+                index,
+                QStringLiteral("past the %1 questions the program reads").arg(bank::MaxQuestions)});
+            continue;
+        }
+        if (const std::optional<QString> why = whyNot(questions[i], i == 0, encoding))
+            found.append(Unwritable{index, *why});
+    }
+    return found;
+}
+
+io::Result<QByteArray> bankBytes(const QList<Question> &questions, io::TextEncoding encoding)
+{
+    if (questions.isEmpty())
+        return io::Failure{QStringLiteral("no questions to write")};
+    if (const QList<Unwritable> problems = unwritable(questions, encoding); !problems.isEmpty())
+        return io::Failure{QStringLiteral("question %1: %2")
+                               .arg(problems.first().question + 1)
+                               .arg(problems.first().reason)};
+    QByteArray bytes;
+    for (const Question &question : questions) {
+        bytes += io::encodeText(question.text, encoding) + "\r\n";
+        for (int n = 0; n < OptionCount; ++n) {
+            const QChar letter = scoring::letter(scoring::Options[static_cast<std::size_t>(n)]);
+            bytes += io::encodeText(QString(letter) + QStringLiteral(") ") +
+                                        question.options[static_cast<std::size_t>(n)],
+                                    encoding) +
+                     "\r\n";
+        }
+    }
+    if (bytes.size() > bank::MaxBankBytes)
+        return io::Failure{QStringLiteral("larger than 16 MB: the program would refuse it")};
+    return bytes;
+}
+
+QString backupName(const QString &fileName)
+{
+    return fileName + QStringLiteral(".bak");
+}
+
+io::Status writeWhole(const QString &fileName, const QByteArray &bytes)
+{
+    io::TextFile file;
+    try {
+        file.assign(fileName);
+        file.rewrite();
+        file.write(bytes);
+        file.close();
+    } catch (const io::Exception &failure) {
+        file.abandon();
+        return io::Failure{
+            QStringLiteral("cannot write %1: %2").arg(fileNameOf(fileName), failure.message())};
+    }
+    return {};
+}
+
+io::Status writeBank(const QString &fileName, const QByteArray &bytes)
+{
+    const QFileInfo target(fileName);
+    std::optional<QByteArray> old;
+    if (target.exists()) {
+        if (!target.isFile())
+            return io::Failure{
+                QStringLiteral("%1 is not a regular file: not replaced").arg(fileNameOf(fileName))};
+        old = readWhole(fileName, bank::MaxBankBytes);
+        if (!old)
+            return io::Failure{QStringLiteral("cannot read %1 to keep a copy of it: not replaced")
+                                   .arg(fileNameOf(fileName))};
+    }
+    const QString backup = backupName(fileName);
+    const bool hadBackup = QFileInfo::exists(backup);
+    const std::optional<QByteArray> oldBackup =
+        hadBackup ? readWhole(backup, bank::MaxBankBytes) : std::nullopt;
+    if (old) {
+        const io::Status kept = writeWhole(backup, *old);
+        if (!kept.ok())
+            return io::Failure{
+                QStringLiteral("cannot keep the old bank as %1, so %2 was not "
+                               "replaced: %3")
+                    .arg(fileNameOf(backup), fileNameOf(fileName), kept.failure().words)};
+    }
+    const io::Status written = writeWhole(fileName, bytes);
+    if (!written.ok() && old) {
+        // The backup held an older bank the teacher may still want: put it back, as far as
+        // the disk that just failed lets it.
+        if (oldBackup)
+            (void)writeWhole(backup, *oldBackup);
+        else if (!hadBackup)
+            QFile::remove(backup);
+    }
+    return written;
+}
+
+} // namespace questions
