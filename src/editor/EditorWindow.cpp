@@ -555,8 +555,6 @@ void EditorWindow::open()
 
 bool EditorWindow::openBank(const QString &fileName)
 {
-    if (!maySetAside())
-        return false;
     const QString name = fileNameOf(fileName);
     std::optional<scoring::Course> course = questions::courseOfBankName(fileName);
     if (!course) {
@@ -592,6 +590,9 @@ bool EditorWindow::openBank(const QString &fileName)
              QStringLiteral("Банк «%1» не открыт: %2.").arg(name, report.wrongEncoding->message));
         return false;
     }
+    // Asked only now, so that a bank that cannot be opened costs the set nothing.
+    if (!maySetAside())
+        return false;
     const questions::QuestionFile &file = opened.value();
     m_history.clear();
     m_fileName = fileName;

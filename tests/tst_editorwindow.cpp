@@ -1,0 +1,573 @@
+// SPDX-FileCopyrightText: 2026 kurstest developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "Unprivileged.h"
+#include "WindowFixture.h"
+#include "editor/CommandLine.h"
+#include "editor/EditorWindow.h"
+#include "editor/Preview.h"
+#include "editor/QuestionForm.h"
+#include "io/Win1251.h"
+#include "questions/BankReading.h"
+#include "questions/Import.h"
+#include "widgets/Label.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QRadioButton>
+#include <QStringEncoder>
+#include <QTest>
+#include <QToolButton>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using questions::Question;
+using scoring::Course;
+
+Q_DECLARE_METATYPE(Course)
+
+namespace {
+
+// What kurstest-check says of a bank: its exit status is 2 for an error.
+struct CheckRun
+{
+    int status = -1;
+    QString out;
+};
+
+CheckRun runCheck(const QString &bank)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStringLiteral(KURSTEST_CHECK), {bank});
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit)
+        return {};
+    return {process.exitCode(), QString::fromUtf8(process.readAll())};
+}
+
+QByteArray encoded(const char *encoding, const QString &text)
+{
+    QStringEncoder encoder(encoding);
+    return encoder.encode(text);
+}
+
+QChar letterAt(int n)
+{
+    return scoring::letter(scoring::Options[static_cast<std::size_t>(n)]);
+}
+
+// Runs `action` and answers each modal window it opens, in order: a file dialog with the
+// next of `answers` (an empty one cancels it), a box of several buttons with the button
+// of the next answer's text. A box with one button is read and closed without an answer.
+QList<SeenBox> runAnswering(const std::function<void()> &action, QStringList answers = {})
+{
+    QList<SeenBox> seen;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        SeenBox box;
+        box.title = modal->windowTitle();
+        box.owner = modal->parentWidget();
+        if (auto *files = qobject_cast<QFileDialog *>(modal)) {
+            box.text = QStringLiteral("<file dialog>");
+            seen.append(box);
+            const QString file = answers.isEmpty() ? QString() : answers.takeFirst();
+            if (file.isEmpty()) {
+                files->reject();
+            } else {
+                // Typed into its file name field, as the teacher types it.
+                // The file the dialog proposed, if any, is no longer chosen once the teacher
+                // types another name, as typing into the focused field deselects it.
+                auto *name = files->findChild<QLineEdit *>(u"fileNameEdit"_qs);
+                files->findChild<QAbstractItemView *>(u"listView"_qs)->clearSelection();
+                name->setText(file);
+                QTest::keyClick(name, Qt::Key_Return);
+            }
+            return;
+        }
+        auto *message = qobject_cast<QMessageBox *>(modal);
+        if (!message) {
+            qobject_cast<QDialog *>(modal)->reject();
+            return;
+        }
+        box.text = message->text();
+        box.icon = message->icon();
+        seen.append(box);
+        QAbstractButton *button = message->buttons().value(0);
+        if (message->buttons().size() > 1) {
+            const QString wanted = answers.isEmpty() ? QString() : answers.takeFirst();
+            for (QAbstractButton *candidate : message->buttons())
+                if (candidate->text() == wanted)
+                    button = candidate;
+        }
+        QTest::mouseClick(button, Qt::LeftButton);
+    });
+    poll.start();
+    action();
+    poll.stop();
+    return seen;
+}
+
+QStringList textsOf(const QList<SeenBox> &boxes)
+{
+    QStringList texts;
+    for (const SeenBox &box : boxes)
+        texts.append(box.text);
+    return texts;
+}
+
+// The four lines a question of the student's band shows, from its caption.
+QStringList bandLines(const widgets::Label *band)
+{
+    QStringList lines = band->caption().split(u'\r');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+} // namespace
+
+// kurstest-editor's window driven as a teacher drives it: by its menus, keys and fields,
+// with the boxes it opens read and answered, and the banks it saves taken by the student's
+// window.
+class TestEditorWindow : public QObject, private WindowFixture
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<editor::EditorWindow> editorWindow;
+
+    [[nodiscard]] bool openEditor()
+    {
+        editorWindow = std::make_unique<editor::EditorWindow>();
+        editorWindow->show();
+        HELPER_VERIFY(QTest::qWaitForWindowExposed(editorWindow.get()));
+        QApplication::setActiveWindow(editorWindow.get());
+        return true;
+    }
+
+    QListWidget *list() const { return editorWindow->findChild<QListWidget *>(u"questions"_qs); }
+    editor::QuestionForm *questionForm() const
+    {
+        return editorWindow->findChild<editor::QuestionForm *>();
+    }
+    QAction *action(const char *name) const
+    {
+        return editorWindow->findChild<QAction *>(QLatin1String(name));
+    }
+    QStringList notes(const char *list) const
+    {
+        QStringList texts;
+        const auto *widget = editorWindow->findChild<QListWidget *>(QLatin1String(list));
+        for (int n = 0; n < widget->count(); ++n)
+            texts.append(widget->item(n)->text());
+        return texts;
+    }
+    QStringList listTexts() const
+    {
+        QStringList texts;
+        for (int n = 0; n < list()->count(); ++n)
+            texts.append(list()->item(n)->text());
+        return texts;
+    }
+
+    // A key pressed where the editor's focus is, as the teacher presses it. The offscreen
+    // platform hands the activation to the first window when a box closes, where a window
+    // manager gives it back to the box's owner: the editor takes it back first.
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        if (QApplication::activeWindow() != editorWindow.get()) {
+            editorWindow->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(editorWindow.get()));
+        }
+        QWidget *focus = editorWindow->focusWidget();
+        QTest::keyClick(focus ? focus : editorWindow.get(), key, modifiers);
+    }
+
+    // Opens a bank through Ctrl+O and the file dialog; the boxes that showed.
+    QList<SeenBox> openByKeys(const QString &path, const QStringList &answers = {})
+    {
+        QStringList all{path};
+        all.append(answers);
+        return runAnswering([&] { press(Qt::Key_O, Qt::ControlModifier); }, all);
+    }
+
+    // A copy of a sample bank in the class folder, opened in the editor without a box.
+    [[nodiscard]] bool openSample(const char *name)
+    {
+        HELPER_VERIFY(folder->write(QLatin1String(name), sampleBank(name)));
+        const QList<SeenBox> boxes = openByKeys(folder->path(QLatin1String(name)));
+        HELPER_COMPARE(textsOf(boxes), QStringList{u"<file dialog>"_qs});
+        HELPER_COMPARE(list()->count(), 20);
+        return true;
+    }
+
+    void choose(int row)
+    {
+        list()->setFocus();
+        list()->setCurrentRow(row);
+    }
+
+    // Types into a field key by key; QTest::keyClicks knows Latin letters only.
+    static void type(QWidget *field, const QString &text)
+    {
+        for (const QChar c : text)
+            QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+
+    // Replaces the text of a field by typing, as the teacher does.
+    static void retype(QWidget *field, const QString &text)
+    {
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(field, Qt::Key_Delete);
+        type(field, text);
+    }
+
+    bool modifiedMark() const { return editorWindow->isWindowModified(); }
+
+private Q_SLOTS:
+    void init()
+    {
+        QVERIFY(openWindow());
+        QVERIFY(openEditor());
+    }
+
+    void cleanup()
+    {
+        editorWindow.reset();
+        QVERIFY(closeWindow());
+    }
+
+    // The teacher's day: a sample bank opened, a question reworded, another's right answer
+    // changed, an option pinned to its letter and a question added in the middle, then
+    // saved. The saved bank reads back with every right answer where the teacher marked
+    // it, passes kurstest-check, and the student who answers by the marks gets 40 of 40.
+    void teacherEditsAndTheStudentScoresFull_data()
+    {
+        QTest::addColumn<QString>("bank");
+        QTest::addColumn<Course>("course");
+        QTest::addColumn<bool>("utf8");
+        QTest::newRow("first course") << u"Quest.bse"_qs << Course::First << false;
+        QTest::newRow("second course") << u"Quest2.bse"_qs << Course::Second << false;
+        QTest::newRow("first course, saved in UTF-8") << u"Quest.bse"_qs << Course::First << true;
+    }
+
+    void teacherEditsAndTheStudentScoresFull()
+    {
+        QFETCH(QString, bank);
+        QFETCH(Course, course);
+        QFETCH(bool, utf8);
+        const QByteArray original = sampleBank(qPrintable(bank));
+        QVERIFY(openSample(qPrintable(bank)));
+        QVERIFY(!modifiedMark());
+        QVERIFY(editorWindow->windowTitle().startsWith(bank + u"[*]"_qs));
+        // Every right answer of the sample is marked, from the course's key.
+        const io::Result<questions::QuestionFile> sample =
+            questions::openBank(folder->path(bank), course);
+        QVERIFY(sample.ok());
+        QList<Question> expected = sample.value().questions;
+        for (int q = 0; q < 20; ++q) {
+            choose(q);
+            QVERIFY(expected[q].right.has_value());
+            QVERIFY(questionForm()->right(*expected[q].right)->isChecked());
+            QCOMPARE(questionForm()->option(0)->text(), expected[q].options[0]);
+        }
+        QVERIFY(!listTexts().join(u'\n').contains(u"не оценивается"_qs));
+
+        choose(0);
+        retype(questionForm()->text(), u"Сколько бит в одном байте? (проверено)"_qs);
+        expected[0].text = u"Сколько бит в одном байте? (проверено)"_qs;
+        QVERIFY(modifiedMark());
+
+        choose(1);
+        const int newRight = (*expected[1].right + 1) % 3;
+        QTest::mouseClick(questionForm()->right(newRight), Qt::LeftButton, {}, QPoint(5, 8));
+        expected[1].right = newRight;
+
+        choose(2);
+        const int pinned = (*expected[2].right + 2) % 3; // a wrong option, kept at its letter
+        QTest::mouseClick(questionForm()->pin(pinned), Qt::LeftButton, {}, QPoint(5, 8));
+        expected[2].pinned[static_cast<std::size_t>(pinned)] = true;
+
+        // Added after the third: the last of the sample's questions moves past the key.
+        press(Qt::Key_Return, Qt::ControlModifier);
+        QCOMPARE(list()->count(), 21);
+        QCOMPARE(list()->currentRow(), 3);
+        QCOMPARE(QApplication::focusWidget(), questionForm()->text());
+        Question added;
+        added.text = u"Что такое бит?"_qs;
+        added.options = {u"единица информации"_qs, u"единица длины"_qs, u"единица массы"_qs};
+        added.right = 0;
+        type(questionForm()->text(), added.text);
+        for (int n = 0; n < 3; ++n)
+            retype(questionForm()->option(n), added.options[static_cast<std::size_t>(n)]);
+        press(Qt::Key_1, Qt::ControlModifier);
+        expected.insert(3, added);
+        QVERIFY(questionForm()->right(0)->isChecked());
+        QVERIFY(listTexts().last().endsWith(u" — не оценивается"_qs));
+
+        if (utf8)
+            action("utf8")->trigger();
+        QCOMPARE(textsOf(runAnswering([&] { press(Qt::Key_S, Qt::ControlModifier); })),
+                 QStringList());
+        QVERIFY(!modifiedMark());
+        QCOMPARE(folder->read(bank + u".bak"_qs), original);
+        // Russian text in Windows-1251 is never valid UTF-8.
+        const QByteArray saved = folder->read(bank);
+        QCOMPARE(QByteArrayView(saved).isValidUtf8(), utf8);
+        QCOMPARE(saved.count("\r\n"), 21 * 4);
+
+        const CheckRun checked = runCheck(folder->path(bank));
+        QCOMPARE(checked.status, 0);
+        QVERIFY2(!checked.out.contains(u"error"_qs), qPrintable(checked.out));
+
+        // Read back: each question with its right option and its pinned one where the
+        // teacher left them.
+        editorWindow.reset();
+        QVERIFY(openEditor());
+        QCOMPARE(textsOf(openByKeys(folder->path(bank))), QStringList{u"<file dialog>"_qs});
+        QCOMPARE(list()->count(), 21);
+        QHash<QString, QString> marks; // question → the right option's text
+        for (const Question &q : std::as_const(expected))
+            marks.insert(q.text, q.options[static_cast<std::size_t>(*q.right)]);
+        int unscored = 0;
+        for (int row = 0; row < 21; ++row) {
+            choose(row);
+            const QString text = questionForm()->text()->toPlainText();
+            const auto teacher = std::find_if(expected.cbegin(), expected.cend(),
+                                              [&](const Question &q) { return q.text == text; });
+            QVERIFY2(teacher != expected.cend(), qPrintable(text));
+            int right = -1;
+            for (int n = 0; n < 3; ++n)
+                if (questionForm()->right(n)->isChecked())
+                    right = n;
+            if (row >= 20) {
+                // Past the key: the bank does not tell its right answer.
+                QCOMPARE(right, -1);
+                ++unscored;
+                continue;
+            }
+            QVERIFY(right >= 0);
+            QCOMPARE(questionForm()->option(right)->text(), marks.value(text));
+            for (int n = 0; n < 3; ++n)
+                if (teacher->pinned[static_cast<std::size_t>(n)])
+                    QCOMPARE(questionForm()->option(n)->text(),
+                             teacher->options[static_cast<std::size_t>(n)]);
+        }
+        QCOMPARE(unscored, 1);
+
+        // The student's window, answered by the teacher's marks.
+        QVERIFY(startAttempt(u"Иванова"_qs, course == Course::First));
+        std::optional<SeenBox> result;
+        int presses = 0;
+        while (!result && presses <= 30) {
+            const QStringList lines = bandLines(form->Label3);
+            QCOMPARE(lines.size(), 4);
+            const QString right = marks.value(lines[0]);
+            QVERIFY2(!right.isEmpty(), qPrintable(lines[0]));
+            for (int n = 0; n < 3; ++n)
+                if (lines[n + 1] == QString(letterAt(n)) + u") "_qs + right)
+                    QTest::mouseClick(optionFor(letterAt(n)), Qt::LeftButton, {}, QPoint(5, 8));
+            result = pressAnswer();
+            ++presses;
+        }
+        QCOMPARE(presses, 21);
+        QVERIFY(result.has_value());
+        QCOMPARE(result->text, u"Иванова, Вы набрали->40 баллов\rВаша оценка - 5"_qs);
+    }
+
+    // The preview is the student's band: the same block draws the same pixels.
+    void previewDrawsAsTheStudentsBand_data()
+    {
+        QTest::addColumn<QStringList>("block");
+        QTest::newRow("a line for each line")
+            << QStringList{u"Сколько будет 2 + 2?"_qs, u"А) 3"_qs, u"Б) 5"_qs, u"В) 4"_qs};
+        QTest::newRow("a question that wraps")
+            << QStringList{u"Какое из утверждений о ссылках и указателях в C++ верно, если "
+                           u"ссылка объявлена как int &r = x, а указатель как int *p = &x, и обе "
+                           u"переменные видны в одной области?"_qs,
+                           u"А) никакое"_qs, u"Б) первое"_qs, u"В) оба"_qs};
+        QTest::newRow("ampersands and tabs as written")
+            << QStringList{u"a && b,\tint &r"_qs, u"А) &x"_qs, u"Б) 1"_qs, u"В) 2"_qs};
+        QTest::newRow("a block too tall for the band") << QStringList{
+            u"слово "_qs.repeated(300).trimmed(), u"А) 1"_qs, u"Б) 2"_qs, u"В) 3"_qs};
+    }
+
+    void previewDrawsAsTheStudentsBand()
+    {
+        QFETCH(QStringList, block);
+        // One block, whose right answer, В at the first course's position 1, stays there.
+        QVERIFY(folder->write(u"Quest.bse"_qs,
+                              "\xEF\xBB\xBF" + (block.join(u"\r\n"_qs) + u"\r\n"_qs).toUtf8()));
+        QCOMPARE(textsOf(openByKeys(folder->path(u"Quest.bse"_qs))),
+                 QStringList{u"<file dialog>"_qs});
+        QVERIFY(startAttempt(u"Иванова"_qs));
+        const auto *preview = editorWindow->findChild<editor::Preview *>();
+        QCOMPARE(preview->size(), form->Label3->size());
+        QCOMPARE(preview->band()->caption(), form->Label3->caption());
+        QCOMPARE(preview->band()->grab().toImage(), form->Label3->grab().toImage());
+    }
+
+    // The preview shows the options at the letters the save gives them, "А) " and all.
+    void previewShowsTheLayout()
+    {
+        QVERIFY(openSample("Quest.bse"));
+        choose(0); // right: В, where the first course's key wants it
+        const auto *preview = editorWindow->findChild<editor::Preview *>();
+        const QStringList before = bandLines(preview->band());
+        QCOMPARE(before.mid(1), (QStringList{u"А) 4"_qs, u"Б) 16"_qs, u"В) 8"_qs}));
+        press(Qt::Key_1, Qt::ControlModifier); // now "4" is right, and must stand at В
+        QCOMPARE(bandLines(preview->band()).mid(1),
+                 (QStringList{u"А) 16"_qs, u"Б) 8"_qs, u"В) 4"_qs}));
+    }
+
+    // What stops a save says why in a box, and leaves the bank and the folder as they were.
+    void saveFailures_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("read-only folder")
+            << u"read-only"_qs
+            << u"Банк «Quest.bse» не сохранён: cannot keep the old bank as Quest.bse.bak, so "
+               u"Quest.bse was not replaced: cannot write Quest.bse.bak: File access denied.\n"
+               u"Прежний банк, если он был, остался как был."_qs;
+        QTest::newRow("full disk")
+            << u"full disk"_qs
+            << u"Банк «Quest.bse» не сохранён: cannot write Quest.bse: Disk full.\n"
+               u"Прежний банк, если он был, остался как был."_qs;
+        QTest::newRow("pins no layout can keep")
+            << u"conflict"_qs
+            << u"Банк «Quest.bse» не сохранён: ключ первого курса не подходит: позиции 2, 3, 8, "
+               u"11 и 15 ждут верный ответ под буквой Б, а так не может встать ни один "
+               u"вопрос;\nвопрос 1: верный ответ закреплён за буквой А, а нужна Б;\n"_qs;
+        QTest::newRow("a letter Windows-1251 lacks")
+            << u"encoding"_qs
+            << u"Банк «Quest.bse» не сохранён: \nвопрос 5: \"π\" in option 1 has no "
+               u"Windows-1251 code"_qs;
+        QTest::newRow("the other course's name")
+            << u"name"_qs
+            << u"Банк «Quest2.bse» не сохранён: программа задаёт его курсу «второй курс», а "
+               u"вопросы разложены по ключу курса «первый курс». Выберите курс «второй курс» "
+               u"или сохраните банк под именем Quest.bse."_qs;
+    }
+
+    void saveFailures()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, box);
+        if (fault == u"read-only" && ranUnprivileged())
+            return;
+        QVERIFY(openSample("Quest.bse"));
+        QVERIFY(folder->write(u"Quest2.bse"_qs, "untouched\r\n"));
+        const QStringList entries = folder->entries();
+        const QByteArray old = folder->read(u"Quest.bse"_qs);
+        // A change that makes the bank larger than it was.
+        choose(4);
+        retype(questionForm()->option(0),
+               fault == u"encoding" ? u"π ≈ 3,14"_qs : u"длинный ответ "_qs.repeated(20));
+        if (fault == u"conflict") {
+            for (int q = 0; q < 20; ++q) {
+                choose(q);
+                press(Qt::Key_1, Qt::ControlModifier);
+                QTest::mouseClick(questionForm()->pin(0), Qt::LeftButton, {}, QPoint(5, 8));
+            }
+            QVERIFY(notes("setNotes").join(u'\n').contains(u"ключ первого курса не подходит"_qs));
+        }
+        QList<SeenBox> boxes;
+        const QString dir = folder->path(QString());
+        if (fault == u"read-only") {
+            QVERIFY(QFile::setPermissions(dir, QFile::ReadOwner | QFile::ExeOwner));
+            boxes = runAnswering([&] { press(Qt::Key_S, Qt::ControlModifier); });
+            QVERIFY(
+                QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        } else if (fault == u"full disk") {
+            rlimit saved;
+            QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+            const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+            rlimit small = saved;
+            small.rlim_cur = static_cast<rlim_t>(old.size() + 10);
+            QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+            boxes = runAnswering([&] { press(Qt::Key_S, Qt::ControlModifier); });
+            setrlimit(RLIMIT_FSIZE, &saved);
+            std::signal(SIGXFSZ, previousHandler);
+        } else if (fault == u"name") {
+            boxes = runAnswering([&] { press(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier); },
+                                 {folder->path(u"Quest2.bse"_qs)});
+            QCOMPARE(boxes.value(0).text, u"<file dialog>"_qs);
+            boxes.removeFirst();
+        } else {
+            boxes = runAnswering([&] { press(Qt::Key_S, Qt::ControlModifier); });
+        }
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes[0].text.startsWith(box), qPrintable(boxes[0].text));
+        QCOMPARE(boxes[0].owner, editorWindow.get());
+        QCOMPARE(boxes[0].title, u"Редактор банков kurstest"_qs);
+        QCOMPARE(folder->read(u"Quest.bse"_qs), old);
+        QCOMPARE(folder->read(u"Quest2.bse"_qs), QByteArray("untouched\r\n"));
+        QCOMPARE(folder->entries(), entries);
+        QVERIFY(modifiedMark());
+        QVERIFY(editorWindow->windowTitle().startsWith(u"Quest.bse[*]"_qs));
+    }
+
+    // A file the program would refuse or misread is not opened: a box says why, and the
+    // set shown stays as it was.
+    void openingRefusals_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("box");
+        const QString bank = QString::fromUtf8(io::fromWin1251(sampleBank("Quest.bse")).toUtf8());
+        QTest::newRow("larger than 16 MiB")
+            << QByteArray(16 * 1024 * 1024 + 1, 'x')
+            << u"Банк «Quest.bse» не открыт: larger than 16 MB: the program refuses it."_qs;
+        QFile picture(QStringLiteral(KURSTEST_TEST_DATA "/not_text.png"));
+        QVERIFY(picture.open(QIODevice::ReadOnly));
+        QTest::newRow("a picture")
+            << picture.readAll()
+            << u"Банк «Quest.bse» не открыт: not a text file: a NUL byte on line 3."_qs;
+        QTest::newRow("KOI8-R") << encoded("KOI8-R", bank)
+                                << u"Банк «Quest.bse» не открыт: похоже на KOI8-R, а не на "
+                                   u"Windows-1251 или UTF-8: пересохраните файл в UTF-8."_qs;
+        QTest::newRow("CP866") << encoded("IBM866", bank)
+                               << u"Банк «Quest.bse» не открыт: похоже на CP866 (DOS), а не на "
+                                  u"Windows-1251 или UTF-8: пересохраните файл в UTF-8."_qs;
+        QTest::newRow("more than 50 blocks")
+            << makeBank(51)
+            << u"Банк «Quest.bse» не открыт: more than 50 blocks: the program refuses this bank."_qs;
+    }
+
+    void openingRefusals()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, box);
+        QVERIFY(openSample("Quest.bse"));
+        choose(0);
+        retype(questionForm()->text(), u"изменено"_qs);
+        QVERIFY(QDir(folder->path(QString())).mkdir(u"other"_qs));
+        QVERIFY(folder->write(u"other/Quest.bse"_qs, bytes));
+        const QList<SeenBox> boxes = openByKeys(folder->path(u"other/Quest.bse"_qs));
+        QCOMPARE(textsOf(boxes), (QStringList{u"<file dialog>"_qs, box}));
+        QCOMPARE(boxes[1].icon, QMessageBox::Warning);
+        // Nothing asked to be saved, and nothing lost: the change is there, unsaved.
+        QCOMPARE(list()->count(), 20);
+        QCOMPARE(list()->currentRow(), 0);
+        QCOMPARE(questionForm()->text()->toPlainText(), u"изменено"_qs);
+        QVERIFY(modifiedMark());
+        QVERIFY(editorWindow->windowTitle().startsWith(u"Quest.bse[*]"_qs));
+        QCOMPARE(folder->read(u"Quest.bse"_qs), sampleBank("Quest.bse"));
+    }
+};
+
+QTEST_MAIN(TestEditorWindow)
+#include "tst_editorwindow.moc"
