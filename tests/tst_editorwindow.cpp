@@ -18,6 +18,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -566,6 +567,361 @@ private Q_SLOTS:
         QVERIFY(modifiedMark());
         QVERIFY(editorWindow->windowTitle().startsWith(u"Quest.bse[*]"_qs));
         QCOMPARE(folder->read(u"Quest.bse"_qs), sampleBank("Quest.bse"));
+    }
+
+    // Each change is undone by Ctrl+Z and done again by Ctrl+Shift+Z and Ctrl+Y; undone to
+    // where it was saved, the window has nothing unsaved.
+    void undoRedo_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("typing into the question") << u"text"_qs;
+        QTest::newRow("typing into an option") << u"option"_qs;
+        QTest::newRow("another right answer") << u"mark"_qs;
+        QTest::newRow("a pin") << u"pin"_qs;
+        QTest::newRow("a question moved down") << u"reorder"_qs;
+        QTest::newRow("a question added") << u"add"_qs;
+        QTest::newRow("a question deleted") << u"delete"_qs;
+        QTest::newRow("the other course") << u"course"_qs;
+    }
+
+    void undoRedo()
+    {
+        QFETCH(QString, change);
+        QVERIFY(openSample("Quest.bse"));
+        choose(1);
+        const auto state = [this] {
+            QStringList shown = listTexts();
+            shown << questionForm()->text()->toPlainText();
+            for (int n = 0; n < 3; ++n)
+                shown << questionForm()->option(n)->text()
+                      << QString::number(questionForm()->right(n)->isChecked())
+                      << QString::number(questionForm()->pin(n)->isChecked());
+            shown << QString::number(list()->currentRow()) << notes("setNotes");
+            shown << QString::number(
+                editorWindow->findChild<QRadioButton *>(u"secondCourse"_qs)->isChecked());
+            return shown;
+        };
+        const QStringList before = state();
+        if (change == u"text") {
+            retype(questionForm()->text(), u"Новый текст"_qs);
+        } else if (change == u"option") {
+            retype(questionForm()->option(2), u"другой"_qs);
+        } else if (change == u"mark") {
+            QTest::mouseClick(questionForm()->right(0), Qt::LeftButton, {}, QPoint(5, 8));
+        } else if (change == u"pin") {
+            QTest::mouseClick(questionForm()->pin(2), Qt::LeftButton, {}, QPoint(5, 8));
+        } else if (change == u"reorder") {
+            press(Qt::Key_Down, Qt::AltModifier);
+        } else if (change == u"add") {
+            press(Qt::Key_Return, Qt::ControlModifier);
+        } else if (change == u"delete") {
+            press(Qt::Key_Delete); // in the list
+        } else {
+            QTest::mouseClick(editorWindow->findChild<QRadioButton *>(u"secondCourse"_qs),
+                              Qt::LeftButton, {}, QPoint(5, 8));
+        }
+        const QStringList after = state();
+        QVERIFY(after != before);
+        QVERIFY(modifiedMark());
+        press(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(state(), before);
+        QVERIFY(!modifiedMark());
+        press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(state(), after);
+        QVERIFY(modifiedMark());
+        press(Qt::Key_Z, Qt::ControlModifier);
+        press(Qt::Key_Y, Qt::ControlModifier);
+        QCOMPARE(state(), after);
+    }
+
+    // Typing is one change until the teacher leaves the field; typed back as it was, it is
+    // no change at all.
+    void typingIsCoalesced()
+    {
+        QVERIFY(openSample("Quest.bse"));
+        choose(0);
+        QPlainTextEdit *text = questionForm()->text();
+        const QString original = text->toPlainText();
+        text->setFocus();
+        text->moveCursor(QTextCursor::End);
+        type(text, u" Точно?"_qs);
+        questionForm()->option(0)->setFocus();
+        type(questionForm()->option(0), u"0"_qs);
+        text->setFocus();
+        text->moveCursor(QTextCursor::End);
+        type(text, u"!"_qs);
+        QCOMPARE(text->toPlainText(), original + u" Точно?!"_qs);
+        press(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(text->toPlainText(), original + u" Точно?"_qs);
+        QCOMPARE(questionForm()->option(0)->text(), u"40"_qs);
+        press(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(questionForm()->option(0)->text(), u"4"_qs);
+        press(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(text->toPlainText(), original);
+        QVERIFY(!modifiedMark());
+        QVERIFY(!action("undo")->isEnabled());
+
+        type(text, u"x"_qs);
+        QVERIFY(modifiedMark());
+        press(Qt::Key_Backspace);
+        QCOMPARE(text->toPlainText(), original);
+        QVERIFY(!modifiedMark());
+        QVERIFY(!action("undo")->isEnabled());
+        // Enter adds no line break: a bank line holds none.
+        press(Qt::Key_Return);
+        QCOMPARE(text->toPlainText(), original);
+    }
+
+    // Every action has its keys, and each does what the menu says.
+    void shortcuts_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("inList"); // pressed in the list, else in the question's text
+        QTest::addColumn<int>("count");   // questions after it
+        QTest::addColumn<int>("current"); // the number of the question chosen after it
+        const int ctrl = Qt::ControlModifier;
+        QTest::newRow("Ctrl+Return adds after") << int(Qt::Key_Return) << ctrl << false << 21 << 4;
+        QTest::newRow("Ctrl+D duplicates") << int(Qt::Key_D) << ctrl << false << 21 << 4;
+        QTest::newRow("Ctrl+Shift+Delete deletes")
+            << int(Qt::Key_Delete) << (ctrl | int(Qt::ShiftModifier)) << false << 19 << 3;
+        QTest::newRow("Delete in the list deletes") << int(Qt::Key_Delete) << 0 << true << 19 << 3;
+        QTest::newRow("Delete in a field deletes a letter")
+            << int(Qt::Key_Delete) << 0 << false << 20 << 3;
+        QTest::newRow("Alt+Up moves up")
+            << int(Qt::Key_Up) << int(Qt::AltModifier) << true << 20 << 2;
+        QTest::newRow("Alt+Down moves down")
+            << int(Qt::Key_Down) << int(Qt::AltModifier) << false << 20 << 4;
+        QTest::newRow("Ctrl+PgUp goes back") << int(Qt::Key_PageUp) << ctrl << false << 20 << 2;
+        QTest::newRow("Ctrl+PgDown goes on") << int(Qt::Key_PageDown) << ctrl << false << 20 << 4;
+        QTest::newRow("Ctrl+Z undoes the move before")
+            << int(Qt::Key_Z) << ctrl << false << 20 << 2;
+    }
+
+    void shortcuts()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, inList);
+        QFETCH(int, count);
+        QFETCH(int, current);
+        QVERIFY(openSample("Quest.bse"));
+        // The second question moved below the third, by its keys.
+        choose(1);
+        const QString moved = list()->item(1)->text().section(u'.', 1);
+        press(Qt::Key_Down, Qt::AltModifier);
+        QCOMPARE(list()->currentRow(), 2);
+        QCOMPARE(list()->item(2)->text().section(u'.', 1), moved);
+        if (inList)
+            list()->setFocus();
+        else
+            questionForm()->text()->setFocus();
+        const QString text = questionForm()->text()->toPlainText();
+        press(Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(list()->count(), count);
+        QCOMPARE(list()->currentRow() + 1, current);
+        // In the question's text, Delete took its first letter.
+        if (count == 20 && current == 3)
+            QCOMPARE(questionForm()->text()->toPlainText(), text.mid(1));
+    }
+
+    // The file actions by their keys: Ctrl+N, Ctrl+O, Ctrl+I, Ctrl+S, Ctrl+Shift+S, Ctrl+Q.
+    void fileShortcuts()
+    {
+        QVERIFY(openSample("Quest.bse"));
+        QCOMPARE(textsOf(runAnswering([&] { press(Qt::Key_I, Qt::ControlModifier); })),
+                 QStringList{u"<file dialog>"_qs});
+        QCOMPARE(textsOf(runAnswering(
+                     [&] { press(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier); })),
+                 QStringList{u"<file dialog>"_qs});
+        press(Qt::Key_Delete);
+        QCOMPARE(
+            textsOf(runAnswering([&] { press(Qt::Key_N, Qt::ControlModifier); }, {u"Отмена"_qs})),
+            QStringList{u"Сохранить изменения в банке «Quest.bse»?"_qs});
+        QCOMPARE(list()->count(), 19);
+        QCOMPARE(textsOf(runAnswering([&] { press(Qt::Key_N, Qt::ControlModifier); },
+                                      {u"Не сохранять"_qs})),
+                 QStringList{u"Сохранить изменения в банке «Quest.bse»?"_qs});
+        QCOMPARE(list()->count(), 0);
+        QVERIFY(editorWindow->windowTitle().startsWith(u"Новый банк[*]"_qs));
+        QVERIFY(!questionForm()->isEnabled());
+        QCOMPARE(notes("setNotes"), QStringList{u"Банк, ошибка: нет ни одного блока вопросов"_qs});
+        // A new bank is saved under the name its course reads.
+        press(Qt::Key_Return, Qt::ControlModifier);
+        type(questionForm()->text(), u"Вопрос?"_qs);
+        for (int n = 0; n < 3; ++n)
+            retype(questionForm()->option(n), QString::number(n));
+        press(Qt::Key_3, Qt::ControlModifier);
+        QCOMPARE(textsOf(runAnswering([&] { press(Qt::Key_S, Qt::ControlModifier); },
+                                      {folder->path(u"Quest.bse"_qs)})),
+                 QStringList{u"<file dialog>"_qs});
+        QCOMPARE(folder->read(u"Quest.bse"_qs),
+                 io::toWin1251(u"Вопрос?\r\nА) 0\r\nБ) 1\r\nВ) 2\r\n"_qs));
+        QVERIFY(!modifiedMark());
+        press(Qt::Key_Q, Qt::ControlModifier);
+        QVERIFY(!editorWindow->isVisible());
+    }
+
+    // Closing with changes unsaved asks; each answer does what it says.
+    void closingAsks_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("cancel") << u"Отмена"_qs << false << false;
+        QTest::newRow("give up the changes") << u"Не сохранять"_qs << true << false;
+        QTest::newRow("save them") << u"Сохранить"_qs << true << true;
+    }
+
+    void closingAsks()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, closed);
+        QFETCH(bool, saved);
+        QVERIFY(openSample("Quest.bse"));
+        choose(19);
+        press(Qt::Key_Delete);
+        const QList<SeenBox> boxes = runAnswering([&] { editorWindow->close(); }, {answer});
+        QCOMPARE(textsOf(boxes), QStringList{u"Сохранить изменения в банке «Quest.bse»?"_qs});
+        QCOMPARE(boxes[0].icon, QMessageBox::Question);
+        QCOMPARE(!editorWindow->isVisible(), closed);
+        QCOMPARE(folder->read(u"Quest.bse"_qs) != sampleBank("Quest.bse"), saved);
+        QCOMPARE(folder->entries().contains(u"Quest.bse.bak"_qs), saved);
+    }
+
+    // A bank whose name tells no course: the teacher says whose key holds its answers.
+    void courseIsAskedWhenTheNameTellsNone()
+    {
+        QVERIFY(folder->write(u"physics.bse"_qs, sampleBank("Quest2.bse")));
+        const QList<SeenBox> boxes =
+            openByKeys(folder->path(u"physics.bse"_qs), {u"Второй курс"_qs});
+        QCOMPARE(boxes.size(), 2);
+        QVERIFY2(boxes[1].text.startsWith(u"По имени «physics.bse» не видно, для какого курса"_qs),
+                 qPrintable(boxes[1].text));
+        QCOMPARE(list()->count(), 20);
+        QVERIFY(editorWindow->findChild<QRadioButton *>(u"secondCourse"_qs)->isChecked());
+        QCOMPARE(notes("setNotes"), QStringList{u"Замечаний нет"_qs});
+        // Its right answers are the second course's: position 1 is Б.
+        choose(0);
+        QVERIFY(questionForm()->right(1)->isChecked());
+        // Cancelled, nothing opens.
+        QCOMPARE(textsOf(openByKeys(folder->path(u"physics.bse"_qs), {u"Отмена"_qs})).size(), 2);
+        QCOMPARE(list()->count(), 20);
+    }
+
+    // Imported questions come after the set, one change; what was left out is listed with
+    // its line.
+    void importAppends()
+    {
+        QVERIFY(openSample("Quest.bse"));
+        const QString file = QStringLiteral(KURSTEST_TEST_DATA "/marked_mixed.txt");
+        const QList<SeenBox> boxes = runAnswering([&] { action("import")->trigger(); }, {file});
+        QCOMPARE(boxes.size(), 2);
+        QCOMPARE(boxes[1].text,
+                 u"Из файла «marked_mixed.txt» (marked text) добавлено: 3 вопроса.\n\n"
+                 u"строка 16: question left out: 2 options marked right (lines 17, 18): a "
+                 u"kurstest question has one right answer\n"
+                 u"строка 21: question left out: 4 options: a kurstest question has 3\n"
+                 u"строка 27: question left out: no option marked right with + or *"_qs);
+        QCOMPARE(list()->count(), 23);
+        QCOMPARE(list()->currentRow(), 20);
+        QVERIFY(listTexts().mid(20).join(u'\n').count(u"не оценивается"_qs) == 3);
+        press(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(list()->count(), 20);
+        QVERIFY(!modifiedMark());
+    }
+
+    // The exports read back as the questions they were made of.
+    void exportsReadBack_data()
+    {
+        QTest::addColumn<QByteArray>("action");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("format");
+        QTest::newRow("Aiken") << QByteArray("exportAiken") << u"out.txt"_qs
+                               << int(questions::Format::Aiken);
+        QTest::newRow("GIFT") << QByteArray("exportGift") << u"out.gift"_qs
+                              << int(questions::Format::Gift);
+    }
+
+    void exportsReadBack()
+    {
+        QFETCH(QByteArray, action);
+        QFETCH(QString, file);
+        QFETCH(int, format);
+        QVERIFY(openSample("Quest.bse"));
+        const QList<SeenBox> boxes =
+            runAnswering([&] { this->action(action)->trigger(); }, {folder->path(file)});
+        QCOMPARE(textsOf(boxes), QStringList{u"<file dialog>"_qs});
+        const io::Result<questions::QuestionFile> read =
+            questions::readQuestionFile(folder->path(file), Course::First);
+        QVERIFY(read.ok());
+        QCOMPARE(int(read.value().format), format);
+        const io::Result<questions::QuestionFile> sample =
+            questions::openBank(folder->path(u"Quest.bse"_qs), Course::First);
+        QCOMPARE(read.value().questions, sample.value().questions);
+        QVERIFY(!modifiedMark());
+    }
+
+    // Every control a teacher can reach by Tab has a name a screen reader says, and Tab
+    // goes from the list to the question, its options, the marks and the pins.
+    void controlsAreNamedAndInTabOrder()
+    {
+        QVERIFY(openSample("Quest.bse"));
+        choose(0);
+        for (QWidget *widget : editorWindow->findChildren<QWidget *>()) {
+            if (!widget->isVisibleTo(editorWindow.get()) || !(widget->focusPolicy() & Qt::TabFocus))
+                continue;
+            QVERIFY2(!widget->accessibleName().isEmpty(), widget->metaObject()->className());
+        }
+        for (QAction *menu : editorWindow->menuBar()->actions()) {
+            QVERIFY2(menu->text().contains(u'&'), qPrintable(menu->text()));
+            for (QAction *item : menu->menu()->actions())
+                QVERIFY2(item->isSeparator() || item->text().contains(u'&'),
+                         qPrintable(item->text()));
+        }
+        list()->setFocus();
+        QStringList order;
+        for (int n = 0; n < 16; ++n) {
+            order.append(editorWindow->focusWidget()->accessibleName());
+            press(Qt::Key_Tab);
+        }
+        // The marks at the one checked; "Выше" is off for the first question.
+        QCOMPARE(order,
+                 (QStringList{u"Список вопросов"_qs, u"Текст вопроса"_qs, u"Вариант 1"_qs,
+                              u"Вариант 2"_qs, u"Вариант 3"_qs, u"Вариант 3 — верный ответ"_qs,
+                              u"Закрепить вариант 1 за буквой А"_qs,
+                              u"Закрепить вариант 2 за буквой Б"_qs,
+                              u"Закрепить вариант 3 за буквой В"_qs, u"Замечания к вопросу"_qs,
+                              u"Замечания к банку"_qs, u"Первый курс"_qs, u"Добавить"_qs,
+                              u"Дублировать"_qs, u"Удалить"_qs, u"Ниже"_qs}));
+        // Shift+Tab goes back the same way, to the mark checked.
+        for (int n = 0; n < 11; ++n)
+            press(Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(editorWindow->focusWidget()->accessibleName(), u"Вариант 3 — верный ответ"_qs);
+    }
+
+    // The window opens with no arguments or a bank to open; anything else is a command line.
+    void windowedStart_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("opens");
+        QTest::addColumn<QString>("bank");
+        QTest::newRow("no arguments") << QStringList() << true << QString();
+        QTest::newRow("a bank") << QStringList{u"Quest.bse"_qs} << true << u"Quest.bse"_qs;
+        QTest::newRow("--help") << QStringList{u"--help"_qs} << false << QString();
+        QTest::newRow("two files") << QStringList{u"a.bse"_qs, u"b.bse"_qs} << false << QString();
+        QTest::newRow("a fit") << QStringList{u"--fit"_qs, u"first"_qs, u"a"_qs, u"b"_qs} << false
+                               << QString();
+    }
+
+    void windowedStart()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, opens);
+        QFETCH(QString, bank);
+        const std::optional<QString> start = editor::windowedStart(arguments);
+        QCOMPARE(start.has_value(), opens);
+        QCOMPARE(start.value_or(QString()), bank);
     }
 };
 

@@ -233,12 +233,20 @@ void EditorWindow::createWidgets()
     });
     connect(m_form, &QuestionForm::fieldLeft, this, [this] { ++m_run; });
 
-    // The list, the question and its parts, then what is said of them, then the course.
-    setTabOrder(m_list, m_form->text());
-    setTabOrder(m_form->pin(questions::OptionCount - 1), m_questionNotes);
-    setTabOrder(m_questionNotes, m_setNotes);
-    setTabOrder(m_setNotes, m_first);
-    setTabOrder(m_first, m_second);
+    // The list, the question and its parts, then what is said of them, then the course and
+    // the list's buttons.
+    QList<QWidget *> order{m_list, m_form->text()};
+    for (int n = 0; n < questions::OptionCount; ++n)
+        order.append(m_form->option(n));
+    for (int n = 0; n < questions::OptionCount; ++n)
+        order.append(m_form->right(n));
+    for (int n = 0; n < questions::OptionCount; ++n)
+        order.append(m_form->pin(n));
+    order << m_questionNotes << m_setNotes << m_first << m_second;
+    for (QToolButton *button : std::as_const(m_listButtons))
+        order.append(button);
+    for (qsizetype n = 1; n < order.size(); ++n)
+        setTabOrder(order[n - 1], order[n]);
     statusBar();
     resize(1100, 760);
 }

@@ -8,6 +8,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -105,6 +106,7 @@ QuestionForm::QuestionForm(QWidget *parent) : QWidget(parent)
         m_right[i] = new QRadioButton(QStringLiteral("верный ответ"), this);
         m_right[i]->setAccessibleName(QStringLiteral("Вариант %1 — верный ответ").arg(n + 1));
         m_rightGroup->addButton(m_right[i], n);
+        m_right[i]->installEventFilter(this);
         m_pins[i] = new QCheckBox(QStringLiteral("закрепить за буквой %1").arg(letterOf(n)), this);
         m_pins[i]->setAccessibleName(
             QStringLiteral("Закрепить вариант %1 за буквой %2").arg(n + 1).arg(letterOf(n)));
@@ -129,17 +131,6 @@ QuestionForm::QuestionForm(QWidget *parent) : QWidget(parent)
             Q_EMIT rightChosen(n);
     });
 
-    // Through the fields first, then the marks, then the pins.
-    QWidget *previous = m_text;
-    for (QWidget *next :
-         {static_cast<QWidget *>(m_options[0]), static_cast<QWidget *>(m_options[1]),
-          static_cast<QWidget *>(m_options[2]), static_cast<QWidget *>(m_right[0]),
-          static_cast<QWidget *>(m_right[1]), static_cast<QWidget *>(m_right[2]),
-          static_cast<QWidget *>(m_pins[0]), static_cast<QWidget *>(m_pins[1]),
-          static_cast<QWidget *>(m_pins[2])}) {
-        setTabOrder(previous, next);
-        previous = next;
-    }
     showQuestion(nullptr);
 }
 
@@ -169,6 +160,14 @@ bool QuestionForm::eventFilter(QObject *watched, QEvent *event)
         return true; // left unaccepted: the window's shortcut takes it
     if (event->type() == QEvent::FocusOut)
         Q_EMIT fieldLeft();
+    // Tab comes to the marks at the one checked, as a screen reader then says which it is.
+    if (event->type() == QEvent::FocusIn) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        QAbstractButton *checked = m_rightGroup->checkedButton();
+        if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && checked &&
+            watched != checked && m_rightGroup->buttons().contains(watched))
+            checked->setFocus(reason);
+    }
     return QWidget::eventFilter(watched, event);
 }
 
