@@ -455,8 +455,8 @@ private Q_SLOTS:
                u"вопрос;\nвопрос 1: верный ответ закреплён за буквой А, а нужна Б;\n"_qs;
         QTest::newRow("a letter Windows-1251 lacks")
             << u"encoding"_qs
-            << u"Банк «Quest.bse» не сохранён: \nвопрос 5: \"π\" in option 1 has no "
-               u"Windows-1251 code"_qs;
+            << u"Банк «Quest.bse» не сохранён: \nвопрос 5: вариант 1, ошибка: для «π» нет "
+               u"кода в Windows-1251"_qs;
         QTest::newRow("the other course's name")
             << u"name"_qs
             << u"Банк «Quest2.bse» не сохранён: программа задаёт его курсу «второй курс», а "

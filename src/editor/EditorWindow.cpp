@@ -663,11 +663,19 @@ bool EditorWindow::saveTo(const QString &fileName)
     const io::TextEncoding encoding = saveEncoding();
     if (const QList<questions::Unwritable> problems = questions::unwritable(bank, encoding);
         !problems.isEmpty()) {
+        // Said as the findings say it where the checker has words for it.
         QStringList lines;
-        for (const questions::Unwritable &problem : problems)
+        for (const questions::Unwritable &problem : problems) {
+            const int q = fitted.layout()->placements[problem.question].question;
+            QStringList errors;
+            for (const Note &note : questionNotes(fitted, q, encoding))
+                if (note.error)
+                    errors.append(note.text.front().toLower() + note.text.mid(1));
             lines.append(QStringLiteral("вопрос %1: %2")
-                             .arg(fitted.layout()->placements[problem.question].question + 1)
-                             .arg(problem.reason));
+                             .arg(q + 1)
+                             .arg(errors.isEmpty() ? problem.reason
+                                                   : errors.join(QStringLiteral("; "))));
+        }
         tell(QMessageBox::Warning, notSaved + u'\n' + lines.join(u'\n'));
         return false;
     }
