@@ -1,6 +1,8 @@
 // SPDX-FileCopyrightText: 2026 kurstest developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "CheckRun.h"
+#include "FileSizeLimit.h"
 #include "Unprivileged.h"
 #include "WindowFixture.h"
 #include "editor/CommandLine.h"
@@ -27,32 +29,12 @@
 #include <QTest>
 #include <QToolButton>
 
-#include <csignal>
-#include <sys/resource.h>
-
 using questions::Question;
 using scoring::Course;
 
 Q_DECLARE_METATYPE(Course)
 
 namespace {
-
-// What kurstest-check says of a bank: its exit status is 2 for an error.
-struct CheckRun
-{
-    int status = -1;
-    QString out;
-};
-
-CheckRun runCheck(const QString &bank)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QStringLiteral(KURSTEST_CHECK), {bank});
-    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit)
-        return {};
-    return {process.exitCode(), QString::fromUtf8(process.readAll())};
-}
 
 QByteArray encoded(const char *encoding, const QString &text)
 {
@@ -71,30 +53,23 @@ QChar letterAt(int n)
 QList<SeenBox> runAnswering(const std::function<void()> &action, QStringList answers = {})
 {
     QList<SeenBox> seen;
-    QTimer poll;
-    poll.setInterval(5);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal)
-            return;
-        SeenBox box;
-        box.title = modal->windowTitle();
-        box.owner = modal->parentWidget();
+    runHandlingModals(action, [&](QWidget *modal) {
         if (auto *files = qobject_cast<QFileDialog *>(modal)) {
+            SeenBox box;
+            box.title = files->windowTitle();
             box.text = QStringLiteral("<file dialog>");
             seen.append(box);
             const QString file = answers.isEmpty() ? QString() : answers.takeFirst();
             if (file.isEmpty()) {
                 files->reject();
-            } else {
-                // Typed into its file name field, as the teacher types it.
-                // The file the dialog proposed, if any, is no longer chosen once the teacher
-                // types another name, as typing into the focused field deselects it.
-                auto *name = files->findChild<QLineEdit *>(u"fileNameEdit"_qs);
-                files->findChild<QAbstractItemView *>(u"listView"_qs)->clearSelection();
-                name->setText(file);
-                QTest::keyClick(name, Qt::Key_Return);
+                return;
             }
+            // The file the dialog proposed, if any, is no longer chosen once the teacher
+            // types another name, as typing into the focused field deselects it.
+            auto *name = files->findChild<QLineEdit *>(u"fileNameEdit"_qs);
+            files->findChild<QAbstractItemView *>(u"listView"_qs)->clearSelection();
+            name->setText(file);
+            QTest::keyClick(name, Qt::Key_Return);
             return;
         }
         auto *message = qobject_cast<QMessageBox *>(modal);
@@ -102,9 +77,7 @@ QList<SeenBox> runAnswering(const std::function<void()> &action, QStringList ans
             qobject_cast<QDialog *>(modal)->reject();
             return;
         }
-        box.text = message->text();
-        box.icon = message->icon();
-        seen.append(box);
+        seen.append(seenBox(modal));
         QAbstractButton *button = message->buttons().value(0);
         if (message->buttons().size() > 1) {
             const QString wanted = answers.isEmpty() ? QString() : answers.takeFirst();
@@ -114,9 +87,6 @@ QList<SeenBox> runAnswering(const std::function<void()> &action, QStringList ans
         }
         QTest::mouseClick(button, Qt::LeftButton);
     });
-    poll.start();
-    action();
-    poll.stop();
     return seen;
 }
 
@@ -494,15 +464,9 @@ private Q_SLOTS:
             QVERIFY(
                 QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         } else if (fault == u"full disk") {
-            rlimit saved;
-            QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-            const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-            rlimit small = saved;
-            small.rlim_cur = static_cast<rlim_t>(old.size() + 10);
-            QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+            const FileSizeLimit full(static_cast<rlim_t>(old.size() + 10));
+            QVERIFY(full.isSet());
             boxes = runAnswering([&] { press(Qt::Key_S, Qt::ControlModifier); });
-            setrlimit(RLIMIT_FSIZE, &saved);
-            std::signal(SIGXFSZ, previousHandler);
         } else if (fault == u"name") {
             boxes = runAnswering([&] { press(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier); },
                                  {folder->path(u"Quest2.bse"_qs)});

@@ -109,6 +109,16 @@ QLabel *labelFor(QWidget *buddy, const QString &text, QWidget *parent)
     return label;
 }
 
+// A list of findings, each read out whole.
+QListWidget *notesList(const QString &name, const QString &spoken, QWidget *parent)
+{
+    auto *list = new QListWidget(parent);
+    list->setObjectName(name);
+    list->setAccessibleName(spoken);
+    list->setWordWrap(true);
+    return list;
+}
+
 } // namespace
 
 EditorWindow::EditorWindow(QWidget *parent) : QMainWindow(parent)
@@ -190,10 +200,8 @@ void EditorWindow::createWidgets()
         if (!m_refreshing)
             choose(row);
     });
-    m_setNotes = new QListWidget(central);
-    m_setNotes->setObjectName(QStringLiteral("setNotes"));
-    m_setNotes->setAccessibleName(QStringLiteral("Замечания к банку"));
-    m_setNotes->setWordWrap(true);
+    m_setNotes =
+        notesList(QStringLiteral("setNotes"), QStringLiteral("Замечания к банку"), central);
     left->addWidget(labelFor(m_setNotes, QStringLiteral("Замечания к &банку:"), central));
     left->addWidget(m_setNotes, 2);
     sides->addLayout(left, 1);
@@ -206,10 +214,8 @@ void EditorWindow::createWidgets()
     m_previewCaption = new QLabel(central);
     right->addWidget(m_previewCaption);
     right->addWidget(m_preview);
-    m_questionNotes = new QListWidget(central);
-    m_questionNotes->setObjectName(QStringLiteral("questionNotes"));
-    m_questionNotes->setAccessibleName(QStringLiteral("Замечания к вопросу"));
-    m_questionNotes->setWordWrap(true);
+    m_questionNotes =
+        notesList(QStringLiteral("questionNotes"), QStringLiteral("Замечания к вопросу"), central);
     right->addWidget(labelFor(m_questionNotes, QStringLiteral("За&мечания к вопросу:"), central));
     right->addWidget(m_questionNotes, 1);
     sides->addLayout(right);
@@ -671,10 +677,10 @@ bool EditorWindow::saveTo(const QString &fileName)
             for (const Note &note : questionNotes(fitted, q, encoding))
                 if (note.error)
                     errors.append(note.text.front().toLower() + note.text.mid(1));
-            lines.append(QStringLiteral("вопрос %1: %2")
-                             .arg(q + 1)
-                             .arg(errors.isEmpty() ? problem.reason
-                                                   : errors.join(QStringLiteral("; "))));
+            lines.append(
+                QStringLiteral("вопрос %1: %2")
+                    .arg(q + 1)
+                    .arg(errors.isEmpty() ? problem.reason : errors.join(QStringLiteral("; "))));
         }
         tell(QMessageBox::Warning, notSaved + u'\n' + lines.join(u'\n'));
         return false;
