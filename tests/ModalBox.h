@@ -32,42 +32,55 @@ struct SeenBox
     QPoint offCentre;         // from the middle of its screen's free area
 };
 
+// Runs `action`, handing each modal widget that becomes active while it runs to `handle`,
+// which closes it.
+inline void runHandlingModals(const std::function<void()> &action,
+                              const std::function<void(QWidget *)> &handle)
+{
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (QWidget *modal = QApplication::activeModalWidget())
+            handle(modal);
+    });
+    poll.start();
+    action();
+    poll.stop();
+}
+
+// A modal widget as a box is seen: its title, text, icon and owner.
+inline SeenBox seenBox(QWidget *modal)
+{
+    SeenBox box;
+    box.title = modal->windowTitle();
+    box.owner = modal->parentWidget();
+    box.transient = modal->windowHandle() && box.owner &&
+                    modal->windowHandle()->transientParent() == box.owner->windowHandle();
+    box.windowIcon = modal->windowIcon().cacheKey();
+    box.offCentre = modal->frameGeometry().center() - modal->screen()->availableGeometry().center();
+    if (auto *messageBox = qobject_cast<QMessageBox *>(modal)) {
+        box.isErrorBox = true;
+        box.text = messageBox->text();
+        box.icon = messageBox->icon();
+    } else if (auto *label = modal->findChild<widgets::Label *>()) {
+        box.text = label->caption();
+    }
+    return box;
+}
+
 // Runs `action` and closes every box it opens with a click on the box's button. Returns
 // the boxes in the order they showed.
 inline QList<SeenBox> runAndCloseBoxes(const std::function<void()> &action)
 {
     QList<SeenBox> seen;
-    QTimer poll;
-    poll.setInterval(5);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal)
-            return;
-        SeenBox box;
-        box.title = modal->windowTitle();
-        box.owner = modal->parentWidget();
-        box.transient = modal->windowHandle() && box.owner &&
-                        modal->windowHandle()->transientParent() == box.owner->windowHandle();
-        box.windowIcon = modal->windowIcon().cacheKey();
-        box.offCentre =
-            modal->frameGeometry().center() - modal->screen()->availableGeometry().center();
-        if (auto *messageBox = qobject_cast<QMessageBox *>(modal)) {
-            box.isErrorBox = true;
-            box.text = messageBox->text();
-            box.icon = messageBox->icon();
-        } else if (auto *label = modal->findChild<widgets::Label *>()) {
-            box.text = label->caption();
-        }
-        seen.append(box);
+    runHandlingModals(action, [&](QWidget *modal) {
+        seen.append(seenBox(modal));
         const auto buttons = modal->findChildren<QPushButton *>();
         if (!buttons.isEmpty())
             QTest::mouseClick(buttons.first(), Qt::LeftButton);
         else
             qobject_cast<QDialog *>(modal)->reject();
     });
-    poll.start();
-    action();
-    poll.stop();
     return seen;
 }
 

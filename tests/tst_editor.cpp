@@ -73,6 +73,31 @@ private Q_SLOTS:
 
     void cleanup() { folder.reset(); }
 
+    // With no arguments, or with a bank alone, the program opens its window, for which it
+    // needs a display: given none it stops there, and prints no usage.
+    void windowNeedsADisplay_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("no arguments") << QStringList();
+        QTest::newRow("a bank") << QStringList{u"Quest.bse"_qs};
+    }
+
+    void windowNeedsADisplay()
+    {
+        QFETCH(QStringList, arguments);
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"QT_QPA_PLATFORM"_qs, u"none-such"_qs);
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(folder->path(QString()));
+        process.start(QStringLiteral(KURSTEST_EDITOR), arguments);
+        QVERIFY(process.waitForFinished(30000));
+        const QString err = QString::fromUtf8(process.readAllStandardError());
+        QVERIFY2(err.contains(u"no Qt platform plugin could be initialized"_qs), qPrintable(err));
+        QVERIFY(!err.contains(u"Usage"_qs));
+        QCOMPARE(process.readAllStandardOutput(), QByteArray());
+    }
+
     // Each row: a command line, what the program prints and its exit status, and the files
     // in the folder afterwards.
     void commandLines_data()
@@ -84,8 +109,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("written");
 
         const QStringList none;
-        QTest::newRow("no arguments: the usage (the window comes later)")
-            << none << 2 << none << usage << none;
+        QTest::newRow("an option that is none")
+            << QStringList{u"--window"_qs} << 2 << none << usage << none;
         QTest::newRow("a course that is none")
             << QStringList{u"--fit"_qs, u"third"_qs, u"a"_qs, u"b"_qs} << 2 << none << usage
             << none;

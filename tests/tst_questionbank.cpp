@@ -1,6 +1,8 @@
 // SPDX-FileCopyrightText: 2026 kurstest developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "CheckRun.h"
+#include "FileSizeLimit.h"
 #include "QuestionValues.h"
 #include "TestFolder.h"
 #include "Unprivileged.h"
@@ -12,9 +14,6 @@
 #include <QProcess>
 #include <QStringEncoder>
 #include <QTest>
-
-#include <csignal>
-#include <sys/resource.h>
 
 using questions::Question;
 using scoring::Course;
@@ -34,23 +33,6 @@ QByteArray win1251(const QString &text)
 {
     QStringEncoder encoder("windows-1251");
     return encoder.encode(text);
-}
-
-// What kurstest-check says of a bank: its exit status is 2 for an error.
-struct CheckRun
-{
-    int status = -1;
-    QString out;
-};
-
-CheckRun runCheck(const QString &bank)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(QStringLiteral(KURSTEST_CHECK), {bank});
-    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit)
-        return {};
-    return {process.exitCode(), QString::fromUtf8(process.readAll())};
 }
 
 // Questions a teacher writes, in either encoding's reach, with what Windows-1251 holds
@@ -307,15 +289,12 @@ private Q_SLOTS:
         QVERIFY(folder.write(u"Quest.bse"_qs, old));
         QVERIFY(folder.write(u"Quest.bse.bak"_qs, older));
         const QByteArray bigger = makeBank(40);
-        rlimit saved;
-        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = saved;
-        small.rlim_cur = static_cast<rlim_t>(old.size() + 10);
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-        const io::Status status = questions::writeBank(folder.path(u"Quest.bse"_qs), bigger);
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, previousHandler);
+        io::Status status;
+        {
+            const FileSizeLimit full(static_cast<rlim_t>(old.size() + 10));
+            QVERIFY(full.isSet());
+            status = questions::writeBank(folder.path(u"Quest.bse"_qs), bigger);
+        }
         QVERIFY(!status.ok());
         QCOMPARE(status.failure().words, u"cannot write Quest.bse: Disk full"_qs);
         QCOMPARE(folder.read(u"Quest.bse"_qs), old);

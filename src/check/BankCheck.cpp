@@ -462,14 +462,17 @@ Report checkBank(const QString &fileName)
     QFile file(fileName);
     const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.read(sizeLimit) : QByteArray();
     if (isUtf16(bytes)) {
-        report.findings.append(error(0, BankCheck::tr("looks like UTF-16: save it again as "
-                                                      "UTF-8 or Windows-1251")));
+        report.wrongEncoding = error(0, BankCheck::tr("looks like UTF-16: save it again as "
+                                                      "UTF-8 or Windows-1251"));
+        report.findings.append(*report.wrongEncoding);
         return report;
     }
     const QList<QByteArrayView> lines = physicalLines(bytes);
     const qsizetype linesRead = checkBytes(lines, bytes, report.findings);
     const bool readable =
         checkEncoding(bytes, lines.first(linesRead), report.encoding, report.findings);
+    if (!readable)
+        report.wrongEncoding = report.findings.last();
     const QList<int> emptyLines = emptyLinesInside(bank);
     for (int line : emptyLines)
         report.findings.append(emptyLineInside(line));

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class QLocale;
 class QTranslator;
 
@@ -30,6 +32,10 @@ struct Report
     bool read = false; // the program would load it
     io::TextEncoding encoding = io::TextEncoding::Windows1251;
     int blocks = 0;
+    // The error that says the text is in another encoding than it is read in (UTF-16,
+    // KOI8-R, CP866, UTF-8 mixed with another), when it is: its lines are then not judged,
+    // and would show garbled.
+    std::optional<Finding> wrongEncoding;
 
     bool hasErrors() const;
     bool hasWarnings() const;

@@ -221,6 +221,15 @@ int exportBank(const QString &format, std::optional<scoring::Course> course, con
 
 } // namespace
 
+std::optional<QString> windowedStart(const QStringList &arguments)
+{
+    if (arguments.isEmpty())
+        return QString();
+    if (arguments.size() == 1 && !arguments.first().startsWith(u'-'))
+        return arguments.first();
+    return std::nullopt;
+}
+
 int runCommandLine(const QStringList &arguments, std::FILE *out, std::FILE *err)
 {
     const cli::Grammar grammar{{fitOption, exportOption, courseOption}, true, {utf8Flag}};

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <cstdio>
+#include <optional>
 
 namespace editor {
 
@@ -17,5 +18,10 @@ enum Status { Clean = 0, Warnings = 1, Errors = 2 };
 // writes a bank as Aiken or GIFT. Prints what it found, "FILE:LINE: error: …" as
 // kurstest-check does, on `out`, and the usage on `err`. Needs no display.
 int runCommandLine(const QStringList &arguments, std::FILE *out, std::FILE *err);
+
+// Whether the program opens its window: with no arguments, or with one that is no option,
+// the bank to open (a file dropped on the program, or named in a terminal). Gives that
+// bank, empty for none; nothing for a command line.
+std::optional<QString> windowedStart(const QStringList &arguments);
 
 } // namespace editor

@@ -1,18 +1,41 @@
 // SPDX-FileCopyrightText: 2026 kurstest developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// kurstest-editor: lays a teacher's questions out so that the built-in keys score them.
+// kurstest-editor: the teacher's editor of banks, and its command line, which lays a
+// teacher's questions out so that the built-in keys score them.
 
 #include "cli/Console.h"
 #include "editor/CommandLine.h"
+#include "editor/EditorWindow.h"
+#include "io/Win1251.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QMessageBox>
 
 int main(int argc, char *argv[])
 {
-    // A windowed program on Windows: its answers go to the console it was started from.
-    cli::hasConsole();
-    QCoreApplication app(argc, argv);
+    // The arguments before Qt is started decide how it is started: a command line needs no
+    // display.
+    const QStringList arguments = cli::arguments(argc, argv);
+    const std::optional<QString> bank = editor::windowedStart(arguments);
+    if (!bank) {
+        // A windowed program on Windows: its answers go to the console it was started from.
+        cli::hasConsole();
+        QCoreApplication app(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("kurstest-editor"));
+        return editor::runCommandLine(arguments, stdout, stderr);
+    }
+
+    QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kurstest-editor"));
-    return editor::runCommandLine(cli::arguments(argc, argv), stdout, stderr);
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.kurstest.editor"));
+    // Banks are read and written through the system's converter: without it every line
+    // would read as empty.
+    if (!io::win1251Available()) {
+        QMessageBox::critical(nullptr, QStringLiteral("Редактор банков kurstest"),
+                              QStringLiteral("Эта система не умеет преобразовывать текст "
+                                             "Windows-1251: банки не открыть и не сохранить."));
+        return editor::Errors;
+    }
+    return editor::runWindow(*bank);
 }

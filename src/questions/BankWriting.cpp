@@ -121,6 +121,15 @@ QList<Unwritable> unwritable(const QList<Question> &questions, io::TextEncoding 
     return found;
 }
 
+QStringList blockLines(const Question &question)
+{
+    QStringList lines{question.text};
+    for (int n = 0; n < OptionCount; ++n)
+        lines.append(QString(scoring::letter(scoring::Options[static_cast<std::size_t>(n)])) +
+                     QStringLiteral(") ") + question.options[static_cast<std::size_t>(n)]);
+    return lines;
+}
+
 io::Result<QByteArray> bankBytes(const QList<Question> &questions, io::TextEncoding encoding)
 {
     if (questions.isEmpty())
@@ -130,16 +139,9 @@ io::Result<QByteArray> bankBytes(const QList<Question> &questions, io::TextEncod
                                .arg(problems.first().question + 1)
                                .arg(problems.first().reason)};
     QByteArray bytes;
-    for (const Question &question : questions) {
-        bytes += io::encodeText(question.text, encoding) + "\r\n";
-        for (int n = 0; n < OptionCount; ++n) {
-            const QChar letter = scoring::letter(scoring::Options[static_cast<std::size_t>(n)]);
-            bytes += io::encodeText(QString(letter) + QStringLiteral(") ") +
-                                        question.options[static_cast<std::size_t>(n)],
-                                    encoding) +
-                     "\r\n";
-        }
-    }
+    for (const Question &question : questions)
+        for (const QString &line : blockLines(question))
+            bytes += io::encodeText(line, encoding) + "\r\n";
     if (bytes.size() > bank::MaxBankBytes)
         return io::Failure{QStringLiteral("larger than 16 MB: the program would refuse it")};
     return bytes;

@@ -9,6 +9,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QStringList>
 
 namespace questions {
 
@@ -25,6 +26,10 @@ struct Unwritable
 // control character, a character that Windows-1251 lacks, or a place past the 50 blocks
 // the program reads. Found before anything is written, so that nothing half is.
 QList<Unwritable> unwritable(const QList<Question> &questions, io::TextEncoding encoding);
+
+// The four lines a question is written as: its text, then its options after "А) ", "Б) ",
+// "В) ", as a bank holds them and the question band shows them.
+QStringList blockLines(const Question &question);
 
 // The bank's bytes for questions in bank order: four lines each, the question and its
 // options after "А) ", "Б) ", "В) ", every line ended by CR LF, in Windows-1251 or in UTF-8
