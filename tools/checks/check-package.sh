@@ -84,6 +84,23 @@ check_desktop_and_manuals() {
     done
 }
 
+# The teacher's installed PROGRAM, run under env with the arguments after it, answers
+# --help and --version with status 0 and names the package's version.
+# Usage: check_answers PROGRAM [ENV-ARGUMENT...]
+check_answers() {
+    local program=$1 option status
+    shift
+    for option in --help --version; do
+        set +e
+        env "$@" timeout 10 "$teacher_root/usr/bin/$program" "$option" >"$scratch/answers.log" 2>&1
+        status=$?
+        set -e
+        [ "$status" -eq 0 ] || fail "$program $option: status $status: $(cat "$scratch/answers.log")"
+    done
+    grep -qx "$program $(dpkg-deb -f "$teacher_deb" Version | sed 's/-.*//')" "$scratch/answers.log" ||
+        fail "$program --version says: $(cat "$scratch/answers.log")"
+}
+
 # A file's text, uncompressed where it is gzipped, as the manual pages and the changelog are.
 contents() {
     case $1 in
@@ -223,17 +240,8 @@ for entry_exec in 'report:kurstest-report' 'editor:kurstest-editor %f'; do
         fail "the $program's menu entry names the icon $icon, not the package's own"
 done
 
-# The installed report answers --help and --version with no display, and opens no window.
-for option in --help --version; do
-    set +e
-    QT_QPA_PLATFORM=offscreen timeout 10 "$teacher_root/usr/bin/kurstest-report" "$option" \
-        >"$scratch/report.log" 2>&1
-    status=$?
-    set -e
-    [ "$status" -eq 0 ] || fail "kurstest-report $option: status $status: $(cat "$scratch/report.log")"
-done
-grep -qx "kurstest-report $(dpkg-deb -f "$teacher_deb" Version | sed 's/-.*//')" "$scratch/report.log" ||
-    fail "kurstest-report --version says: $(cat "$scratch/report.log")"
+# The installed report answers --help and --version with no display, and opens no window...
+check_answers kurstest-report QT_QPA_PLATFORM=offscreen
 # ...and makes a report of a results folder from a terminal with no display.
 results="$scratch/results"
 mkdir -p "$results"
@@ -245,20 +253,11 @@ env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 30 \
 [ -s "$results/отчёт.html" ] && [ -s "$results/отчёт.xlsx" ] ||
     fail "the installed kurstest-report left no отчёт.html and отчёт.xlsx"
 
-# The installed editor answers --help and --version with no display, and lays banks out
-# with none: each sample bank goes out as GIFT and comes back laid out for its course's key
-# byte for byte, and the installed checker finds it clean.
+# The installed editor answers with no display at all, and lays banks out with none: each
+# sample bank goes out as GIFT and comes back laid out for its course's key byte for byte,
+# and the installed checker finds it clean.
+check_answers kurstest-editor -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM
 editor="$teacher_root/usr/bin/kurstest-editor"
-for option in --help --version; do
-    set +e
-    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 10 "$editor" "$option" \
-        >"$scratch/editor.log" 2>&1
-    status=$?
-    set -e
-    [ "$status" -eq 0 ] || fail "kurstest-editor $option: status $status: $(cat "$scratch/editor.log")"
-done
-grep -qx "kurstest-editor $(dpkg-deb -f "$teacher_deb" Version | sed 's/-.*//')" "$scratch/editor.log" ||
-    fail "kurstest-editor --version says: $(cat "$scratch/editor.log")"
 banks="$scratch/editor-banks"
 mkdir -p "$banks"
 for course_bank in first:Quest.bse second:Quest2.bse; do
