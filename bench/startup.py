@@ -3,7 +3,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Start-up to first paint, kurstest against a bare Qt window, run alternately.
 
-Usage: bench/startup.py BUILD_DIR [RUNS]
+Usage: bench/startup.py [--editor] BUILD_DIR [RUNS]
+With --editor the program measured is kurstest-editor's window opening a bank of 50
+blocks, the most a bank holds.
 Prints the median wall time and the median peak resident memory of each, their ratios,
 and the median of the ratios taken run by run (each start against the one right after it).
 Runs headless (QT_QPA_PLATFORM=offscreen) unless QT_QPA_PLATFORM is set.
@@ -34,38 +36,57 @@ def run(cmd, cwd, env):
     return elapsed, usage.ru_maxrss
 
 
+def write_bank(folder):
+    """A first course's bank of 50 blocks of question-sized Russian text, in Windows-1251."""
+    lines = []
+    for k in range(1, 51):
+        lines += ["Вопрос %d о предмете, который стоит спросить?" % k,
+                  "А) первый ответ из трёх", "Б) второй ответ",
+                  "В) третий ответ, самый длинный из всех"]
+    with open(os.path.join(folder, "Quest.bse"), "wb") as bank:
+        bank.write("".join(line + "\r\n" for line in lines).encode("cp1251"))
+
+
 def main():
-    build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build-tests")
-    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 40
+    args = sys.argv[1:]
+    editor = "--editor" in args
+    args = [arg for arg in args if arg != "--editor"]
+    build = os.path.abspath(args[0] if args else "build-tests")
+    runs = int(args[1]) if len(args) > 1 else 40
     env = dict(os.environ)
     env.setdefault("QT_QPA_PLATFORM", "offscreen")
-    programs = {"kurstest": [os.path.join(build, "bench", "firstpaint")],
+    measured = ([os.path.join(build, "bench", "editor_firstpaint"), "Quest.bse"] if editor
+                else [os.path.join(build, "bench", "firstpaint")])
+    name = "editor" if editor else "kurstest"
+    programs = {name: measured,
                 "baseline": [os.path.join(build, "bench", "baseline")]}
     times = {name: [] for name in programs}
     memory = {name: [] for name in programs}
     with tempfile.TemporaryDirectory() as cwd:
+        if editor:
+            write_bank(cwd)
         for _ in range(3):  # warm the file cache
             for cmd in programs.values():
                 run(cmd, cwd, env)
         for _ in range(runs):
-            for name, cmd in programs.items():
+            for program, cmd in programs.items():
                 elapsed, rss = run(cmd, cwd, env)
-                times[name].append(elapsed)
-                memory[name].append(rss)
+                times[program].append(elapsed)
+                memory[program].append(rss)
     print("platform: %s, %d runs each, alternating" % (env["QT_QPA_PLATFORM"], runs))
-    for name in programs:
+    for program in programs:
         print("%-9s median %.1f ms, peak resident %.1f MiB" %
-              (name, 1000 * statistics.median(times[name]),
-               statistics.median(memory[name]) / 1024))
-    print("ratio kurstest/baseline: time %.2f, memory %.2f" %
-          (statistics.median(times["kurstest"]) / statistics.median(times["baseline"]),
-           statistics.median(memory["kurstest"]) / statistics.median(memory["baseline"])))
-    # Run by run: each start of kurstest against the baseline started right after it, which
-    # holds when the machine's speed drifts during the measurement.
-    pairs = list(zip(times["kurstest"], times["baseline"]))
+              (program, 1000 * statistics.median(times[program]),
+               statistics.median(memory[program]) / 1024))
+    print("ratio %s/baseline: time %.2f, memory %.2f" %
+          (name, statistics.median(times[name]) / statistics.median(times["baseline"]),
+           statistics.median(memory[name]) / statistics.median(memory["baseline"])))
+    # Run by run: each start against the baseline started right after it, which holds when
+    # the machine's speed drifts during the measurement.
+    pairs = list(zip(times[name], times["baseline"]))
     print("median of the ratios run by run: time %.2f, memory %.2f" %
           (statistics.median(a / b for a, b in pairs),
-           statistics.median(a / b for a, b in zip(memory["kurstest"], memory["baseline"]))))
+           statistics.median(a / b for a, b in zip(memory[name], memory["baseline"]))))
 
 
 if __name__ == "__main__":

@@ -29,6 +29,17 @@ function(kurstest_install_icon name component)
         RENAME ${name}.svg COMPONENT ${component})
 endfunction()
 
+# A program's menu entry NAME.desktop, made from NAME.desktop.in of the calling folder with
+# its @VARIABLES@, its AppStream data NAME.metainfo.xml, and its icon, all in one component.
+function(kurstest_install_entry name component)
+    configure_file(${name}.desktop.in ${name}.desktop @ONLY)
+    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${name}.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT ${component})
+    install(FILES ${name}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo
+        COMPONENT ${component})
+    kurstest_install_icon(${name} ${component})
+endfunction()
+
 # Manual pages and changelogs go in compressed, as Debian keeps them: with no name or time
 # in the header, so that every build gives the same bytes. `source` is in the calling
 # folder, `output` in its build folder; the output joins the list kurstest_compressed, for

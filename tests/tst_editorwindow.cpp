@@ -478,7 +478,7 @@ private Q_SLOTS:
         QCOMPARE(boxes.size(), 1);
         QVERIFY2(boxes[0].text.startsWith(box), qPrintable(boxes[0].text));
         QCOMPARE(boxes[0].owner, editorWindow.get());
-        QCOMPARE(boxes[0].title, u"Редактор банков kurstest"_qs);
+        QCOMPARE(boxes[0].title, u"Редактор вопросов kurstest"_qs);
         QCOMPARE(folder->read(u"Quest.bse"_qs), old);
         QCOMPARE(folder->read(u"Quest2.bse"_qs), QByteArray("untouched\r\n"));
         QCOMPARE(folder->entries(), entries);

@@ -41,7 +41,7 @@ namespace {
 
 using questions::Question;
 
-const QString programTitle = QStringLiteral("Редактор банков kurstest");
+const QString programTitle = QStringLiteral("Редактор вопросов kurstest");
 
 // The checker's findings in Russian, for every window of the program.
 void installMessages()

@@ -32,7 +32,7 @@ int main(int argc, char *argv[])
     // Banks are read and written through the system's converter: without it every line
     // would read as empty.
     if (!io::win1251Available()) {
-        QMessageBox::critical(nullptr, QStringLiteral("Редактор банков kurstest"),
+        QMessageBox::critical(nullptr, QStringLiteral("Редактор вопросов kurstest"),
                               QStringLiteral("Эта система не умеет преобразовывать текст "
                                              "Windows-1251: банки не открыть и не сохранить."));
         return editor::Errors;

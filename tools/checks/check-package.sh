@@ -4,8 +4,8 @@
 # Builds the Debian packages as tools/package does, in the given folder, and checks both:
 # lintian, the file lists, the dependencies, the desktop entries and AppStream data as
 # installed, the manual pages, that both install side by side, that nothing of the teacher's
-# (the report, the guide, an answer key) is in the students' package, the launcher's first
-# start, and the installed programs (headless).
+# (the report, the question editor, the guide, an answer key) is in the students' package,
+# the launcher's first start, and the installed programs (headless).
 set -euo pipefail
 # shellcheck source=SCRIPTDIR/../lib.sh
 . "$(dirname "$0")/../lib.sh"
@@ -84,6 +84,23 @@ check_desktop_and_manuals() {
     done
 }
 
+# The teacher's installed PROGRAM, run under env with the arguments after it, answers
+# --help and --version with status 0 and names the package's version.
+# Usage: check_answers PROGRAM [ENV-ARGUMENT...]
+check_answers() {
+    local program=$1 option status
+    shift
+    for option in --help --version; do
+        set +e
+        env "$@" timeout 10 "$teacher_root/usr/bin/$program" "$option" >"$scratch/answers.log" 2>&1
+        status=$?
+        set -e
+        [ "$status" -eq 0 ] || fail "$program $option: status $status: $(cat "$scratch/answers.log")"
+    done
+    grep -qx "$program $(dpkg-deb -f "$teacher_deb" Version | sed 's/-.*//')" "$scratch/answers.log" ||
+        fail "$program --version says: $(cat "$scratch/answers.log")"
+}
+
 # A file's text, uncompressed where it is gzipped, as the manual pages and the changelog are.
 contents() {
     case $1 in
@@ -116,8 +133,9 @@ check_files "$files" \
     ./usr/share/man/man1/kurstest-check.1.gz \
     ./usr/share/man/ru/man1/kurstest.1.gz \
     ./usr/share/man/ru/man1/kurstest-check.1.gz
-# Nothing of the teacher's: no report program, no guide, nothing named for either.
-teachers=$(grep -i -E 'report|teacher' <<<"$files" || true)
+# Nothing of the teacher's: no report, no editor, no guide, nothing named for any of them:
+# neither program, menu entry, icon, AppStream data nor manual page.
+teachers=$(grep -i -E 'report|editor|teacher' <<<"$files" || true)
 [ -z "$teachers" ] || fail "the students' package has the teacher's $(head -3 <<<"$teachers")"
 check_lintian "$deb"
 
@@ -134,7 +152,9 @@ check_desktop_and_manuals "$root"
 
 # Students sit at the machines where this is installed: no file of the package holds an
 # answer key, as a row of the letters А, Б and В standing alone, whatever lies between,
-# nor the teacher's guide, which has the keys, by its title line.
+# nor the teacher's guide, which has the keys, by its title line; nor does any but a manual
+# page, whose SEE ALSO may name them, name the teacher's programs, as a menu entry or a
+# launcher that started one would.
 guide_title=$(head -n 1 "$top/docs/teachers.md")
 while IFS= read -r -d '' f; do
     contents "$f" >"$scratch/text"
@@ -143,6 +163,8 @@ while IFS= read -r -d '' f; do
         [[ $letters != *"$key"* ]] || fail "an answer key is in $f"
     done
     ! grep -q -F -- "$guide_title" "$scratch/text" || fail "the teacher's guide is in $f"
+    [[ $f == */share/man/* ]] || ! grep -q -a -E 'kurstest-(report|editor)' "$scratch/text" ||
+        fail "$f names a teacher's program"
 done < <(find "$root" -type f -print0)
 
 # The bank checker finds the installed samples clean.
@@ -167,24 +189,23 @@ cmp -s "$home/kurstest/Quest.bse" "$root/usr/share/kurstest/banks/Quest.bse" ||
     fail "the launcher replaced the teacher's Quest2.bse"
 
 # --- The teacher's package ---
-# Exactly these files: the report, its menu entry and icons, its manual pages and the guide.
+# Exactly these files: the report and the editor, each with its menu entry, AppStream data,
+# icons and manual pages, and the guide.
 teacher_files=$(package_files "$teacher_deb")
-expected=(./usr/bin/kurstest-report
-    ./usr/share/applications/org.kurstest.report.desktop
-    ./usr/share/metainfo/org.kurstest.report.metainfo.xml
-    ./usr/share/icons/hicolor/16x16/apps/org.kurstest.report.png
-    ./usr/share/icons/hicolor/24x24/apps/org.kurstest.report.png
-    ./usr/share/icons/hicolor/32x32/apps/org.kurstest.report.png
-    ./usr/share/icons/hicolor/48x48/apps/org.kurstest.report.png
-    ./usr/share/icons/hicolor/64x64/apps/org.kurstest.report.png
-    ./usr/share/icons/hicolor/128x128/apps/org.kurstest.report.png
-    ./usr/share/icons/hicolor/256x256/apps/org.kurstest.report.png
-    ./usr/share/icons/hicolor/scalable/apps/org.kurstest.report.svg
-    ./usr/share/doc/kurstest-teacher/copyright
+expected=(./usr/share/doc/kurstest-teacher/copyright
     ./usr/share/doc/kurstest-teacher/changelog.gz
-    ./usr/share/doc/kurstest-teacher/teachers.md
-    ./usr/share/man/man1/kurstest-report.1.gz
-    ./usr/share/man/ru/man1/kurstest-report.1.gz)
+    ./usr/share/doc/kurstest-teacher/teachers.md)
+for program in report editor; do
+    expected+=("./usr/bin/kurstest-$program"
+        "./usr/share/applications/org.kurstest.$program.desktop"
+        "./usr/share/metainfo/org.kurstest.$program.metainfo.xml"
+        "./usr/share/icons/hicolor/scalable/apps/org.kurstest.$program.svg"
+        "./usr/share/man/man1/kurstest-$program.1.gz"
+        "./usr/share/man/ru/man1/kurstest-$program.1.gz")
+    for size in 16 24 32 48 64 128 256; do
+        expected+=("./usr/share/icons/hicolor/${size}x$size/apps/org.kurstest.$program.png")
+    done
+done
 check_files "$teacher_files" "${expected[@]}"
 extra=$(grep -v -x -F -f <(printf '%s\n' "${expected[@]}") <<<"$teacher_files" || true)
 [ -z "$extra" ] || fail "the teacher's package has more files than meant: $(head -3 <<<"$extra")"
@@ -198,32 +219,29 @@ done
 teacher_root="$scratch/teacher-root"
 dpkg-deb -x "$teacher_deb" "$teacher_root"
 check_depends "$teacher_depends" "$teacher_root/usr/bin/kurstest-report"
+check_depends "$teacher_depends" "$teacher_root/usr/bin/kurstest-editor"
 check_desktop_and_manuals "$teacher_root"
 cmp -s "$teacher_root/usr/share/doc/kurstest-teacher/teachers.md" "$top/docs/teachers.md" ||
     fail "the teacher's guide in the package is not docs/teachers.md"
 
-# The menu entry starts the report with no arguments, so that it asks for the folder, under
-# Education, with the package's own icon and a Russian name.
-entry="$teacher_root/usr/share/applications/org.kurstest.report.desktop"
-grep -qx 'Exec=kurstest-report' "$entry" || fail "the report's menu entry does not run plain kurstest-report"
-grep -qx 'Categories=.*Education;.*' "$entry" || fail "the report's menu entry is not under Education"
-grep -q '^Name\[ru\]=' "$entry" && grep -q '^Comment\[ru\]=' "$entry" ||
-    fail "the report's menu entry has no Russian name or comment"
-icon=$(sed -n 's/^Icon=//p' "$entry")
-[ -f "$teacher_root/usr/share/icons/hicolor/48x48/apps/$icon.png" ] ||
-    fail "the report's menu entry names the icon $icon, which the package lacks"
-
-# The installed report answers --help and --version with no display, and opens no window.
-for option in --help --version; do
-    set +e
-    QT_QPA_PLATFORM=offscreen timeout 10 "$teacher_root/usr/bin/kurstest-report" "$option" \
-        >"$scratch/report.log" 2>&1
-    status=$?
-    set -e
-    [ "$status" -eq 0 ] || fail "kurstest-report $option: status $status: $(cat "$scratch/report.log")"
+# The menu entries start the report with no arguments, so that it asks for the folder, and
+# the editor on the file it is opened with, if any; each under Education, with the
+# package's own icon and a Russian name.
+for entry_exec in 'report:kurstest-report' 'editor:kurstest-editor %f'; do
+    program=${entry_exec%%:*}
+    entry="$teacher_root/usr/share/applications/org.kurstest.$program.desktop"
+    grep -qx "Exec=${entry_exec#*:}" "$entry" ||
+        fail "the $program's menu entry does not run ${entry_exec#*:}: $(grep '^Exec=' "$entry")"
+    grep -qx 'Categories=.*Education;.*' "$entry" || fail "the $program's menu entry is not under Education"
+    grep -q '^Name\[ru\]=' "$entry" && grep -q '^Comment\[ru\]=' "$entry" ||
+        fail "the $program's menu entry has no Russian name or comment"
+    icon=$(sed -n 's/^Icon=//p' "$entry")
+    [ "$icon" = "org.kurstest.$program" ] && [ -f "$teacher_root/usr/share/icons/hicolor/48x48/apps/$icon.png" ] ||
+        fail "the $program's menu entry names the icon $icon, not the package's own"
 done
-grep -qx "kurstest-report $(dpkg-deb -f "$teacher_deb" Version | sed 's/-.*//')" "$scratch/report.log" ||
-    fail "kurstest-report --version says: $(cat "$scratch/report.log")"
+
+# The installed report answers --help and --version with no display, and opens no window...
+check_answers kurstest-report QT_QPA_PLATFORM=offscreen
 # ...and makes a report of a results folder from a terminal with no display.
 results="$scratch/results"
 mkdir -p "$results"
@@ -234,6 +252,27 @@ env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 30 \
     fail "the installed kurstest-report made no report: $(cat "$scratch/report.log")"
 [ -s "$results/отчёт.html" ] && [ -s "$results/отчёт.xlsx" ] ||
     fail "the installed kurstest-report left no отчёт.html and отчёт.xlsx"
+
+# The installed editor answers with no display at all, and lays banks out with none: each
+# sample bank goes out as GIFT and comes back laid out for its course's key byte for byte,
+# and the installed checker finds it clean.
+check_answers kurstest-editor -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM
+editor="$teacher_root/usr/bin/kurstest-editor"
+banks="$scratch/editor-banks"
+mkdir -p "$banks"
+for course_bank in first:Quest.bse second:Quest2.bse; do
+    course=${course_bank%%:*}
+    bank=${course_bank#*:}
+    (cd "$banks" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 30 "$editor" \
+        --export gift --course "$course" "$root/usr/share/kurstest/banks/$bank" "$bank.gift" &&
+        env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 30 "$editor" \
+            --fit "$course" "$bank.gift" "$bank") >"$scratch/editor.log" 2>&1 ||
+        fail "the installed kurstest-editor on $bank: $(cat "$scratch/editor.log")"
+    cmp -s "$banks/$bank" "$root/usr/share/kurstest/banks/$bank" ||
+        fail "$bank through GIFT and kurstest-editor --fit $course is not the sample again"
+done
+(cd "$banks" && "$root/usr/bin/kurstest-check" Quest.bse Quest2.bse >"$scratch/check.log" 2>&1) ||
+    fail "kurstest-check on the editor's banks: $(cat "$scratch/check.log")"
 
 # --- Both on one computer ---
 # dpkg itself refuses a package whose files another installed package has.

@@ -68,6 +68,9 @@ kurstest)
 kurstest-teacher)
     shortcut='report|Отчёт kurstest'
     description='Отчёт о результатах теста'
+    editor_shortcut='editor|Редактор вопросов kurstest'
+    editor_description='Вопросы теста под ключ ответов'
+    sql "UPDATE \`Shortcut\` SET \`Name\` = '$editor_shortcut', \`Description\` = '$editor_description' WHERE \`Shortcut\` = 'EditorStartMenu'"
     ;;
 esac
 sql "UPDATE \`Shortcut\` SET \`Name\` = '$shortcut', \`Description\` = '$description' WHERE \`Shortcut\` = 'StartMenu'"
@@ -93,6 +96,10 @@ check InstallExecuteSequence 'RemoveExistingProducts		[0-9]+'
 check Shortcut "StartMenu	ProgramMenuFolder	${shortcut//|/\\|}	.*"
 check LaunchCondition 'NOT WIX_DOWNGRADE_DETECTED	Уже установлена .*'
 check RegLocator '.*	18'
+if [ "$kind" = kurstest-teacher ]; then
+    check Shortcut "EditorStartMenu	ProgramMenuFolder	${editor_shortcut//|/\\|}	Editor	\\[#kurstest_editor.exe\\]		$editor_description	.*	PersonalFolder.*"
+    check File 'kurstest_editor.exe	Editor	.*'
+fi
 if [ "$kind" = kurstest ]; then
     check Component 'SampleBank1	\{[0-9A-F-]{36}\}	CLASSDIR	400		Quest.bse'
     check Component 'SampleBank2	\{[0-9A-F-]{36}\}	CLASSDIR	400		Quest2.bse'
@@ -113,8 +120,8 @@ if msiinfo tables "$work/package.msi" | tr -d '\r' | grep -q -x MsiLockPermissio
             fail "a lock on $kind_of $object, which the package lacks"
     done < <(table MsiLockPermissionsEx)
 fi
-# No answer key in the students' package: the report program and the guide stay out.
-if [ "$kind" = kurstest ] && table File | grep -i -E 'report|teacher'; then
+# No answer key in the students' package: the report, the editor and the guide stay out.
+if [ "$kind" = kurstest ] && table File | grep -i -E 'report|editor|teacher'; then
     fail "the students' package holds the teacher's files"
 fi
 # Nor any file of the teacher's package under another name: none of its files but the
@@ -123,8 +130,9 @@ if [ "$kind" = kurstest ] && [ -n "$teacher" ]; then
     mkdir "$work/students" "$work/teacher"
     msiextract -C "$work/students" "$work/package.msi" >/dev/null
     msiextract -C "$work/teacher" "$teacher" >/dev/null
-    [ -n "$(find "$work/teacher" -name kurstest-report.exe)" ] ||
-        fail "$teacher holds no kurstest-report.exe"
+    for program in kurstest-report.exe kurstest-editor.exe; do
+        [ -n "$(find "$work/teacher" -name "$program")" ] || fail "$teacher holds no $program"
+    done
     students_sums=$(find "$work/students" -type f -exec sha256sum {} + | cut -d' ' -f1)
     teacher_sums=$(find "$work/teacher" -type f ! -path '*/licences/*' -exec sha256sum {} +)
     while read -r sum path; do

@@ -7,8 +7,9 @@
 # bank missing. Given the Windows Installer packages too, it then does what a technician
 # does, in a Wine prefix of its own: installs both silently with a class folder and a results
 # folder, checks the files and the shortcuts, takes an attempt through the shortcut and makes
-# the report through the teacher's, installs again and upgrades over a teacher's bank, and
-# uninstalls. Screenshots are kept outside the sources; their folder is printed.
+# the report through the teacher's, lays banks out with the teacher's editor, installs again
+# and upgrades over a teacher's bank, and uninstalls. Screenshots are kept outside the
+# sources; their folder is printed.
 # Usage: tools/windows/windows-smoke.sh ZIP SUITE.exe WINE-PREFIX [MSI TEACHER-MSI NEXT-VERSION-MSI]
 #        (tools/windows-package --smoke runs it)
 set -euo pipefail
@@ -340,6 +341,34 @@ first_question=$(head -n 1 "$program/Quest.bse" | iconv -f WINDOWS-1251 -t UTF-8
 grep -q -F "$first_question" "$html" || fail "the report shows no question from the class folder's banks"
 echo "report: $(basename "$html"), with the questions of $classdir_win"
 "$wineserver" -k 2>/dev/null || true
+
+say "the teacher's question editor, on the command line"
+[ -f "$teacher_installed/kurstest-editor.exe" ] || fail "Program Files\\kurstest-teacher lacks the editor"
+[ ! -e "$installed/kurstest-editor.exe" ] || fail "the editor went into the students' folder"
+editor_link=$(shortcut 'Редактор вопросов kurstest')
+tools/windows/windows-lnk.py "$editor_link"
+expect_link "$editor_link" target 'C:\Program Files\kurstest-teacher\kurstest-editor.exe'
+expect_link "$editor_link" arguments ''
+# The second course's sample goes out as GIFT and comes back laid out for its key as it was,
+# byte for byte; laid out for the first course's key, it replaces Quest.bse. Each bank
+# replaced is kept as .bak, and kurstest-check.exe finds both clean.
+editor_work=$work/editor
+mkdir "$editor_work"
+cp "$program/Quest.bse" "$program/Quest2.bse" "$editor_work/"
+editor_exe=$teacher_installed/kurstest-editor.exe
+(cd "$editor_work" && "$wine" "$editor_exe" --export gift Quest2.bse second.gift &&
+    "$wine" "$editor_exe" --fit second second.gift Quest2.bse &&
+    "$wine" "$editor_exe" --fit first second.gift Quest.bse) >"$work/editor.log" 2>&1 ||
+    { cat "$work/editor.log"; fail "kurstest-editor.exe failed"; }
+cmp -s "$editor_work/Quest2.bse" "$program/Quest2.bse" ||
+    fail "Quest2.bse through GIFT and --fit second is not the sample again"
+cmp -s "$editor_work/Quest2.bse.bak" "$program/Quest2.bse" &&
+    cmp -s "$editor_work/Quest.bse.bak" "$program/Quest.bse" ||
+    fail "the editor did not keep the banks it replaced as .bak"
+! cmp -s "$editor_work/Quest.bse" "$program/Quest.bse" || fail "--fit first did not replace Quest.bse"
+(cd "$editor_work" && "$wine" "$installed/kurstest-check.exe" Quest.bse Quest2.bse) \
+    >"$work/editor-check.log" 2>&1 || { cat "$work/editor-check.log"; fail "kurstest-check.exe on the editor's banks"; }
+echo "editor: Quest2.bse through GIFT and back as it was; the second course's questions laid out for the first course's key, clean"
 
 say "installed again, and upgraded, over a teacher's own bank"
 cp "$program/Quest2.bse" "$classdir/Quest.bse"
