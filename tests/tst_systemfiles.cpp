@@ -2,13 +2,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // What the file layer does through each operating system's own calls: the text file, the
-// journal and Windows-1251. Written with Qt alone, so that it runs the same on Linux and,
-// built for Windows, under Windows or Wine, where the other file-layer suites cannot go.
+// journal, Windows-1251 and the editor's save of a bank. Written with Qt alone, so that it runs the
+// same on Linux and, built for Windows, under Windows or Wine, where the other file-layer suites
+// cannot go.
 
 #include "TestFolder.h"
 #include "io/Errors.h"
 #include "io/TextFile.h"
 #include "io/Win1251.h"
+#include "questions/BankWriting.h"
 #include "results/Journal.h"
 
 #include <QStringDecoder>
@@ -231,6 +233,40 @@ private Q_SLOTS:
         reader.close();
         QCOMPARE(folder.read(QStringLiteral("Quest.tmp")), QByteArray("new\r\n"));
         QCOMPARE(folder.entries(), QStringList{QStringLiteral("Quest.tmp")});
+    }
+
+    // The editor saving over a bank that another program holds open, as a text editor holds
+    // the file it shows. Windows may refuse to replace a file opened without leave to delete
+    // it: then the save says why and leaves the bank as it was, with no backup made of it.
+    // Replaced, the bank has the new text, the backup the old, and the holder still reads
+    // what it opened.
+    void savingOverABankHeldOpen()
+    {
+        TestFolder folder;
+        QVERIFY(folder.isValid());
+        QVERIFY(folder.write(QStringLiteral("Quest.bse"), "old\r\n"));
+        QFile holder(folder.path(QStringLiteral("Quest.bse")));
+        QVERIFY(holder.open(QIODevice::ReadOnly));
+
+        const io::Status saved =
+            questions::writeBank(folder.path(QStringLiteral("Quest.bse")), "new\r\n");
+        if (!saved.ok()) {
+            QVERIFY2(saved.failure().words.contains(u"Quest.bse"),
+                     qPrintable(saved.failure().words));
+            QCOMPARE(folder.read(QStringLiteral("Quest.bse")), QByteArray("old\r\n"));
+            QCOMPARE(folder.entries(), QStringList{QStringLiteral("Quest.bse")});
+#ifdef Q_OS_WIN
+            return;
+#else
+            QFAIL(qPrintable(u"a bank held open is replaced here: "_qs + saved.failure().words));
+#endif
+        }
+        QCOMPARE(folder.read(QStringLiteral("Quest.bse")), QByteArray("new\r\n"));
+        QCOMPARE(folder.read(QStringLiteral("Quest.bse.bak")), QByteArray("old\r\n"));
+        QCOMPARE(holder.readAll(), QByteArray("old\r\n"));
+        holder.close();
+        QCOMPARE(folder.entries(),
+                 (QStringList{QStringLiteral("Quest.bse"), QStringLiteral("Quest.bse.bak")}));
     }
 
     // A rewrite first removes what a writer of the same file killed before its rename left,
