@@ -140,8 +140,11 @@ EditorWindow::EditorWindow(QWidget *parent) : QMainWindow(parent)
 
 EditorWindow::~EditorWindow()
 {
-    // The history's changes call back into the window: they go first.
+    // The history's changes call back into the window: they go first. So does the form:
+    // the window's closing as a QWidget moves the focus out of its fields, which it tells a
+    // window that is by then no longer an EditorWindow.
     m_history.clear();
+    m_form->disconnect(this);
 }
 
 void EditorWindow::createWidgets()
