@@ -7,9 +7,9 @@
 # bank missing. Given the Windows Installer packages too, it then does what a technician
 # does, in a Wine prefix of its own: installs both silently with a class folder and a results
 # folder, checks the files and the shortcuts, takes an attempt through the shortcut and makes
-# the report through the teacher's, lays banks out with the teacher's editor, installs again
-# and upgrades over a teacher's bank, and uninstalls. Screenshots are kept outside the
-# sources; their folder is printed.
+# the report through the teacher's, lays banks out with the teacher's editor and saves a
+# sample in its window, installs again and upgrades over a teacher's bank, and uninstalls.
+# Screenshots are kept outside the sources; their folder is printed.
 # Usage: tools/windows/windows-smoke.sh ZIP SUITE.exe WINE-PREFIX [MSI TEACHER-MSI NEXT-VERSION-MSI]
 #        (tools/windows-package --smoke runs it)
 set -euo pipefail
@@ -55,11 +55,11 @@ shot() {
     echo "screenshot: $shots/$1.png"
 }
 
-# The text of the open box, captioned with the program's title, read at three times its
-# size; the box is kept as NAME-box.png.
+# The text of the open box, captioned with the program's title (TITLE, kurstest unless
+# given), read at three times its size; the box is kept as NAME-box.png.
 box_text() {
     local id
-    id=$(xdotool search --onlyvisible --name '^kurstest$' | tail -n 1)
+    id=$(xdotool search --onlyvisible --name "^${2:-kurstest}\$" | tail -n 1)
     [ -n "$id" ] || fail "no box is open"
     import -window "$id" "$shots/$1-box.png"
     convert "$shots/$1-box.png" -resize 300% -colorspace Gray "$work/ocr.png"
@@ -369,6 +369,47 @@ cmp -s "$editor_work/Quest2.bse.bak" "$program/Quest2.bse" &&
 (cd "$editor_work" && "$wine" "$installed/kurstest-check.exe" Quest.bse Quest2.bse) \
     >"$work/editor-check.log" 2>&1 || { cat "$work/editor-check.log"; fail "kurstest-check.exe on the editor's banks"; }
 echo "editor: Quest2.bse through GIFT and back as it was; the second course's questions laid out for the first course's key, clean"
+
+say "the teacher's question editor, in its window: a sample opened and saved"
+# Ctrl+S writes the open bank even when nothing changed: the sample comes back byte for
+# byte, and the file it replaced is kept as .bak. The editor is given the bank on its command
+# line, as Explorer gives a file dropped on it; its shortcut starts it with none.
+editor_title='Редактор вопросов kurstest'
+# Fails saying WHAT, and what the editor's box says if one is open: the editor captions its
+# boxes with its own name, its window with the bank's name before it.
+editor_fail() {
+    xdotool search --onlyvisible --name "^$editor_title\$" >/dev/null 2>&1 || fail "$1"
+    fail "$1; the editor's box says: $(box_text 9-editor "$editor_title" | tr '\n' ' ' | tr -s ' ')"
+}
+saved=$work/editor-window
+mkdir "$saved"
+cp "$program/Quest.bse" "$saved/"
+(cd "$saved" && exec "$wine" "$editor_exe" Quest.bse) >"$work/editor-window.log" 2>&1 &
+running=$!
+id=$(timeout 60 xdotool search --sync --onlyvisible --name "^Quest\.bse — $editor_title\$" |
+    head -n 1) || { shot 9-editor-no-window; editor_fail "the editor showed no window for Quest.bse"; }
+sleep 1
+! xdotool search --onlyvisible --name "^$editor_title\$" >/dev/null 2>&1 ||
+    editor_fail "a box came up as the editor opened the sample"
+xdotool windowfocus "$id" 2>/dev/null || true
+sleep 0.5
+key ctrl+s
+wait_for 20 test -f "$saved/Quest.bse.bak" || editor_fail "Ctrl+S wrote no Quest.bse.bak"
+sleep 1
+import -window "$id" "$shots/9-editor.png"
+echo "screenshot: $shots/9-editor.png"
+key ctrl+q
+gone() { ! kill -0 "$1" 2>/dev/null; }
+wait_for 20 gone "$running" || editor_fail "Ctrl+Q did not close the editor"
+wait "$running" || fail "kurstest-editor.exe ended with status $?"
+cmp -s "$saved/Quest.bse" "$program/Quest.bse" || fail "the sample saved in the window is not the sample"
+cmp -s "$saved/Quest.bse.bak" "$program/Quest.bse" || fail "Quest.bse.bak is not the sample"
+[ "$(ls -A "$saved" | LC_ALL=C sort | tr '\n' ' ')" = "Quest.bse Quest.bse.bak " ] ||
+    fail "the editor left in the folder: $(ls -A "$saved")"
+(cd "$saved" && "$wine" "$installed/kurstest-check.exe" Quest.bse) \
+    >"$work/editor-window-check.log" 2>&1 || { cat "$work/editor-window-check.log"; fail "kurstest-check.exe on the saved bank"; }
+echo "editor window: Quest.bse opened, saved with Ctrl+S as it was, the old one kept as .bak, clean"
+"$wineserver" -k 2>/dev/null || true
 
 say "installed again, and upgraded, over a teacher's own bank"
 cp "$program/Quest2.bse" "$classdir/Quest.bse"
