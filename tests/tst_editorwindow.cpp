@@ -828,6 +828,16 @@ private Q_SLOTS:
 
     // Every control a teacher can reach by Tab has a name a screen reader says, and Tab
     // goes from the list to the question, its options, the marks and the pins.
+    // A class's teacher may have a 1024×768 screen: the window, with a bank's longest
+    // lines open, must fit it with room for a window manager's frame.
+    void fitsASmallScreen()
+    {
+        QVERIFY(openSample("Quest.bse"));
+        const QSize least = editorWindow->minimumSizeHint();
+        QVERIFY2(least.width() <= 1016 && least.height() <= 736,
+                 qPrintable(u"%1×%2"_qs.arg(least.width()).arg(least.height())));
+    }
+
     void controlsAreNamedAndInTabOrder()
     {
         QVERIFY(openSample("Quest.bse"));

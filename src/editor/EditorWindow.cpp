@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,6 +31,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QTranslator>
@@ -187,17 +189,21 @@ void EditorWindow::createWidgets()
     m_list->setTextElideMode(Qt::ElideRight);
     m_list->setUniformItemSizes(true);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setMinimumWidth(280);
+    // Narrow enough that the list and the band, which keeps the student's width, fit a
+    // 1024-pixel screen side by side.
+    m_list->setMinimumWidth(220);
     left->addWidget(labelFor(m_list, QStringLiteral("Сп&исок вопросов:"), central));
     left->addWidget(m_list, 3);
-    auto *buttons = new QHBoxLayout;
+    // Two rows, so that the list stays narrow: adding, duplicating and deleting, then
+    // moving.
+    auto *buttons = new QGridLayout;
     for (int n = 0; n < 5; ++n) {
         auto *button = new QToolButton(central);
         button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        buttons->addWidget(button);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        buttons->addWidget(button, n / 3, n % 3);
         m_listButtons.append(button);
     }
-    buttons->addStretch();
     left->addLayout(buttons);
     connect(m_list, &QListWidget::currentRowChanged, this, [this](int row) {
         if (!m_refreshing)
@@ -257,7 +263,12 @@ void EditorWindow::createWidgets()
     for (qsizetype n = 1; n < order.size(); ++n)
         setTabOrder(order[n - 1], order[n]);
     statusBar();
-    resize(1100, 760);
+    // Roomy where the screen allows, and within its work area where it does not, frame
+    // included: a class's 1024×768 screen would cut off the status bar.
+    QSize size(1100, 760);
+    if (const QScreen *shown = screen())
+        size = size.boundedTo(shown->availableGeometry().size() - QSize(8, 32));
+    resize(size);
 }
 
 QAction *EditorWindow::addAction(QMenu *menu, const QString &name, const QString &text,
