@@ -3,6 +3,8 @@
 
 #include "TestFolder.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTest>
 
@@ -16,10 +18,15 @@ struct Run
 };
 
 // The program as a teacher runs it, in a class folder with copies of the samples and
-// fixtures.
-Run run(const QString &program, const QStringList &arguments, const QString &folder)
+// fixtures, in the C locale unless another is given.
+Run run(const QString &program, const QStringList &arguments, const QString &folder,
+        const QString &locale = u"C"_qs)
 {
     QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"LANG"_qs, locale);
+    environment.insert(u"LC_ALL"_qs, locale);
+    process.setProcessEnvironment(environment);
     process.setWorkingDirectory(folder);
     process.start(program, arguments);
     if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit)
@@ -30,9 +37,9 @@ Run run(const QString &program, const QStringList &arguments, const QString &fol
     return {process.exitCode(), out, QString::fromUtf8(process.readAllStandardError())};
 }
 
-Run editor(const QStringList &arguments, const QString &folder)
+Run editor(const QStringList &arguments, const QString &folder, const QString &locale = u"C"_qs)
 {
-    return run(QStringLiteral(KURSTEST_EDITOR), arguments, folder);
+    return run(QStringLiteral(KURSTEST_EDITOR), arguments, folder, locale);
 }
 
 [[nodiscard]] bool copyInto(const TestFolder &folder, const QString &from, const QString &name)
@@ -194,6 +201,33 @@ private Q_SLOTS:
             if (!before.contains(entry))
                 added.append(entry);
         QCOMPARE(added, written);
+    }
+
+    // Under a Russian locale the reasons are Russian, as kurstest-check gives its findings.
+    void reasonsInRussian_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("out");
+        QTest::newRow("a file that is not text")
+            << QStringList{u"--fit"_qs, u"first"_qs, u"not_text.png"_qs, u"out.bse"_qs}
+            << u"not_text.png: ошибка: не текстовый файл: управляющий символ U+001A в строке 2"_qs;
+        QTest::newRow("a bank larger than the program reads")
+            << QStringList{u"--export"_qs, u"gift"_qs, u"big/Quest.bse"_qs, u"out.gift"_qs}
+            << u"big/Quest.bse: ошибка: больше 16 МБ: программа его не примет"_qs;
+    }
+
+    void reasonsInRussian()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, out);
+        QVERIFY(QDir(folder->path(QString())).mkdir(u"big"_qs));
+        QVERIFY(folder->write(u"big/Quest.bse"_qs, QByteArray(16 * 1024 * 1024 + 1, 'x')));
+        const Run result = editor(arguments, folder->path(QString()), u"ru_RU.UTF-8"_qs);
+        QCOMPARE(result.out, QStringList{out});
+        QCOMPARE(result.err, QString());
+        QCOMPARE(result.status, 2);
+        QVERIFY(!QFileInfo::exists(folder->path(u"out.bse"_qs)));
+        QVERIFY(!QFileInfo::exists(folder->path(u"out.gift"_qs)));
     }
 
     void helpAndVersion()

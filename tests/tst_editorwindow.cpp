@@ -411,12 +411,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("box");
         QTest::newRow("read-only folder")
             << u"read-only"_qs
-            << u"Банк «Quest.bse» не сохранён: cannot keep the old bank as Quest.bse.bak, so "
-               u"Quest.bse was not replaced: cannot write Quest.bse.bak: File access denied.\n"
+            << u"Банк «Quest.bse» не сохранён: не удалось сохранить прежний банк как "
+               u"Quest.bse.bak, поэтому Quest.bse не заменён: не удалось записать Quest.bse.bak: "
+               u"File access denied.\n"
                u"Прежний банк, если он был, остался как был."_qs;
         QTest::newRow("full disk")
             << u"full disk"_qs
-            << u"Банк «Quest.bse» не сохранён: cannot write Quest.bse: Disk full.\n"
+            << u"Банк «Quest.bse» не сохранён: не удалось записать Quest.bse: Disk full.\n"
                u"Прежний банк, если он был, остался как был."_qs;
         QTest::newRow("pins no layout can keep")
             << u"conflict"_qs
@@ -495,12 +496,12 @@ private Q_SLOTS:
         const QString bank = QString::fromUtf8(io::fromWin1251(sampleBank("Quest.bse")).toUtf8());
         QTest::newRow("larger than 16 MiB")
             << QByteArray(16 * 1024 * 1024 + 1, 'x')
-            << u"Банк «Quest.bse» не открыт: larger than 16 MB: the program refuses it."_qs;
+            << u"Банк «Quest.bse» не открыт: больше 16 МБ: программа его не примет."_qs;
         QFile picture(QStringLiteral(KURSTEST_TEST_DATA "/not_text.png"));
         QVERIFY(picture.open(QIODevice::ReadOnly));
         QTest::newRow("a picture")
             << picture.readAll()
-            << u"Банк «Quest.bse» не открыт: not a text file: a NUL byte on line 3."_qs;
+            << u"Банк «Quest.bse» не открыт: не текстовый файл: байт NUL в строке 3."_qs;
         QTest::newRow("KOI8-R") << encoded("KOI8-R", bank)
                                 << u"Банк «Quest.bse» не открыт: похоже на KOI8-R, а не на "
                                    u"Windows-1251 или UTF-8: пересохраните файл в UTF-8."_qs;
@@ -509,7 +510,7 @@ private Q_SLOTS:
                                   u"Windows-1251 или UTF-8: пересохраните файл в UTF-8."_qs;
         QTest::newRow("more than 50 blocks")
             << makeBank(51)
-            << u"Банк «Quest.bse» не открыт: more than 50 blocks: the program refuses this bank."_qs;
+            << u"Банк «Quest.bse» не открыт: больше 50 блоков: программа не примет этот банк."_qs;
     }
 
     void openingRefusals()
@@ -782,11 +783,12 @@ private Q_SLOTS:
         const QList<SeenBox> boxes = runAnswering([&] { action("import")->trigger(); }, {file});
         QCOMPARE(boxes.size(), 2);
         QCOMPARE(boxes[1].text,
-                 u"Из файла «marked_mixed.txt» (marked text) добавлено: 3 вопроса.\n\n"
-                 u"строка 16: question left out: 2 options marked right (lines 17, 18): a "
-                 u"kurstest question has one right answer\n"
-                 u"строка 21: question left out: 4 options: a kurstest question has 3\n"
-                 u"строка 27: question left out: no option marked right with + or *"_qs);
+                 u"Из файла «marked_mixed.txt» (размеченный текст) добавлено: 3 вопроса.\n\n"
+                 u"строка 16: вопрос пропущен: вариантов отмечено верными: 2 (строки 17, 18), "
+                 u"а у вопроса kurstest один верный ответ\n"
+                 u"строка 21: вопрос пропущен: вариантов: 4, а у вопроса kurstest их 3\n"
+                 u"строка 27: вопрос пропущен: ни один вариант не отмечен как верный знаком + "
+                 u"или *"_qs);
         QCOMPARE(list()->count(), 23);
         QCOMPARE(list()->currentRow(), 20);
         QVERIFY(listTexts().mid(20).join(u'\n').count(u"не оценивается"_qs) == 3);

@@ -13,6 +13,7 @@
 #include "questions/BankWriting.h"
 #include "questions/Gift.h"
 #include "questions/Import.h"
+#include "questions/Messages.h"
 #include "widgets/Accessibility.h"
 #include "widgets/Icon.h"
 
@@ -45,16 +46,21 @@ using questions::Question;
 
 const QString programTitle = QStringLiteral("Редактор вопросов kurstest");
 
-// The checker's findings in Russian, for every window of the program.
+// The checker's findings and the reasons of reading and writing questions in Russian, for
+// every window of the program.
 void installMessages()
 {
-    static QTranslator *translator = [] {
-        auto *messages = new QTranslator(QCoreApplication::instance());
-        if (check::loadMessages(*messages, QLocale(QLocale::Russian)))
-            QCoreApplication::installTranslator(messages);
-        return messages;
+    static const bool installed = [] {
+        const QLocale russian(QLocale::Russian);
+        auto *findings = new QTranslator(QCoreApplication::instance());
+        if (check::loadMessages(*findings, russian))
+            QCoreApplication::installTranslator(findings);
+        auto *reasons = new QTranslator(QCoreApplication::instance());
+        if (questions::loadMessages(*reasons, russian))
+            QCoreApplication::installTranslator(reasons);
+        return true;
     }();
-    (void)translator;
+    (void)installed;
 }
 
 QString fileNameOf(const QString &path)

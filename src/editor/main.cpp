@@ -8,9 +8,12 @@
 #include "editor/CommandLine.h"
 #include "editor/EditorWindow.h"
 #include "io/Win1251.h"
+#include "questions/Messages.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <QMessageBox>
+#include <QTranslator>
 
 int main(int argc, char *argv[])
 {
@@ -23,6 +26,10 @@ int main(int argc, char *argv[])
         cli::hasConsole();
         QCoreApplication app(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("kurstest-editor"));
+        // The reasons in the user's language, as kurstest-check gives its findings.
+        QTranslator translator;
+        if (questions::loadMessages(translator, QLocale()))
+            QCoreApplication::installTranslator(&translator);
         return editor::runCommandLine(arguments, stdout, stderr);
     }
 

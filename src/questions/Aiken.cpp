@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "Aiken.h"
+#include "Messages.h"
 
 #include "OptionLabel.h"
 
@@ -33,12 +34,12 @@ struct Pending
 std::optional<int> answered(const Pending &question, const QString &answer, QString &why)
 {
     if (answer.isEmpty()) {
-        why = QStringLiteral("the ANSWER line names no option");
+        why = Messages::tr("the ANSWER line names no option");
         return std::nullopt;
     }
     if (answer.size() > 1) {
-        why = QStringLiteral("\"ANSWER: %1\" is not one letter: a kurstest question has one "
-                             "right answer")
+        why = Messages::tr("\"ANSWER: %1\" is not one letter: a kurstest question has one "
+                           "right answer")
                   .arg(answer);
         return std::nullopt;
     }
@@ -47,7 +48,7 @@ std::optional<int> answered(const Pending &question, const QString &answer, QStr
             if (!letter.isNull() && question.options[i].label == letter)
                 return static_cast<int>(i);
     }
-    why = QStringLiteral("\"ANSWER: %1\" names none of the options").arg(answer);
+    why = Messages::tr("\"ANSWER: %1\" names none of the options").arg(answer);
     return std::nullopt;
 }
 
@@ -63,7 +64,7 @@ public:
         Pending question = std::move(*m_pending);
         m_pending.reset();
         if (question.options.size() != OptionCount) {
-            refuse(question.line, QStringLiteral("%1 options: a kurstest question has %2")
+            refuse(question.line, Messages::tr("%1 options: a kurstest question has %2")
                                       .arg(question.options.size())
                                       .arg(OptionCount));
             return;
@@ -76,8 +77,8 @@ public:
         }
         if (question.textLines > 1)
             file.findings.append(
-                warning(question.line, QStringLiteral("the question takes %1 lines, and Aiken "
-                                                      "wants one: they are joined with spaces")
+                warning(question.line, Messages::tr("the question takes %1 lines, and Aiken "
+                                                    "wants one: they are joined with spaces")
                                            .arg(question.textLines)));
         Question taken;
         taken.text = question.text;
@@ -94,8 +95,8 @@ public:
             return; // blank lines between questions are optional, and mean nothing
         if (isAnswerLine(line)) {
             if (!m_pending)
-                file.findings.append(error(number, QStringLiteral("an ANSWER line without a "
-                                                                  "question")));
+                file.findings.append(error(number, Messages::tr("an ANSWER line without a "
+                                                                "question")));
             else
                 finish(line.mid(answerTag.size()).trimmed());
             return;
@@ -110,7 +111,7 @@ public:
                 ++m_pending->textLines;
                 return;
             }
-            refuse(m_pending->line, QStringLiteral("no ANSWER line after its options"));
+            refuse(m_pending->line, Messages::tr("no ANSWER line after its options"));
         }
         m_pending = Pending{number, line, 1, {}};
     }
@@ -118,7 +119,7 @@ public:
     void end()
     {
         if (m_pending)
-            refuse(m_pending->line, QStringLiteral("no ANSWER line after its options"));
+            refuse(m_pending->line, Messages::tr("no ANSWER line after its options"));
         m_pending.reset();
     }
 

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "BankReading.h"
+#include "Messages.h"
 
 #include "OptionLabel.h"
 #include "TextSource.h"
@@ -26,14 +27,14 @@ QString optionText(const QString &line, int index, int number, QList<Finding> &f
         text = line.mid(wanted.size());
     } else if (!lookAlike.isEmpty() && line.startsWith(lookAlike)) {
         text = line.mid(lookAlike.size());
-        findings.append(warning(number, QStringLiteral("option starts with a Latin \"%1\", not "
-                                                       "the Cyrillic \"%2\": it is written back "
-                                                       "with \"%2\"")
+        findings.append(warning(number, Messages::tr("option starts with a Latin \"%1\", not "
+                                                     "the Cyrillic \"%2\": it is written back "
+                                                     "with \"%2\"")
                                             .arg(lookAlike, wanted)));
     } else {
-        findings.append(warning(number, QStringLiteral("option does not start with \"%1\": the "
-                                                       "line is kept whole, and written back "
-                                                       "after \"%1 \"")
+        findings.append(warning(number, Messages::tr("option does not start with \"%1\": the "
+                                                     "line is kept whole, and written back "
+                                                     "after \"%1 \"")
                                             .arg(wanted)));
         return line;
     }
@@ -61,14 +62,14 @@ io::Result<QuestionFile> openBank(const QString &fileName, scoring::Course cours
         bank.readBank();
     } catch (const io::Exception &failure) {
         if (bank.QuestionCount == bank::MaxQuestions)
-            return io::Failure{QStringLiteral("more than %1 blocks: the program refuses this "
-                                              "bank")
+            return io::Failure{Messages::tr("more than %1 blocks: the program refuses this "
+                                            "bank")
                                    .arg(bank::MaxQuestions)};
-        return io::Failure{QStringLiteral("the program cannot read it: %1")
+        return io::Failure{Messages::tr("the program cannot read it: %1")
                                .arg(io::errorBoxText(failure.message()))};
     }
     if (bank.QuestionCount == 0)
-        return io::Failure{QStringLiteral("no question blocks")};
+        return io::Failure{Messages::tr("no question blocks")};
 
     QuestionFile file;
     file.format = Format::Bank;

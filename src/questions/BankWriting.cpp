@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "BankWriting.h"
+#include "Messages.h"
 
 #include "bank/QuestionBank.h"
 #include "io/Errors.h"
@@ -60,28 +61,30 @@ bool looksEmpty(const QString &text)
 std::optional<QString> whyNot(const Question &question, bool first, io::TextEncoding encoding)
 {
     if (looksEmpty(question.text))
-        return QStringLiteral("no question text: the program would show an empty line");
+        return Messages::tr("no question text: the program would show an empty line");
+    // Said after "in": "a line break in the question", "… in option 2".
     const auto part = [](int n) {
-        return n < 0 ? QStringLiteral("the question") : QStringLiteral("option %1").arg(n + 1);
+        //: after "in": "a line break in the question"
+        return n < 0 ? Messages::tr("the question") : Messages::tr("option %1").arg(n + 1);
     };
     for (int n = -1; n < OptionCount; ++n) {
         const QString &text = n < 0 ? question.text : question.options[static_cast<std::size_t>(n)];
         if (const std::optional<char32_t> c = controlCharacter(text)) {
             if (*c == u'\n' || *c == u'\r')
-                return QStringLiteral("a line break in %1: a bank line holds no line break")
+                return Messages::tr("a line break in %1: a bank line holds no line break")
                     .arg(part(n));
-            return QStringLiteral("control character %1 in %2").arg(shown(*c), part(n));
+            return Messages::tr("control character %1 in %2").arg(shown(*c), part(n));
         }
         if (encoding == io::TextEncoding::Windows1251) {
             if (const std::optional<char32_t> c = missingInWin1251(text))
-                return QStringLiteral("\"%1\" in %2 has no Windows-1251 code")
+                return Messages::tr("\"%1\" in %2 has no Windows-1251 code")
                     .arg(shown(*c), part(n));
         }
     }
     // The program drops a UTF-8 byte-order mark at the start of the file.
     if (first && encoding == io::TextEncoding::Utf8 && question.text.startsWith(QChar(0xFEFF)))
-        return QStringLiteral("the question starts with U+FEFF, which the program takes for a "
-                              "byte-order mark");
+        return Messages::tr("the question starts with U+FEFF, which the program takes for a "
+                            "byte-order mark");
     return std::nullopt;
 }
 
@@ -112,7 +115,7 @@ QList<Unwritable> unwritable(const QList<Question> &questions, io::TextEncoding 
         if (index >= bank::MaxQuestions) {
             found.append(Unwritable{
                 index,
-                QStringLiteral("past the %1 questions the program reads").arg(bank::MaxQuestions)});
+                Messages::tr("past the %1 questions the program reads").arg(bank::MaxQuestions)});
             continue;
         }
         if (const std::optional<QString> why = whyNot(questions[i], i == 0, encoding))
@@ -133,9 +136,9 @@ QStringList blockLines(const Question &question)
 io::Result<QByteArray> bankBytes(const QList<Question> &questions, io::TextEncoding encoding)
 {
     if (questions.isEmpty())
-        return io::Failure{QStringLiteral("no questions to write")};
+        return io::Failure{Messages::tr("no questions to write")};
     if (const QList<Unwritable> problems = unwritable(questions, encoding); !problems.isEmpty())
-        return io::Failure{QStringLiteral("question %1: %2")
+        return io::Failure{Messages::tr("question %1: %2")
                                .arg(problems.first().question + 1)
                                .arg(problems.first().reason)};
     QByteArray bytes;
@@ -143,7 +146,7 @@ io::Result<QByteArray> bankBytes(const QList<Question> &questions, io::TextEncod
         for (const QString &line : blockLines(question))
             bytes += io::encodeText(line, encoding) + "\r\n";
     if (bytes.size() > bank::MaxBankBytes)
-        return io::Failure{QStringLiteral("larger than 16 MB: the program would refuse it")};
+        return io::Failure{Messages::tr("larger than 16 MB: the program would refuse it")};
     return bytes;
 }
 
@@ -163,7 +166,7 @@ io::Status writeWhole(const QString &fileName, const QByteArray &bytes)
     } catch (const io::Exception &failure) {
         file.abandon();
         return io::Failure{
-            QStringLiteral("cannot write %1: %2").arg(fileNameOf(fileName), failure.message())};
+            Messages::tr("cannot write %1: %2").arg(fileNameOf(fileName), failure.message())};
     }
     return {};
 }
@@ -175,10 +178,10 @@ io::Status writeBank(const QString &fileName, const QByteArray &bytes)
     if (target.exists()) {
         if (!target.isFile())
             return io::Failure{
-                QStringLiteral("%1 is not a regular file: not replaced").arg(fileNameOf(fileName))};
+                Messages::tr("%1 is not a regular file: not replaced").arg(fileNameOf(fileName))};
         old = readWhole(fileName, bank::MaxBankBytes);
         if (!old)
-            return io::Failure{QStringLiteral("cannot read %1 to keep a copy of it: not replaced")
+            return io::Failure{Messages::tr("cannot read %1 to keep a copy of it: not replaced")
                                    .arg(fileNameOf(fileName))};
     }
     const QString backup = backupName(fileName);
@@ -189,8 +192,8 @@ io::Status writeBank(const QString &fileName, const QByteArray &bytes)
         const io::Status kept = writeWhole(backup, *old);
         if (!kept.ok())
             return io::Failure{
-                QStringLiteral("cannot keep the old bank as %1, so %2 was not "
-                               "replaced: %3")
+                Messages::tr("cannot keep the old bank as %1, so %2 was not "
+                             "replaced: %3")
                     .arg(fileNameOf(backup), fileNameOf(fileName), kept.failure().words)};
     }
     const io::Status written = writeWhole(fileName, bytes);

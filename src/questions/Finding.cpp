@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "Finding.h"
+#include "Messages.h"
 
 #include <algorithm>
 
@@ -19,7 +20,7 @@ Finding warning(int line, const QString &message)
 
 Finding leftOut(int line, const QString &reason)
 {
-    return error(line, QStringLiteral("question left out: %1").arg(reason));
+    return error(line, Messages::tr("question left out: %1").arg(reason));
 }
 
 bool hasErrors(const QList<Finding> &findings)
@@ -30,7 +31,7 @@ bool hasErrors(const QList<Finding> &findings)
 
 QString formatFinding(const QString &fileName, const Finding &finding)
 {
-    const QString kind = finding.error ? QStringLiteral("error") : QStringLiteral("warning");
+    const QString kind = finding.error ? Messages::tr("error") : Messages::tr("warning");
     const QString place =
         finding.line > 0 ? fileName + u':' + QString::number(finding.line) : fileName;
     return place + QStringLiteral(": ") + kind + QStringLiteral(": ") + finding.message;

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "Gift.h"
+#include "Messages.h"
 
 #include "TextSource.h"
 
@@ -108,20 +109,20 @@ std::optional<QString> otherKind(const Units &answers)
 {
     const QString text = plain(answers).trimmed();
     if (text.isEmpty())
-        return QStringLiteral("an essay question ({}): not multiple choice");
+        return Messages::tr("an essay question ({}): not multiple choice");
     qsizetype first = 0;
     while (answers[first].c.isSpace())
         ++first;
     if (isSpecial(answers, first, u'#'))
-        return QStringLiteral("a numeric question ({#…}): not multiple choice");
+        return Messages::tr("a numeric question ({#…}): not multiple choice");
     static const QRegularExpression trueFalse(QStringLiteral("^(T|F|TRUE|FALSE)\\s*(#.*)?$"),
                                               QRegularExpression::CaseInsensitiveOption |
                                                   QRegularExpression::DotMatchesEverythingOption);
     if (trueFalse.match(text).hasMatch())
-        return QStringLiteral("a true/false question ({T} or {F}): not multiple choice");
+        return Messages::tr("a true/false question ({T} or {F}): not multiple choice");
     for (qsizetype i = 0; i + 1 < answers.size(); ++i)
         if (isSpecial(answers, i, u'-') && isSpecial(answers, i + 1, u'>'))
-            return QStringLiteral("a matching question (->): not multiple choice");
+            return Messages::tr("a matching question (->): not multiple choice");
     return std::nullopt;
 }
 
@@ -150,24 +151,24 @@ public:
         if (isSpecial(units, at, u':') && isSpecial(units, at + 1, u':')) {
             const qsizetype close = titleEnd(units, at + 2);
             if (close < 0) {
-                refuse(chunk.line, QStringLiteral("its title has no closing \"::\""));
+                refuse(chunk.line, Messages::tr("its title has no closing \"::\""));
                 return;
             }
             at = close + 2;
         }
         const qsizetype open = findSpecial(units, u'{', at);
         if (open < 0) {
-            refuse(chunk.line, QStringLiteral("no answers in braces: a description, not a "
-                                              "question"));
+            refuse(chunk.line, Messages::tr("no answers in braces: a description, not a "
+                                            "question"));
             return;
         }
         const qsizetype close = findSpecial(units, u'}', open + 1);
         if (close < 0) {
-            refuse(chunk.line, QStringLiteral("the \"{\" of its answers is never closed"));
+            refuse(chunk.line, Messages::tr("the \"{\" of its answers is never closed"));
             return;
         }
         if (findSpecial(units, u'{', close + 1) >= 0) {
-            refuse(chunk.line, QStringLiteral("more than one set of answers in braces"));
+            refuse(chunk.line, Messages::tr("more than one set of answers in braces"));
             return;
         }
         QString before = plain(units.mid(at, open - at)).trimmed();
@@ -193,16 +194,16 @@ public:
         question->text =
             text(after.isEmpty() ? before : before + QStringLiteral(" _____ ") + after);
         if (question->text.isEmpty()) {
-            refuse(chunk.line, QStringLiteral("no question text"));
+            refuse(chunk.line, Messages::tr("no question text"));
             return;
         }
         if (!after.isEmpty())
-            file.findings.append(warning(chunk.line, QStringLiteral("the answers stand inside "
-                                                                    "the question: it shows "
-                                                                    "_____ in their place")));
+            file.findings.append(warning(chunk.line, Messages::tr("the answers stand inside "
+                                                                  "the question: it shows "
+                                                                  "_____ in their place")));
         if (html)
             file.findings.append(
-                warning(chunk.line, QStringLiteral("an [html] question: its tags are dropped")));
+                warning(chunk.line, Messages::tr("an [html] question: its tags are dropped")));
         file.questions.append(*question);
         file.lines.append(chunk.line);
     }
@@ -228,8 +229,8 @@ private:
             if (answers.isEmpty()) {
                 if (units[i].c.isSpace())
                     continue;
-                refuse(line, QStringLiteral("text before its first answer, which must start "
-                                            "with = or ~"));
+                refuse(line, Messages::tr("text before its first answer, which must start "
+                                          "with = or ~"));
                 return std::nullopt;
             }
             answers.last().units.append(units[i]);
@@ -237,19 +238,19 @@ private:
         const auto rights = std::count_if(answers.cbegin(), answers.cend(),
                                           [](const Answer &a) { return a.right; });
         if (rights == answers.size()) {
-            refuse(line, QStringLiteral("a short-answer question (only = answers): not "
-                                        "multiple choice"));
+            refuse(line, Messages::tr("a short-answer question (only = answers): not "
+                                      "multiple choice"));
             return std::nullopt;
         }
         if (rights != 1) {
-            refuse(line, rights == 0 ? QStringLiteral("no right answer (=)")
-                                     : QStringLiteral("%1 right answers (=): a kurstest question "
-                                                      "has one")
+            refuse(line, rights == 0 ? Messages::tr("no right answer (=)")
+                                     : Messages::tr("%1 right answers (=): a kurstest question "
+                                                    "has one")
                                            .arg(rights));
             return std::nullopt;
         }
         if (answers.size() != OptionCount) {
-            refuse(line, QStringLiteral("%1 answers: a kurstest question has %2")
+            refuse(line, Messages::tr("%1 answers: a kurstest question has %2")
                              .arg(answers.size())
                              .arg(OptionCount));
             return std::nullopt;
@@ -265,8 +266,8 @@ private:
                 return s;
             }();
             if (isSpecial(answer, start, u'%')) {
-                refuse(line, QStringLiteral("answer weights (%…%): a kurstest question has one "
-                                            "right answer and no part marks"));
+                refuse(line, Messages::tr("answer weights (%…%): a kurstest question has one "
+                                          "right answer and no part marks"));
                 return std::nullopt;
             }
             if (const qsizetype hash = findSpecial(answer, u'#', 0); hash >= 0) {
@@ -278,8 +279,7 @@ private:
                 question.right = static_cast<int>(n);
         }
         if (feedback)
-            file.findings.append(
-                warning(line, QStringLiteral("feedback dropped: a bank has none")));
+            file.findings.append(warning(line, Messages::tr("feedback dropped: a bank has none")));
         return question;
     }
 };

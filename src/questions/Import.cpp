@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "Import.h"
+#include "Messages.h"
 
 #include "Aiken.h"
 #include "BankReading.h"
@@ -40,13 +41,13 @@ QString formatName(Format format)
 {
     switch (format) {
     case Format::Bank:
-        return QStringLiteral("a kurstest bank");
+        return Messages::tr("a kurstest bank");
     case Format::Aiken:
         return QStringLiteral("Aiken");
     case Format::Gift:
         return QStringLiteral("GIFT");
     case Format::MarkedText:
-        return QStringLiteral("marked text");
+        return Messages::tr("marked text");
     }
     return {};
 }
@@ -74,9 +75,9 @@ io::Result<QuestionFile> readQuestionFile(const QString &fileName, scoring::Cour
     const QStringList &lines = source.value().lines;
     const std::optional<Format> format = recognise(lines);
     if (!format)
-        return io::Failure{QStringLiteral("not a kind of question file kurstest-editor knows: "
-                                          "neither a kurstest bank, nor Aiken, GIFT or marked "
-                                          "text")};
+        return io::Failure{Messages::tr("not a kind of question file kurstest-editor knows: "
+                                        "neither a kurstest bank, nor Aiken, GIFT or marked "
+                                        "text")};
     QuestionFile file;
     switch (*format) {
     case Format::Bank:

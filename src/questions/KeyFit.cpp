@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "KeyFit.h"
+#include "Messages.h"
 
 #include <QStringList>
 
@@ -98,12 +99,13 @@ QString lettersText(const QList<scoring::Option> &letters)
     QStringList names;
     for (const scoring::Option option : letters)
         names.append(QString(scoring::letter(option)));
-    return joined(names, QStringLiteral("or"));
+    return joined(names, Messages::tr("or"));
 }
 
 QString courseName(scoring::Course course)
 {
-    return course == scoring::Course::First ? QStringLiteral("first") : QStringLiteral("second");
+    //: in "the first course's key"
+    return course == scoring::Course::First ? Messages::tr("first") : Messages::tr("second");
 }
 
 int lineOf(const QList<int> &lines, int question)
@@ -116,19 +118,19 @@ QString placesText(const QList<int> &questions, const QList<int> &lines)
     QStringList places;
     for (const int q : questions)
         places.append(QString::number(lines.isEmpty() ? q + 1 : lineOf(lines, q)));
-    return (lines.isEmpty() ? QStringLiteral("questions ") : QStringLiteral("lines ")) +
-           joined(places, QStringLiteral("and"));
+    return (lines.isEmpty() ? Messages::tr("questions ") : Messages::tr("lines ")) +
+           joined(places, Messages::tr("and"));
 }
 
 QString blockedReason(const Question &question, const QString &letters)
 {
     if (!question.right)
-        return QStringLiteral("cannot take any position of the key: no right option is marked");
+        return Messages::tr("cannot take any position of the key: no right option is marked");
     const int right = *question.right;
     if (question.pinned[static_cast<std::size_t>(right)])
-        return QStringLiteral("cannot take %1: its right option is pinned at %2")
+        return Messages::tr("cannot take %1: its right option is pinned at %2")
             .arg(letters, scoring::letter(scoring::Options[static_cast<std::size_t>(right)]));
-    return QStringLiteral("cannot take %1: a wrong option is pinned there").arg(letters);
+    return Messages::tr("cannot take %1: a wrong option is pinned there").arg(letters);
 }
 
 } // namespace
@@ -211,24 +213,25 @@ QList<Finding> describe(const Conflict &conflict, const QList<Question> &questio
     for (const int position : conflict.positions)
         positions.append(QString::number(position));
     QString message =
-        QStringLiteral("no layout fits the %1 course's key: %2 %3 %4 %5, and ")
+        Messages::tr("no layout fits the %1 course's key: %2 %3 %4 %5, and ")
             .arg(courseName(course),
-                 positions.size() == 1 ? QStringLiteral("position") : QStringLiteral("positions"),
-                 joined(positions, QStringLiteral("and")),
-                 positions.size() == 1 ? QStringLiteral("wants") : QStringLiteral("want"), letters);
+                 positions.size() == 1 ? Messages::tr("position") : Messages::tr("positions"),
+                 joined(positions, Messages::tr("and")),
+                 positions.size() == 1 ? Messages::tr("wants") : Messages::tr("want"), letters);
     if (conflict.able.isEmpty())
-        message += QStringLiteral("no question can have its right option there");
+        message += Messages::tr("no question can have its right option there");
     else
-        message += QStringLiteral("only %1 can have their right option there (%2)")
+        message += Messages::tr("only %1 can have their right option there (%2)")
                        .arg(conflict.able.size() == 1
-                                ? QStringLiteral("one question")
-                                : QStringLiteral("%1 questions").arg(conflict.able.size()),
+                                ? Messages::tr("one question")
+                                : Messages::tr("%n questions", nullptr,
+                                               static_cast<int>(conflict.able.size())),
                             placesText(conflict.able, lines));
     QList<Finding> findings{error(0, message)};
     for (const int q : conflict.blocked) {
         const QString reason = blockedReason(questions[q], letters);
         findings.append(lines.isEmpty()
-                            ? error(0, QStringLiteral("question %1 %2").arg(q + 1).arg(reason))
+                            ? error(0, Messages::tr("question %1 %2").arg(q + 1).arg(reason))
                             : error(lineOf(lines, q), reason));
     }
     return findings;
@@ -240,9 +243,9 @@ QList<Finding> warnings(const Layout &layout, const QList<int> &lines)
     const auto count = static_cast<int>(layout.placements.size());
     if (count < scoring::KeyedPositions) {
         const int best = scoring::points(static_cast<quint16>(count));
-        found.append(warning(0, QStringLiteral("too few questions (%1): the key's positions %2 "
-                                               "to %3 are never asked, so the best result is %4 "
-                                               "points (grade %5)")
+        found.append(warning(0, Messages::tr("too few questions (%1): the key's positions %2 "
+                                             "to %3 are never asked, so the best result is %4 "
+                                             "points (grade %5)")
                                     .arg(count)
                                     .arg(count + 1)
                                     .arg(scoring::KeyedPositions)
@@ -252,12 +255,12 @@ QList<Finding> warnings(const Layout &layout, const QList<int> &lines)
     for (int k = layout.scored; k < count; ++k) {
         const int q = layout.placements[k].question;
         const QString message =
-            QStringLiteral("goes to position %1, after the key's %2: no answer to it is ever "
-                           "scored")
+            Messages::tr("goes to position %1, after the key's %2: no answer to it is ever "
+                         "scored")
                 .arg(k + 1)
                 .arg(scoring::KeyedPositions);
         found.append(lines.isEmpty()
-                         ? warning(0, QStringLiteral("question %1 %2").arg(q + 1).arg(message))
+                         ? warning(0, Messages::tr("question %1 %2").arg(q + 1).arg(message))
                          : warning(lineOf(lines, q), message));
     }
     return found;

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "MarkedText.h"
+#include "Messages.h"
 
 #include "OptionLabel.h"
 #include "TextSource.h"
@@ -56,7 +57,7 @@ QuestionFile readMarkedText(const QStringList &lines)
         for (qsizetype i = 1; i < block.lines.size(); ++i)
             options.append(block.lines[i].trimmed());
         if (options.size() != OptionCount) {
-            refuse(block.line, QStringLiteral("%1 options: a kurstest question has %2")
+            refuse(block.line, Messages::tr("%1 options: a kurstest question has %2")
                                    .arg(options.size())
                                    .arg(OptionCount));
             continue;
@@ -79,9 +80,9 @@ QuestionFile readMarkedText(const QStringList &lines)
                 at.append(QString::number(line));
             refuse(block.line,
                    marked.isEmpty()
-                       ? QStringLiteral("no option marked right with + or *")
-                       : QStringLiteral("%1 options marked right (lines %2): a kurstest question "
-                                        "has one right answer")
+                       ? Messages::tr("no option marked right with + or *")
+                       : Messages::tr("%1 options marked right (lines %2): a kurstest question "
+                                      "has one right answer")
                              .arg(marked.size())
                              .arg(at.join(QStringLiteral(", "))));
             continue;

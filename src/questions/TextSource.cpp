@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "TextSource.h"
+#include "Messages.h"
 
 #include "bank/QuestionBank.h"
 
@@ -55,11 +56,11 @@ std::optional<QString> unreadable(const QString &fileName)
 {
     const QFileInfo info(fileName);
     if (!info.exists())
-        return QStringLiteral("no such file");
+        return Messages::tr("no such file");
     if (!info.isFile())
-        return QStringLiteral("not a regular file");
+        return Messages::tr("not a regular file");
     if (info.size() > bank::MaxBankBytes)
-        return QStringLiteral("larger than 16 MB: the program refuses it");
+        return Messages::tr("larger than 16 MB: the program refuses it");
     return std::nullopt;
 }
 
@@ -68,9 +69,9 @@ std::optional<QString> notText(QByteArrayView line, int number)
     for (const char c : line) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte == 0)
-            return QStringLiteral("not a text file: a NUL byte on line %1").arg(number);
+            return Messages::tr("not a text file: a NUL byte on line %1").arg(number);
         if ((byte < 0x20 && byte != '\t') || byte == 0x7F)
-            return QStringLiteral("not a text file: control character U+%1 on line %2")
+            return Messages::tr("not a text file: control character U+%1 on line %2")
                 .arg(QString::number(byte, 16).rightJustified(4, u'0').toUpper())
                 .arg(number);
     }
@@ -83,13 +84,13 @@ io::Result<TextSource> readTextSource(const QString &fileName)
         return io::Failure{*why};
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        return io::Failure{QStringLiteral("cannot read it: %1").arg(file.errorString())};
+        return io::Failure{Messages::tr("cannot read it: %1").arg(file.errorString())};
     // A file that grows while it is read is refused as a larger one is.
     const QByteArray bytes = file.read(bank::MaxBankBytes + 1);
     if (bytes.size() > bank::MaxBankBytes)
-        return io::Failure{QStringLiteral("larger than 16 MB: the program refuses it")};
+        return io::Failure{Messages::tr("larger than 16 MB: the program refuses it")};
     if (file.error() != QFileDevice::NoError)
-        return io::Failure{QStringLiteral("cannot read it: %1").arg(file.errorString())};
+        return io::Failure{Messages::tr("cannot read it: %1").arg(file.errorString())};
 
     QList<QByteArray> lines = splitLines(bytes);
     io::EncodingSniffer sniffer;
@@ -103,9 +104,9 @@ io::Result<TextSource> readTextSource(const QString &fileName)
     for (qsizetype i = 0; i < lines.size(); ++i) {
         // The one byte that is no Windows-1251 character: not UTF-8, not Windows-1251.
         if (source.encoding == io::TextEncoding::Windows1251 && lines[i].contains('\x98'))
-            return io::Failure{QStringLiteral("not a text file: byte 0x98 on line %1 is no "
-                                              "Windows-1251 character, and the file is not "
-                                              "UTF-8 either")
+            return io::Failure{Messages::tr("not a text file: byte 0x98 on line %1 is no "
+                                            "Windows-1251 character, and the file is not "
+                                            "UTF-8 either")
                                    .arg(i + 1)};
         source.lines.append(io::decodeText(lines[i], source.encoding));
     }
