@@ -71,3 +71,22 @@ function(kurstest_refuse_link target)
         endforeach()
     endwhile()
 endfunction()
+
+# A library's Russian messages: translations/NAME_ru.ts, compiled by lrelease and built into
+# the library under :/i18n, where its loadMessages() finds them. Debian's qt6-l10n-tools has
+# lrelease, without the CMake package of the linguist tools.
+function(kurstest_russian_messages target name description)
+    find_program(KURSTEST_LRELEASE lrelease
+        HINTS "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS}" /usr/lib/qt6/bin REQUIRED)
+    set(ts ${CMAKE_CURRENT_SOURCE_DIR}/translations/${name}_ru.ts)
+    set(qm ${CMAKE_CURRENT_BINARY_DIR}/i18n/${name}_ru.qm)
+    add_custom_command(OUTPUT ${qm}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/i18n
+        COMMAND ${KURSTEST_LRELEASE} -silent ${ts} -qm ${qm}
+        DEPENDS ${ts}
+        COMMENT "Compiling the Russian messages of ${description}")
+    qt_add_resources(${target} ${target}_i18n
+        PREFIX "/i18n"
+        BASE ${CMAKE_CURRENT_BINARY_DIR}/i18n
+        FILES ${qm})
+endfunction()
