@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QStringEncoder>
+#include <QTemporaryDir>
 #include <QTest>
 
 using questions::Question;
@@ -310,6 +311,48 @@ private Q_SLOTS:
         const io::Status status = questions::writeBank(folder.path(u"Quest.bse"_qs), makeBank(1));
         QVERIFY(!status.ok());
         QCOMPARE(status.failure().words, u"Quest.bse is not a regular file: not replaced"_qs);
+    }
+
+    // A student in a shared class folder may put a link at the bank's name, or at its
+    // backup's, pointing at a file of the teacher's. A save never writes through it, nor
+    // copies what it points at next to the bank.
+    void savingNeverGoesThroughALink_data()
+    {
+        QTest::addColumn<QString>("linked");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("the bank") << u"Quest.bse"_qs << false;
+        QTest::newRow("its backup") << u"Quest.bse.bak"_qs << true;
+    }
+
+    void savingNeverGoesThroughALink()
+    {
+        QFETCH(QString, linked);
+        QFETCH(bool, saved);
+        TestFolder folder;
+        QVERIFY(folder.isValid());
+        QTemporaryDir teachers;
+        const QString secret = QDir(teachers.path()).filePath(u"secret"_qs);
+        QFile file(secret);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("the teacher's own\r\n") > 0);
+        file.close();
+        if (linked != u"Quest.bse"_qs)
+            QVERIFY(folder.write(u"Quest.bse"_qs, makeBank(1)));
+        QVERIFY(QFile::link(secret, folder.path(linked)));
+
+        const io::Status status = questions::writeBank(folder.path(u"Quest.bse"_qs), makeBank(2));
+        QCOMPARE(status.ok(), saved);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("the teacher's own\r\n"));
+        if (!saved) {
+            QCOMPARE(status.failure().words,
+                     u"Quest.bse is a link, which is never written through: not replaced"_qs);
+            QCOMPARE(folder.entries(), QStringList{u"Quest.bse"_qs});
+            QVERIFY(QFileInfo(folder.path(u"Quest.bse"_qs)).isSymLink());
+            return;
+        }
+        QCOMPARE(folder.read(u"Quest.bse"_qs), makeBank(2));
+        QVERIFY(!QFileInfo(folder.path(u"Quest.bse.bak"_qs)).isSymLink());
+        QCOMPARE(folder.read(u"Quest.bse.bak"_qs), makeBank(1));
     }
 
     // A window lays out and saves at a teacher's click: both must be quick.

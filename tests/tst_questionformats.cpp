@@ -9,6 +9,8 @@
 
 #include <QTest>
 
+#include <sys/stat.h>
+
 using questions::Finding;
 using questions::Format;
 using questions::Question;
@@ -160,6 +162,46 @@ private Q_SLOTS:
             questions::readQuestionFile(folder.path(u"in.txt"_qs), scoring::Course::First);
         QVERIFY(!read.ok());
         QCOMPARE(read.failure().words, words);
+    }
+
+    // What a student may leave at a name in a shared folder: a pipe is refused at once,
+    // never waited on; a link is followed, as the teacher's own may be.
+    void whatStandsAtTheName_data()
+    {
+        QTest::addColumn<QString>("stands");
+        QTest::addColumn<QString>("words"); // empty: read
+        QTest::newRow("a link to an Aiken file") << u"link"_qs << QString();
+        QTest::newRow("a pipe") << u"pipe"_qs << u"not a regular file"_qs;
+        QTest::newRow("a link to a pipe") << u"link to pipe"_qs << u"not a regular file"_qs;
+        QTest::newRow("a dangling link") << u"dangling"_qs << u"no such file"_qs;
+    }
+
+    void whatStandsAtTheName()
+    {
+        QFETCH(QString, stands);
+        QFETCH(QString, words);
+        TestFolder folder;
+        QVERIFY(folder.isValid());
+        QVERIFY(folder.write(u"real.txt"_qs, "q\nA. a\nB. b\nC. c\nANSWER: B\n"));
+        QVERIFY(::mkfifo(QFile::encodeName(folder.path(u"fifo"_qs)).constData(), 0600) == 0);
+        const QString in = folder.path(u"in.txt"_qs);
+        if (stands == u"pipe")
+            QVERIFY(::mkfifo(QFile::encodeName(in).constData(), 0600) == 0);
+        else
+            QVERIFY(QFile::link(stands == u"link"_qs           ? folder.path(u"real.txt"_qs)
+                                : stands == u"link to pipe"_qs ? folder.path(u"fifo"_qs)
+                                                               : folder.path(u"gone"_qs),
+                                in));
+        const io::Result<questions::QuestionFile> read =
+            questions::readQuestionFile(in, scoring::Course::First);
+        if (words.isEmpty()) {
+            QVERIFY2(read.ok(), qPrintable(read.ok() ? QString() : read.failure().words));
+            QCOMPARE(read.value().questions.size(), 1);
+            QCOMPARE(read.value().questions.first().right, std::optional<int>(1));
+        } else {
+            QVERIFY(!read.ok());
+            QCOMPARE(read.failure().words, words);
+        }
     }
 
     void recognise_data()

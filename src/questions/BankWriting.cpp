@@ -3,6 +3,7 @@
 
 #include "BankWriting.h"
 #include "Messages.h"
+#include "TextSource.h"
 
 #include "bank/QuestionBank.h"
 #include "io/Errors.h"
@@ -93,16 +94,14 @@ QString fileNameOf(const QString &path)
     return QFileInfo(path).fileName();
 }
 
-// The whole of a regular file of at most `limit` bytes; none when it cannot be had.
-std::optional<QByteArray> readWhole(const QString &fileName, qint64 limit)
+// What stands at the name, read as a copy may be made of it: never through a link, which a
+// student in a shared class folder could point at the teacher's own files.
+std::optional<QByteArray> copyable(const QString &fileName)
 {
-    QFile file(fileName);
-    if (!QFileInfo(fileName).isFile() || !file.open(QIODevice::ReadOnly))
+    io::EntryRead read = readWhole(fileName, false);
+    if (read.refusal != io::Refusal::None)
         return std::nullopt;
-    QByteArray bytes = file.read(limit + 1);
-    if (bytes.size() > limit || file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return bytes;
+    return std::move(read.bytes);
 }
 
 } // namespace
@@ -175,19 +174,22 @@ io::Status writeBank(const QString &fileName, const QByteArray &bytes)
 {
     const QFileInfo target(fileName);
     std::optional<QByteArray> old;
+    if (target.isSymLink())
+        return io::Failure{Messages::tr("%1 is a link, which is never written through: not "
+                                        "replaced")
+                               .arg(fileNameOf(fileName))};
     if (target.exists()) {
         if (!target.isFile())
             return io::Failure{
                 Messages::tr("%1 is not a regular file: not replaced").arg(fileNameOf(fileName))};
-        old = readWhole(fileName, bank::MaxBankBytes);
+        old = copyable(fileName);
         if (!old)
             return io::Failure{Messages::tr("cannot read %1 to keep a copy of it: not replaced")
                                    .arg(fileNameOf(fileName))};
     }
     const QString backup = backupName(fileName);
     const bool hadBackup = QFileInfo::exists(backup);
-    const std::optional<QByteArray> oldBackup =
-        hadBackup ? readWhole(backup, bank::MaxBankBytes) : std::nullopt;
+    const std::optional<QByteArray> oldBackup = hadBackup ? copyable(backup) : std::nullopt;
     if (old) {
         const io::Status kept = writeWhole(backup, *old);
         if (!kept.ok())

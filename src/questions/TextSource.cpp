@@ -78,19 +78,36 @@ std::optional<QString> notText(QByteArrayView line, int number)
     return std::nullopt;
 }
 
+io::EntryRead readWhole(const QString &fileName, bool followLinks)
+{
+    const QFileInfo named(fileName);
+    const QFileInfo info(followLinks && named.isSymLink() ? named.canonicalFilePath() : fileName);
+    if (info.filePath().isEmpty())
+        return {{}, io::Refusal::Missing, 0};
+    io::OpenFolder folder;
+    if (const long long error = folder.open(info.absolutePath()); error != 0)
+        return {{}, io::Refusal::System, error};
+    // A file that grows while it is read is refused as a larger one is.
+    return folder.read(info.fileName(), bank::MaxBankBytes);
+}
+
 io::Result<TextSource> readTextSource(const QString &fileName)
 {
-    if (const std::optional<QString> why = unreadable(fileName))
-        return io::Failure{*why};
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return io::Failure{Messages::tr("cannot read it: %1").arg(file.errorString())};
-    // A file that grows while it is read is refused as a larger one is.
-    const QByteArray bytes = file.read(bank::MaxBankBytes + 1);
-    if (bytes.size() > bank::MaxBankBytes)
+    const io::EntryRead read = readWhole(fileName, true);
+    switch (read.refusal) {
+    case io::Refusal::None:
+        break;
+    case io::Refusal::Missing:
+        return io::Failure{Messages::tr("no such file")};
+    case io::Refusal::TooLarge:
         return io::Failure{Messages::tr("larger than 16 MB: the program refuses it")};
-    if (file.error() != QFileDevice::NoError)
-        return io::Failure{Messages::tr("cannot read it: %1").arg(file.errorString())};
+    case io::Refusal::System:
+        return io::Failure{
+            Messages::tr("cannot read it: %1").arg(io::systemErrorWords(read.systemError))};
+    default:
+        return io::Failure{Messages::tr("not a regular file")};
+    }
+    const QByteArray &bytes = read.bytes;
 
     QList<QByteArray> lines = splitLines(bytes);
     io::EncodingSniffer sniffer;

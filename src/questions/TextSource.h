@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include "io/OpenFolder.h"
 #include "io/Result.h"
 #include "io/TextEncoding.h"
 
@@ -42,5 +43,11 @@ QList<Paragraph> paragraphs(const QStringList &lines, bool (*skip)(const QString
 
 // Why a file cannot be read at all, if it cannot, in the words the checker uses.
 std::optional<QString> unreadable(const QString &fileName);
+
+// The whole of a regular file of at most a bank's size, opened without ever waiting on a
+// pipe or a device, even one put at the name after it was looked at. A link at the name is
+// followed to the file it names only when `followLinks`: what a save copies next to a bank
+// must not be a file the link's maker could not read.
+io::EntryRead readWhole(const QString &fileName, bool followLinks);
 
 } // namespace questions

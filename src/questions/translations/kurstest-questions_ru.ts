@@ -101,6 +101,10 @@
         <translation>не удалось записать %1: %2</translation>
     </message>
     <message>
+        <source>%1 is a link, which is never written through: not replaced</source>
+        <translation>%1 — ссылка, а через ссылку ничего не записывается: он не заменён</translation>
+    </message>
+    <message>
         <source>%1 is not a regular file: not replaced</source>
         <translation>%1 — не обычный файл: он не заменён</translation>
     </message>
