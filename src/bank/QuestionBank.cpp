@@ -57,6 +57,18 @@ void QuestionBank::openBank(const QString &fileName)
     BankSha256 = sha256Of(fileName, BankSizeLimit);
 }
 
+std::optional<QuestionBank::LoadFailure> QuestionBank::load(const QString &fileName)
+{
+    try {
+        openBank(fileName);
+        readBank();
+    } catch (const io::Exception &failure) {
+        // The reader refuses the bank at the block past the last it takes.
+        return LoadFailure{QuestionCount == MaxQuestions, io::errorBoxText(failure.message())};
+    }
+    return std::nullopt;
+}
+
 void QuestionBank::readBank()
 {
     io::EncodingSniffer sniffer;

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 namespace bank {
 
@@ -51,6 +52,16 @@ public:
     // A failure in either leaves no file open and nothing of the bank in memory.
     void openBank(const QString &fileName);
     void readBank();
+
+    // Both steps at once, for a program that proofs or edits the bank rather than asking it:
+    // nothing when the window would load it, else why not (`message` in the words of the
+    // error box, or a bank of more blocks than the program takes).
+    struct LoadFailure
+    {
+        bool tooManyBlocks = false;
+        QString message;
+    };
+    std::optional<LoadFailure> load(const QString &fileName);
 
     // Fills Order with a random permutation of 1..QuestionCount, seeding from the clock.
     void shuffle();

@@ -443,16 +443,12 @@ Report checkBank(const QString &fileName)
     }
 
     bank::QuestionBank bank;
-    try {
-        bank.openBank(fileName);
-        bank.readBank();
-    } catch (const io::Exception &failure) {
-        // The reader refuses the bank at the block past the last it takes.
-        if (bank.QuestionCount == bank::MaxQuestions)
+    if (const auto failure = bank.load(fileName)) {
+        if (failure->tooManyBlocks)
             report.findings.append(checkBlockCount(bank::MaxQuestions + 1));
         else
-            report.findings.append(error(0, BankCheck::tr("the program cannot read it: %1")
-                                                .arg(io::errorBoxText(failure.message()))));
+            report.findings.append(
+                error(0, BankCheck::tr("the program cannot read it: %1").arg(failure->message)));
         return report;
     }
     report.read = true;

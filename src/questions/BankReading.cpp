@@ -7,7 +7,6 @@
 #include "OptionLabel.h"
 #include "TextSource.h"
 #include "bank/QuestionBank.h"
-#include "io/Errors.h"
 
 #include <QFileInfo>
 
@@ -57,16 +56,12 @@ io::Result<QuestionFile> openBank(const QString &fileName, scoring::Course cours
     if (const std::optional<QString> why = unreadable(fileName))
         return io::Failure{*why};
     bank::QuestionBank bank;
-    try {
-        bank.openBank(fileName);
-        bank.readBank();
-    } catch (const io::Exception &failure) {
-        if (bank.QuestionCount == bank::MaxQuestions)
+    if (const auto failure = bank.load(fileName)) {
+        if (failure->tooManyBlocks)
             return io::Failure{Messages::tr("more than %1 blocks: the program refuses this "
                                             "bank")
                                    .arg(bank::MaxQuestions)};
-        return io::Failure{Messages::tr("the program cannot read it: %1")
-                               .arg(io::errorBoxText(failure.message()))};
+        return io::Failure{Messages::tr("the program cannot read it: %1").arg(failure->message)};
     }
     if (bank.QuestionCount == 0)
         return io::Failure{Messages::tr("no question blocks")};
