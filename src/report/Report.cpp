@@ -24,6 +24,8 @@ QString endWords(results::End end)
         return QStringLiteral("время вышло");
     case results::End::Closed:
         return QStringLiteral("окно закрыто");
+    case results::End::Interrupted:
+        return QStringLiteral("прервана");
     }
     return QStringLiteral("до конца");
 }

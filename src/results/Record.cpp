@@ -28,9 +28,10 @@ struct EndWord
     End end;
     QLatin1String word;
 };
-constexpr std::array<EndWord, 3> endWords = {{{End::Answers, QLatin1String("answers")},
+constexpr std::array<EndWord, 4> endWords = {{{End::Answers, QLatin1String("answers")},
                                               {End::Time, QLatin1String("time")},
-                                              {End::Closed, QLatin1String("closed")}}};
+                                              {End::Closed, QLatin1String("closed")},
+                                              {End::Interrupted, QLatin1String("interrupted")}}};
 
 double tenths(double seconds)
 {
@@ -162,7 +163,8 @@ public:
         const std::optional<End> end =
             value.isString() ? endOfWord(value.toString()) : std::nullopt;
         if (!end)
-            refuse(key, value, QStringLiteral("\"answers\", \"time\" or \"closed\""));
+            refuse(key, value,
+                   QStringLiteral("\"answers\", \"time\", \"closed\" or \"interrupted\""));
         return end.value_or(End::Answers);
     }
 
@@ -262,7 +264,7 @@ QByteArray toJson(const Record &record)
              answer.option ? QJsonValue(QString(*answer.option)) : QJsonValue(QJsonValue::Null)},
             {QStringLiteral("seconds"), tenths(answer.seconds)},
         });
-    const QJsonObject object{
+    QJsonObject object{
         {QStringLiteral("format"), recordFormat},
         {QStringLiteral("id"), record.id},
         {QStringLiteral("name"), record.name},
@@ -284,6 +286,14 @@ QByteArray toJson(const Record &record)
         {QStringLiteral("host"), record.host},
         {QStringLiteral("program"), record.program},
     };
+    // An attempt never interrupted is written as before there were interruptions.
+    if (!record.interruptions.isEmpty()) {
+        QJsonArray interruptions;
+        for (const Interruption &gap : record.interruptions)
+            interruptions.append(QJsonObject{{QStringLiteral("from"), journalTime(gap.from)},
+                                             {QStringLiteral("to"), journalTime(gap.to)}});
+        object.insert(QStringLiteral("interruptions"), interruptions);
+    }
     return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
 }
 
@@ -368,6 +378,24 @@ io::Result<Record> parseRecord(const QByteArray &bytes)
     record.leftSeconds = left.seconds("seconds");
     record.host = top.text("host");
     record.program = top.text("program");
+
+    // Optional: only a resumed attempt has them.
+    if (object.contains(QLatin1String("interruptions"))) {
+        const QJsonArray gaps = top.array("interruptions");
+        for (qsizetype i = 0; i < gaps.size() && error.isEmpty(); ++i) {
+            const QString path = top.path("interruptions") + QStringLiteral("[%1]").arg(i);
+            const QJsonValue value = gaps.at(i);
+            if (!value.isObject()) {
+                error = QStringLiteral("%1 is %2, not an object").arg(path, shown(value));
+                break;
+            }
+            Fields fields(value.toObject(), path, error);
+            Interruption gap{fields.time("from"), fields.time("to")};
+            if (error.isEmpty() && gap.to < gap.from)
+                error = QStringLiteral("%1 ends before it begins").arg(path);
+            record.interruptions.append(gap);
+        }
+    }
 
     if (!error.isEmpty())
         return refused(error);

@@ -18,11 +18,12 @@
 namespace results {
 
 // How an attempt ended: by the last answer, because the time was up, or because the window
-// was closed before either.
-enum class End { Answers, Time, Closed };
+// was closed before either; or it was cut short by a crash or a power cut, and its record
+// was made from what the program had kept of it when it started again.
+enum class End { Answers, Time, Closed, Interrupted };
 
 // The word that records and journals write for how an attempt ended ("answers", "time",
-// "closed"), and the end a word stands for.
+// "closed", "interrupted"), and the end a word stands for.
 QLatin1String endWord(End end);
 std::optional<End> endOfWord(QStringView word);
 
@@ -43,6 +44,13 @@ struct BankInfo
     int blocks = 0;
 };
 
+// A stretch of time in which the attempt was not running: from the last moment the program
+// is known to have kept it to the moment the student took it up again.
+struct Interruption
+{
+    QDateTime from, to;
+};
+
 // What is kept of one ended attempt.
 struct Record
 {
@@ -61,6 +69,7 @@ struct Record
     double leftSeconds = 0; // for how long in all, one decimal
     QString host;           // the machine's name, which tells the teacher where it was taken
     QString program;        // e.g. "kurstest 0.1.0"
+    QList<Interruption> interruptions; // in order; written only when there was one
 };
 
 // The format that toJson writes and the newest that parseRecord reads.
