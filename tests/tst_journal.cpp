@@ -472,7 +472,7 @@ private Q_SLOTS:
             QVERIFY2(boxes[1].text.contains(QDir::toNativeSeparators(folder->path(given)) +
                                             QStringLiteral(": ") + reason),
                      qPrintable(boxes[1].text));
-            QVERIFY2(boxes[1].text.contains(QStringLiteral("kept on this computer")),
+            QVERIFY2(boxes[1].text.contains(QStringLiteral("сохранён на этом компьютере")),
                      qPrintable(boxes[1].text));
             QVERIFY(endedNormally());
             QCOMPARE(folder->entries(), before);

@@ -154,7 +154,7 @@ private Q_SLOTS:
         QCOMPARE(boxes.size(), 2);
         QVERIFY(boxes.first().text.contains(QStringLiteral("Вы набрали")));
         const QList<SeenBox> later = boxes.mid(1);
-        QVERIFY2(later.first().text.contains(QStringLiteral("kept on this computer")),
+        QVERIFY2(later.first().text.contains(QStringLiteral("сохранён на этом компьютере")),
                  qPrintable(later.first().text));
         QVERIFY(!later.first().text.contains(QStringLiteral("lost")));
         QCOMPARE(results::Outbox(outboxPath()).pending().size(), 1);

@@ -3,6 +3,7 @@
 
 #include "Unit1.h"
 
+#include "bank/QuestionBank.h"
 #include "dialogs/Dialogs.h"
 #include "io/TextEncoding.h"
 #include "results/Post.h"
@@ -260,6 +261,7 @@ void TForm1::createControls()
                     Attempt.backInWindow(sys::currentDateTime());
                 else
                     Attempt.leftWindow(sys::currentDateTime());
+                keepAttempt();
             });
 
     Edit1->setFocus();
@@ -327,6 +329,10 @@ void TForm1::countDown()
     if (Clock.tick(sys::wallClockSecond()))
         timeUp();
     setWindowTitle(Clock.caption());
+    // The countdown as it stands is kept now and then, not only with each answer: a crash
+    // after a long think would otherwise give that time back.
+    if (Attempt.isRunning() && m_sinceKept.isValid() && m_sinceKept.elapsed() >= 29'000)
+        keepAttempt();
 }
 
 // The time is up: the name panel returns and the clock stops. An attempt still being
@@ -353,6 +359,8 @@ void TForm1::Button1Click()
         return;
     }
     const scoring::CourseFacts &course = scoring::courseFacts(checkedCourse());
+    const int courseNumber = checkedCourse() == scoring::Course::First ? 1 : 2;
+    std::optional<results::AttemptState> resumed = offerResume(courseNumber);
     // The minute being started is counted in the seconds.
     Clock.MinutesLeft = static_cast<quint16>(course.minutes - 1);
     createRulesPanels();
@@ -362,15 +370,146 @@ void TForm1::Button1Click()
     Bank.openBank(course.bankFile);
     QuestionNumber = 1;
     Bank.readBank();
-    Bank.shuffle();
+    // Taken up in the order it was asked in, from the bank it was asked from; a bank that
+    // changed since the question was asked starts a new attempt after all.
+    if (resumed && (Bank.BankSha256 != resumed->record.bank.sha256 ||
+                    resumed->order.size() != Bank.QuestionCount)) {
+        Results->finishState(resumed->record.id);
+        resumed.reset();
+    }
+    if (resumed)
+        std::copy(resumed->order.cbegin(), resumed->order.cend(), Bank.Order.begin() + 1);
+    else
+        Bank.shuffle();
     Bank.writeWorkingCopy();
     m_focusRules->hidePanel(Panel1);
     Timer1->setEnabled(true);
+    if (resumed) {
+        takeUp(*resumed);
+    } else {
+        m_recordFile.clear();
+        readNextBlockIntoLabel3();
+        m_answerPresses->shown(false);
+        Attempt.begin(Edit1->text(), courseNumber, sys::currentDateTime(),
+                      {course.bankFile, Bank.BankSha256, Bank.QuestionCount}, Bank.QuestionCount);
+    }
+    keepAttempt();
+}
+
+// The blocks answered before the break are passed over unseen, and what they earned counts
+// as it did; the clock goes on from where it was kept.
+void TForm1::takeUp(const results::AttemptState &state)
+{
+    const QList<results::Answer> &answers = state.record.answers;
+    for (qsizetype i = 0; i < answers.size(); ++i)
+        Bank.readNextBlock([](const QByteArray &, bool) {});
+    const scoring::Course course = checkedCourse();
+    for (const results::Answer &answer : answers)
+        if (scoring::isCorrect(course, answer.position,
+                               answer.option ? scoring::optionOfLetter(*answer.option)
+                                             : std::nullopt))
+            ++CorrectCount;
+    AnsweredCount = static_cast<quint16>(answers.size());
+    QuestionNumber = static_cast<quint16>(answers.size() + 1);
+    Clock.MinutesLeft = static_cast<quint16>(state.minutesLeft);
+    Clock.SecondsLeft = static_cast<quint16>(state.secondsLeft);
+    setWindowTitle(Clock.caption());
     readNextBlockIntoLabel3();
     m_answerPresses->shown(false);
-    Attempt.begin(Edit1->text(), checkedCourse() == scoring::Course::First ? 1 : 2,
-                  sys::currentDateTime(), {course.bankFile, Bank.BankSha256, Bank.QuestionCount},
-                  Bank.QuestionCount);
+    m_recordFile = state.recordFile;
+    Attempt.resume(state.record, state.kept, sys::currentDateTime());
+}
+
+namespace {
+
+QString whyNotResumable(results::Resumable why)
+{
+    using results::Resumable;
+    switch (why) {
+    case Resumable::TimeRanOut:
+        return QStringLiteral("время на неё вышло");
+    case Resumable::AllAnswered:
+        return QStringLiteral("в ней уже отвечены все вопросы");
+    case Resumable::BankChanged:
+        return QStringLiteral("вопросы курса с тех пор изменились");
+    case Resumable::TooOld:
+        return QStringLiteral("с её начала прошло больше времени, чем даётся на тест, и ещё %1 "
+                              "минут")
+            .arg(results::resumeMarginMinutes);
+    case Resumable::Damaged:
+    case Resumable::Yes:
+        break;
+    }
+    return QStringLiteral("её запись повреждена");
+}
+
+} // namespace
+
+std::optional<results::AttemptState> TForm1::offerResume(int course)
+{
+    if (!Results || !Results->resumes())
+        return std::nullopt;
+    const QList<results::AttemptState> found =
+        results::interruptedAttempts(Results->keptAttempts(), Edit1->text(), course);
+    if (found.isEmpty())
+        return std::nullopt;
+    const results::AttemptState &state = found.front();
+    // Whatever the answer, an attempt is asked about once: the others of this name and
+    // course are older, and their records stand.
+    for (const results::AttemptState &older : found.mid(1))
+        if (Results->keptAttempts().claim(older.record.id))
+            Results->finishState(older.record.id);
+    if (!Results->keptAttempts().claim(state.record.id))
+        return std::nullopt; // taken up meanwhile by another window of this user
+    const QString bankFile = scoring::courseFacts(checkedCourse()).bankFile;
+    const results::Resumable why =
+        results::resumability(state, bank::sha256Of(bankFile), sys::currentDateTime());
+    if (why != results::Resumable::Yes) {
+        Results->finishState(state.record.id);
+        dialogs::showMessage(
+            QStringLiteral("Прерванную попытку продолжить нельзя: %1. Начинается новая попытка.")
+                .arg(whyNotResumable(why)),
+            this);
+        return std::nullopt;
+    }
+    const sys::Countdown left{static_cast<quint16>(state.minutesLeft),
+                              static_cast<quint16>(state.secondsLeft), 0};
+    if (!dialogs::ask(QStringLiteral("Продолжить прерванную попытку? Отвечено вопросов: %1 из "
+                                     "%2. Осталось времени: %3.")
+                          .arg(state.record.answers.size())
+                          .arg(state.record.questions)
+                          .arg(left.caption()),
+                      QStringLiteral("Да"), QStringLiteral("Нет"), this)) {
+        Results->finishState(state.record.id);
+        return std::nullopt;
+    }
+    return state;
+}
+
+void TForm1::keepAttempt()
+{
+    if (!Results || !Attempt.isRunning())
+        return;
+    results::AttemptState state;
+    state.kept = sys::currentDateTime();
+    state.record = Attempt.soFar(state.kept);
+    state.order.reserve(Bank.QuestionCount);
+    for (int i = 1; i <= Bank.QuestionCount; ++i)
+        state.order.append(Bank.Order[static_cast<std::size_t>(i)]);
+    state.minutesLeft = Clock.MinutesLeft;
+    state.secondsLeft = Clock.SecondsLeft;
+    state.recordFile = m_recordFile;
+    Results->keepState(std::move(state));
+    m_sinceKept.start();
+}
+
+results::Posting TForm1::postRecord(const results::Record &record)
+{
+    const results::Posting posting = Results->post(record, m_recordFile);
+    Results->finishState(record.id);
+    m_recordFile.clear();
+    m_sinceKept.invalidate();
+    return posting;
 }
 
 void TForm1::Button2Click()
@@ -399,6 +538,7 @@ void TForm1::Button2Click()
         readNextBlockIntoLabel3();
         m_answerPresses->shown(true);
         announceBlock();
+        keepAttempt();
     } else {
         endAttempt(results::End::Answers);
     }
@@ -408,16 +548,17 @@ void TForm1::Button2Click()
 // on this machine first, before anything that can fail and before the box shows, so that
 // neither a failure, a box left open nor a crash loses it; it is sent on from there while
 // the student reads the result, and a record that cannot go yet is reported after the
-// result. Then the name field has the focus, where the next student starts, and a stray
-// Enter does nothing.
+// result. A record that nothing could take is said in the result box itself, for the
+// student to note the points. Then the name field has the focus, where the next student
+// starts, and a stray Enter does nothing.
 void TForm1::endAttempt(results::End how)
 {
-    io::Status kept;
+    std::optional<results::Posting> posted;
     if (Attempt.isRunning()) {
         const results::Record record = recordOfAttempt(how);
         if (Results) {
-            kept = Results->post(record);
-            m_awaitedRecord = kept.ok() ? record.id : QString();
+            posted = postRecord(record);
+            m_awaitedRecord = posted->fate == results::Posting::Fate::Kept ? record.id : QString();
         }
     }
     // The working copy is closed whatever happens, which ends the attempt; a failure to close
@@ -428,16 +569,22 @@ void TForm1::endAttempt(results::End how)
     } catch (...) {
         closeFailure = std::current_exception();
     }
-    const QString result = scoring::composeResult(Edit1->text(), CorrectCount);
+    QString result = scoring::composeResult(Edit1->text(), CorrectCount);
+    QString spoken = scoring::spokenResult(Edit1->text(), CorrectCount);
+    if (posted && posted->fate == results::Posting::Fate::Lost) {
+        const QString lost =
+            QStringLiteral("Результат не удалось сохранить ни на этом компьютере, ни для "
+                           "преподавателя (%1). Запишите свои баллы и оценку и покажите их "
+                           "преподавателю.")
+                .arg(posted->reason);
+        result += QStringLiteral("\r\r") + lost;
+        spoken += u'\n' + lost;
+    }
     Label1->setCaption(QString());
     Panel1->show();
     m_showingResult = true;
-    dialogs::showMessage(result, this, scoring::spokenResult(Edit1->text(), CorrectCount));
+    dialogs::showMessage(result, this, spoken);
     m_showingResult = false;
-    if (!kept.ok())
-        dialogs::showErrorBox(
-            QStringLiteral("Cannot keep the result on this computer: %1").arg(kept.failure().words),
-            this);
     if (m_undelivered)
         showUndelivered();
     Edit1->setFocus(Qt::OtherFocusReason);
@@ -457,10 +604,11 @@ results::Record TForm1::recordOfAttempt(results::End how)
     return record;
 }
 
-void TForm1::sendResultsTo(const QString &outbox, const QString &folder, const QString &journal)
+void TForm1::sendResultsTo(const QString &outbox, const QString &folder, const QString &journal,
+                           bool resume)
 {
     delete Results;
-    Results = new results::Post(outbox, folder, journal, this);
+    Results = new results::Post(outbox, folder, journal, this, resume);
     connect(Results, &results::Post::roundEnded, this, &TForm1::deliveryReported);
     Results->sendWaiting();
 }
@@ -487,9 +635,9 @@ void TForm1::showUndelivered()
 {
     const QString reason = *m_undelivered;
     m_undelivered.reset();
-    dialogs::showMessage(QStringLiteral("The result could not be sent yet (%1). It is kept on "
-                                        "this computer and will be sent after the next "
-                                        "attempt or when the program starts again.")
+    dialogs::showMessage(QStringLiteral("Результат пока не удалось отправить (%1). Он сохранён на "
+                                        "этом компьютере и будет отправлен после следующей "
+                                        "попытки или при следующем запуске программы.")
                              .arg(reason),
                          this);
 }
@@ -500,7 +648,7 @@ void TForm1::closeEvent(QCloseEvent *event)
     if (Attempt.isRunning()) {
         const results::Record record = recordOfAttempt(results::End::Closed);
         if (Results)
-            (void)Results->post(record);
+            (void)postRecord(record);
     }
     QWidget::closeEvent(event);
 }

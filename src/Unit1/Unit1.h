@@ -5,10 +5,14 @@
 
 #include "bank/QuestionBank.h"
 #include "results/Attempt.h"
+#include "results/AttemptState.h"
 #include "scoring/Scoring.h"
 #include "system/Countdown.h"
 
+#include <QElapsedTimer>
 #include <QWidget>
+
+#include <optional>
 
 class QLineEdit;
 class QPushButton;
@@ -16,6 +20,7 @@ class QRadioButton;
 
 namespace results {
 class Post;
+struct Posting;
 struct Round;
 } // namespace results
 
@@ -46,7 +51,10 @@ public:
     // Where every ended attempt is sent: a results folder, a journal file, or both, by way
     // of the outbox; null unless the teacher asked for it. Records waiting from earlier
     // runs are sent at once.
-    void sendResultsTo(const QString &outbox, const QString &folder, const QString &journal);
+    // With `resume`, a student who starts again after a crash is offered the attempt that
+    // was cut short.
+    void sendResultsTo(const QString &outbox, const QString &folder, const QString &journal,
+                       bool resume = true);
     results::Post *Results = nullptr;
 
 protected:
@@ -120,6 +128,15 @@ private:
     void timeUp();
     void readNextBlockIntoLabel3();
     void endAttempt(results::End how);
+    // The attempt as it stands, handed over to be kept; nothing without a results folder
+    // or journal.
+    void keepAttempt();
+    // The interrupted attempt of this name and course that the student chose to take up,
+    // after asking; none for a new attempt.
+    std::optional<results::AttemptState> offerResume(int course);
+    void takeUp(const results::AttemptState &state);
+    // Posts the record of the attempt and lets its kept state go.
+    results::Posting postRecord(const results::Record &record);
     results::Record recordOfAttempt(results::End how);
     void deliveryReported(const results::Round &round);
     void showUndelivered();
@@ -133,6 +150,8 @@ private:
     QPoint m_placedAt;                              // where the window's frame was put
 
     bool m_showingResult = false;
-    QString m_awaitedRecord; // the id of the last record posted, until a round has taken it
+    QString m_awaitedRecord;   // the id of the last record posted, until a round has taken it
+    QString m_recordFile;      // the file of the interrupted record a resumed attempt replaces
+    QElapsedTimer m_sinceKept; // since the attempt was last handed over to be kept
     std::optional<QString> m_undelivered; // why a record could not go yet, to be told
 };

@@ -7,7 +7,9 @@ namespace app {
 
 namespace {
 
-const cli::Grammar grammar{{QStringLiteral("--journal"), QStringLiteral("--results")}, false};
+const cli::Grammar grammar{{QStringLiteral("--journal"), QStringLiteral("--results")},
+                           false,
+                           {QStringLiteral("--no-resume")}};
 
 } // namespace
 
@@ -15,7 +17,8 @@ CommandLine parseCommandLine(const QStringList &arguments)
 {
     const cli::Parsed parsed = cli::parse(grammar, arguments);
     return {parsed.action, parsed.values.value(QStringLiteral("--journal")),
-            parsed.values.value(QStringLiteral("--results"))};
+            parsed.values.value(QStringLiteral("--results")),
+            !parsed.flags.contains(QStringLiteral("--no-resume"))};
 }
 
 bool mayHoldQtOptions(const QStringList &arguments)
@@ -25,7 +28,7 @@ bool mayHoldQtOptions(const QStringList &arguments)
 
 QString usageLine()
 {
-    return QStringLiteral("Usage: kurstest [--results FOLDER] [--journal FILE]");
+    return QStringLiteral("Usage: kurstest [--results FOLDER] [--journal FILE] [--no-resume]");
 }
 
 QString helpText()
@@ -42,11 +45,15 @@ QString helpText()
                "                    may be shared by the machines of a class\n"
                "  --journal FILE    add a line for every ended attempt to FILE, a CSV\n"
                "                    table (a relative FILE is in the current folder)\n"
+               "  --no-resume       never offer to take up an attempt that a crash or a\n"
+               "                    power cut interrupted (its record is made all the same)\n"
                "  --help            show this help\n"
                "  --version         show the version\n"
                "\n"
                "A record that cannot reach its folder or journal at once is kept on this\n"
-               "computer and sent later.\n");
+               "computer and sent later. With either option, the attempt under way is kept\n"
+               "on this computer as it runs: after a crash, the next start makes a record\n"
+               "of it, and the student may take it up again where it stopped.\n");
 }
 
 QString versionText()

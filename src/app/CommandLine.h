@@ -16,8 +16,9 @@ struct CommandLine
 {
     using Action = cli::Action; // Run opens the window
     Action action = Action::Run;
-    QString journal; // the file as given; empty for no journal
-    QString results; // the folder as given; empty for none
+    QString journal;    // the file as given; empty for no journal
+    QString results;    // the folder as given; empty for none
+    bool resume = true; // false with --no-resume
 };
 
 // The arguments after the program name. --help and --version answer at once; anything

@@ -61,7 +61,7 @@ int main(int argc, char *argv[])
     TForm1 Form1;
     // Found now, in the folder the program was started in.
     if (!line.journal.isEmpty() || !line.results.isEmpty())
-        Form1.sendResultsTo(results::Outbox::userFolder(), line.results, line.journal);
+        Form1.sendResultsTo(results::Outbox::userFolder(), line.results, line.journal, line.resume);
     Form1.show();
     const int status = app.exec();
     // A courier stuck on a share that does not answer cannot be waited for; what it was

@@ -23,6 +23,8 @@ QString sizeText(qint64 bytes)
     return QStringLiteral("%1 bytes").arg(bytes);
 }
 
+} // namespace
+
 // Summed as a second read of the file, apart from the reading of its lines.
 QString sha256Of(const QString &fileName, qint64 limit)
 {
@@ -34,8 +36,6 @@ QString sha256Of(const QString &fileName, qint64 limit)
         return {};
     return QString::fromLatin1(hash.result().toHex());
 }
-
-} // namespace
 
 void QuestionBank::openBank(const QString &fileName)
 {

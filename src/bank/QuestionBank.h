@@ -23,6 +23,10 @@ inline constexpr qint64 MaxBankBytes = 16 * 1024 * 1024;
 
 inline const QString workingCopyName = QStringLiteral("Quest.tmp");
 
+// The SHA-256 of the file in hex, as BankSha256 has it; empty when it cannot be read or is
+// larger than `limit`.
+QString sha256Of(const QString &fileName, qint64 limit = MaxBankBytes);
+
 // One question block: four lines of text in the bank's encoding, without their line ends.
 struct TQuestion
 {

@@ -38,6 +38,12 @@ void showMessage(const QString &text, QWidget *owner, const QString &spoken)
     dialog.exec();
 }
 
+bool ask(const QString &text, const QString &yes, const QString &no, QWidget *owner)
+{
+    MessageDialog dialog(text, owner, {}, {yes, no});
+    return dialog.exec() == 1;
+}
+
 namespace {
 
 // Qt centres a box over its owner; ours stand in the middle of the screen.

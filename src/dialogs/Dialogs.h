@@ -25,6 +25,10 @@ QString applicationTitle();
 // `spoken`, if given, is what a screen reader says instead of the drawn text.
 void showMessage(const QString &text, QWidget *owner = nullptr, const QString &spoken = {});
 
+// The message box with a question and two answers, `yes` first and the default: true
+// when `yes` was pressed. Escape and the frame's close answer `no`.
+bool ask(const QString &text, const QString &yes, const QString &no, QWidget *owner = nullptr);
+
 // The error box: an error that escaped a handler, with the stop icon and one "OK" button.
 void showErrorBox(const QString &message, QWidget *owner = nullptr);
 

@@ -8,6 +8,7 @@
 #include "widgets/Label.h"
 
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -31,16 +32,25 @@ QRect screenArea(const QWidget *owner)
 
 } // namespace
 
-MessageDialog::MessageDialog(const QString &text, QWidget *parent, const QString &spoken)
+MessageDialog::MessageDialog(const QString &text, QWidget *parent, const QString &spoken,
+                             const QStringList &buttons)
     : QDialog(parent)
 {
     setWindowTitle(applicationTitle());
     if (parent)
         setWindowIcon(parent->windowIcon());
     setModal(true);
-    auto *ok = new QPushButton(QStringLiteral("OK"), this);
+    auto *row = new QHBoxLayout;
+    row->setSpacing(boxMargin / 2);
+    QList<QPushButton *> pressable;
+    for (qsizetype i = 0; i < buttons.size(); ++i) {
+        auto *button = new QPushButton(buttons[i], this);
+        connect(button, &QPushButton::clicked, this, [this, i] { done(static_cast<int>(i) + 1); });
+        row->addWidget(button);
+        pressable.append(button);
+    }
+    QPushButton *const ok = pressable.front();
     ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 
     // The text may hold a student's name: "&" shows as written, and however long the text,
     // the box and its button stay on the screen; what does not fit is cut off.
@@ -64,7 +74,8 @@ MessageDialog::MessageDialog(const QString &text, QWidget *parent, const QString
     column->setContentsMargins(boxMargin, boxMargin, boxMargin, boxMargin);
     column->setSpacing(boxMargin);
     column->addWidget(label, 0, Qt::AlignLeft);
-    column->addWidget(ok, 0, Qt::AlignHCenter);
+    column->addLayout(row);
+    row->setAlignment(Qt::AlignHCenter);
     column->setSizeConstraint(QLayout::SetFixedSize);
     ok->setFocus();
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QStringList>
 
 namespace dialogs {
 
@@ -16,8 +17,11 @@ class MessageDialog final : public QDialog
     Q_OBJECT
     Q_CLASSINFO("accessibleRole", "alert")
 public:
+    // `buttons` from left to right; the first is the default. exec() gives 1 for the first,
+    // 2 for the second and so on, and 0 when the box was closed by Escape or its frame.
     explicit MessageDialog(const QString &text, QWidget *parent = nullptr,
-                           const QString &spoken = {});
+                           const QString &spoken = {},
+                           const QStringList &buttons = {QStringLiteral("OK")});
 
 protected:
     void showEvent(QShowEvent *event) override;

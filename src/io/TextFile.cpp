@@ -4,6 +4,7 @@
 #include "TextFile.h"
 
 #include "Errors.h"
+#include "FolderSync.h"
 
 #include <QDir>
 #include <QFile>
@@ -264,4 +265,20 @@ void TextFile::writeOut(const char *data, qsizetype size)
         size -= static_cast<qsizetype>(n);
     }
 }
+Status writeWholeFile(const QString &path, const QByteArray &bytes)
+{
+    TextFile file;
+    try {
+        file.assign(path);
+        file.rewrite();
+        file.write(bytes);
+        file.close();
+    } catch (const Exception &error) {
+        file.abandon();
+        return Failure{error.message()};
+    }
+    syncFolder(QFileInfo(path).absolutePath());
+    return {};
+}
+
 } // namespace io

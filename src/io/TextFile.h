@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include "Result.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -106,5 +108,9 @@ private:
                            // empty while they have no name
     QStringList m_clashes; // hidden names refused as taken while writing
 };
+
+// Replaces the file at `path` with `bytes` as TextFile writes (whole or not at all, on the
+// disk when this returns), its new name on the disk too. The reason when it could not.
+[[nodiscard]] Status writeWholeFile(const QString &path, const QByteArray &bytes);
 
 } // namespace io

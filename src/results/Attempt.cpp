@@ -37,6 +37,24 @@ void Attempt::begin(const QString &name, int course, const QDateTime &at, const 
     m_running = true;
 }
 
+void Attempt::resume(const Record &soFar, const QDateTime &interruptedAt, const QDateTime &at)
+{
+    m_record = soFar;
+    m_record.interruptions.append({interruptedAt, std::max(interruptedAt, at)});
+    m_blockShown = at;
+    m_leftAt.reset();
+    m_running = true;
+}
+
+Record Attempt::soFar(const QDateTime &at) const
+{
+    Record record = m_record;
+    if (m_leftAt)
+        record.leftSeconds =
+            std::round((record.leftSeconds + secondsBetween(*m_leftAt, at)) * 10.0) / 10.0;
+    return record;
+}
+
 void Attempt::answer(int position, std::optional<QChar> option, const QDateTime &at)
 {
     if (!m_running)

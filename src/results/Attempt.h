@@ -20,7 +20,15 @@ public:
     void begin(const QString &name, int course, const QDateTime &at, const BankInfo &bank,
                int questions);
 
+    // Takes up an attempt cut short at `interruptedAt`, as `soFar` had it, again at `at`:
+    // the same id and answers, with the break noted.
+    void resume(const Record &soFar, const QDateTime &interruptedAt, const QDateTime &at);
+
     bool isRunning() const { return m_running; }
+
+    // The record as it stands at `at`, for keeping while the attempt runs: its answers so
+    // far, and the time out of the window counted up to `at`.
+    Record soFar(const QDateTime &at) const;
 
     // The answer button was pressed on the block at `position`, with `option` checked; the
     // next block, if any, is shown at the same moment.

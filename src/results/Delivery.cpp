@@ -3,8 +3,6 @@
 
 #include "Delivery.h"
 
-#include "io/Errors.h"
-#include "io/FolderSync.h"
 #include "io/TextFile.h"
 
 #include <QDir>
@@ -14,18 +12,7 @@ namespace results {
 
 io::Status deliverToFolder(const Parcel &parcel)
 {
-    io::TextFile file;
-    try {
-        file.assign(QDir(parcel.folder).filePath(parcel.fileName));
-        file.rewrite();
-        file.write(toJson(parcel.record));
-        file.close();
-    } catch (const io::Exception &error) {
-        file.abandon();
-        return io::Failure{error.message()};
-    }
-    io::syncFolder(parcel.folder);
-    return {};
+    return io::writeWholeFile(QDir(parcel.folder).filePath(parcel.fileName), toJson(parcel.record));
 }
 
 Round deliverWaiting(const Outbox &outbox, std::chrono::milliseconds lockWait)

@@ -3,7 +3,6 @@
 
 #include "Outbox.h"
 
-#include "io/Errors.h"
 #include "io/FolderSync.h"
 #include "io/TextFile.h"
 
@@ -34,13 +33,6 @@ QString safeHost(const QString &host)
             safe += c;
     }
     return safe.isEmpty() ? QStringLiteral("host") : safe;
-}
-
-bool isOurFileName(const QString &name)
-{
-    static const QRegularExpression pattern(
-        QStringLiteral("^[0-9]{8}-[0-9]{6}_[A-Za-z0-9-]{1,32}_[0-9]{1,10}_[0-9a-f]{32}\\.json$"));
-    return pattern.match(name).hasMatch();
 }
 
 QByteArray toBytes(const Parcel &parcel)
@@ -75,7 +67,7 @@ io::Result<Parcel> fromBytes(const QByteArray &bytes)
     if (!record.ok())
         return record.failure();
     parcel.record = std::move(record).value();
-    if (!isOurFileName(parcel.fileName) || !parcel.fileName.contains(parcel.record.id))
+    if (!isRecordFileName(parcel.fileName) || !parcel.fileName.contains(parcel.record.id))
         return io::Failure{QStringLiteral("its file name is not one this program makes")};
     return parcel;
 }
@@ -103,6 +95,13 @@ QString recordFileName(const Record &record, const QString &host, qint64 pid)
         .arg(record.id);
 }
 
+bool isRecordFileName(const QString &name)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^[0-9]{8}-[0-9]{6}_[A-Za-z0-9-]{1,32}_[0-9]{1,10}_[0-9a-f]{32}\\.json$"));
+    return pattern.match(name).hasMatch();
+}
+
 QString Outbox::pathOf(const Parcel &parcel) const
 {
     return QDir(m_folder).filePath(parcel.fileName);
@@ -113,19 +112,7 @@ io::Status Outbox::keep(const Parcel &parcel) const
     if (!QDir().mkpath(m_folder))
         return io::Failure{
             QStringLiteral("cannot make the folder %1").arg(QDir::toNativeSeparators(m_folder))};
-    io::TextFile file;
-    try {
-        file.assign(pathOf(parcel));
-        file.rewrite();
-        file.write(toBytes(parcel));
-        file.close();
-    } catch (const io::Exception &error) {
-        file.abandon();
-        return io::Failure{error.message()};
-    }
-    // The new name is on the disk too, not only the file's contents.
-    io::syncFolder(m_folder);
-    return {};
+    return io::writeWholeFile(pathOf(parcel), toBytes(parcel));
 }
 
 void Outbox::remove(const Parcel &parcel) const
@@ -141,7 +128,7 @@ QList<Parcel> Outbox::pending(QStringList *unreadable) const
     // Oldest first: the names begin with the time the attempt ended.
     std::sort(names.begin(), names.end());
     for (const QString &name : names) {
-        if (!isOurFileName(name))
+        if (!isRecordFileName(name))
             continue;
         QFile file(QDir(m_folder).filePath(name));
         io::Result<Parcel> parcel = readParcel(file, name);

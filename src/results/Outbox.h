@@ -27,6 +27,8 @@ struct Parcel
 // A name for a record in a results folder, unique across the machines and programs of a
 // class without any lock: its time, the machine, the process and the record's random id.
 QString recordFileName(const Record &record, const QString &host, qint64 pid);
+// Whether `name` is one that recordFileName() makes.
+bool isRecordFileName(const QString &name);
 
 // Where ended attempts wait on this machine, one file each, until they have reached every
 // place they are meant for. Each file is written whole or not at all and is on the disk

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QThread>
 
+#include <future>
+
 namespace results {
 
 // Lives on the courier's thread.
@@ -14,8 +16,10 @@ class Courier final : public QObject
 {
     Q_OBJECT
 public:
-    Courier(Outbox outbox, std::shared_ptr<std::atomic_bool> requested)
-        : m_outbox(std::move(outbox)), m_requested(std::move(requested))
+    Courier(Outbox outbox, const KeptAttempts &kept, bool resume,
+            std::shared_ptr<std::atomic_bool> requested)
+        : m_outbox(std::move(outbox)), m_kept(kept), m_resume(resume),
+          m_requested(std::move(requested))
     {
     }
 
@@ -23,7 +27,34 @@ public:
     {
         // Requests made while this round runs start one more.
         m_requested->store(false);
-        Q_EMIT ended(deliverWaiting(m_outbox));
+        const Recovery recovery =
+            recoverInterrupted(m_kept, m_outbox, m_resume, QDateTime::currentDateTime());
+        Round round = deliverWaiting(m_outbox);
+        round.problems = recovery.problems + round.problems;
+        Q_EMIT ended(round);
+    }
+
+    // A parcel that the outbox could not take: straight to its places, where it reached
+    // at least one of them, or why it reached none.
+    static Posting deliverNow(Parcel parcel)
+    {
+        QStringList problems;
+        bool arrived = false;
+        if (!parcel.folder.isEmpty()) {
+            if (const io::Status sent = deliverToFolder(parcel); sent.ok())
+                arrived = true;
+            else
+                problems.append(sent.failure().words);
+        }
+        if (!parcel.journal.isEmpty()) {
+            if (const io::Status sent = appendToJournal(parcel.journal, parcel.record); sent.ok())
+                arrived = true;
+            else
+                problems.append(sent.failure().words);
+        }
+        if (arrived)
+            return {Posting::Fate::Delivered, {}};
+        return {Posting::Fate::Lost, problems.join(QStringLiteral("; "))};
     }
 
 Q_SIGNALS:
@@ -31,18 +62,21 @@ Q_SIGNALS:
 
 private:
     Outbox m_outbox;
+    const KeptAttempts &m_kept; // only its folder, which never changes
+    bool m_resume;
     std::shared_ptr<std::atomic_bool> m_requested;
 };
 
 Post::Post(const QString &outboxFolder, const QString &folder, const QString &journal,
-           QObject *parent)
+           QObject *parent, bool resume)
     : QObject(parent), m_outbox(outboxFolder),
       m_folder(folder.isEmpty() ? QString() : QDir(folder).absolutePath()),
       m_journal(journal.isEmpty() ? QString() : QDir::current().absoluteFilePath(journal)),
-      m_thread(new QThread), m_requested(std::make_shared<std::atomic_bool>(false))
+      m_resume(resume), m_kept(std::make_unique<KeptAttempts>(outboxFolder)), m_thread(new QThread),
+      m_requested(std::make_shared<std::atomic_bool>(false))
 {
     qRegisterMetaType<results::Round>();
-    m_courier = new Courier(m_outbox, m_requested);
+    m_courier = new Courier(m_outbox, *m_kept, m_resume, m_requested);
     m_courier->moveToThread(m_thread);
     connect(m_thread, &QThread::finished, m_courier, &QObject::deleteLater);
     connect(m_courier, &Courier::ended, this, &Post::roundEnded, Qt::QueuedConnection);
@@ -55,23 +89,54 @@ Post::~Post()
     if (!stop(std::chrono::seconds(2))) {
         // Stuck on a share: the thread cannot be ended from here, and what it was taking
         // is still in the outbox. Left to the end of the process.
+        // The courier still reads the kept attempts' folder name: they stay too.
         m_thread->setParent(nullptr);
+        (void)m_kept.release();
         return;
     }
     delete m_thread;
 }
 
-io::Status Post::post(const Record &record)
+Posting Post::post(const Record &record, const QString &fileName)
 {
     Parcel parcel;
     parcel.record = record;
-    parcel.fileName = recordFileName(record, record.host, QCoreApplication::applicationPid());
+    parcel.fileName = fileName.isEmpty()
+                          ? recordFileName(record, record.host, QCoreApplication::applicationPid())
+                          : fileName;
     parcel.folder = m_folder;
     parcel.journal = m_journal;
-    if (io::Status kept = m_outbox.keep(parcel); !kept.ok())
-        return kept;
-    sendWaiting();
-    return {};
+    const io::Status kept = m_outbox.keep(parcel);
+    if (kept.ok()) {
+        sendWaiting();
+        return {};
+    }
+    // Behind whatever round is under way, on the courier's thread, which may be stuck on a
+    // share: the window waits for it a moment only.
+    auto delivery = std::make_shared<std::promise<Posting>>();
+    std::future<Posting> done = delivery->get_future();
+    QMetaObject::invokeMethod(
+        m_courier, [parcel, delivery] { delivery->set_value(Courier::deliverNow(parcel)); },
+        Qt::QueuedConnection);
+    if (done.wait_for(directWait) != std::future_status::ready)
+        return {Posting::Fate::Lost,
+                kept.failure().words + QStringLiteral("; the results folder did not answer")};
+    Posting posting = done.get();
+    if (posting.fate == Posting::Fate::Lost)
+        posting.reason = kept.failure().words + QStringLiteral("; ") + posting.reason;
+    return posting;
+}
+
+void Post::keepState(AttemptState state)
+{
+    state.folder = m_folder;
+    state.journal = m_journal;
+    m_kept->keep(state);
+}
+
+void Post::finishState(const QString &id)
+{
+    m_kept->finish(id);
 }
 
 void Post::sendWaiting()
@@ -83,6 +148,9 @@ void Post::sendWaiting()
 
 bool Post::stop(std::chrono::milliseconds wait)
 {
+    // The last state of an attempt still running (a window closed mid-attempt posts its
+    // record first, which finishes it) is written before the program goes.
+    (void)m_kept->flush(wait);
     if (m_thread->isFinished())
         return true;
     // Behind the rounds already asked for, such as the one for the record of a window

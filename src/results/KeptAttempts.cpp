@@ -1,0 +1,272 @@
+// SPDX-FileCopyrightText: 2026 kurstest developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "KeptAttempts.h"
+
+#include "io/FolderSync.h"
+#include "io/TextFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QRegularExpression>
+
+namespace results {
+
+namespace {
+
+const QString stateSuffix = QStringLiteral(".state");
+
+bool isStateFileName(const QString &name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[0-9a-f]{32}\\.state$"));
+    return pattern.match(name).hasMatch();
+}
+
+// A lock that only a running program holds: no age makes it stale, as an attempt runs for
+// many minutes, but one whose program is gone is taken over at once.
+std::shared_ptr<QLockFile> lockFor(const QString &statePath)
+{
+    auto lock = std::make_shared<QLockFile>(statePath + QStringLiteral(".lock"));
+    lock->setStaleLockTime(0);
+    if (lock->tryLock(0))
+        return lock;
+    if (lock->error() == QLockFile::LockFailedError && lock->removeStaleLockFile() &&
+        lock->tryLock(0))
+        return lock;
+    return nullptr;
+}
+
+// The state in the file at `path`, whose name says whose it is.
+io::Result<AttemptState> readState(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return io::Failure{file.errorString()};
+    if (file.size() > maxAttemptStateBytes)
+        return io::Failure{QStringLiteral("too large")};
+    io::Result<AttemptState> state = parseAttemptState(file.readAll());
+    if (state.ok() && state.value().record.id + stateSuffix != QFileInfo(path).fileName())
+        return io::Failure{QStringLiteral("it is another attempt's")};
+    return state;
+}
+
+QStringList stateFiles(const QString &folder)
+{
+    QStringList names = QDir(folder).entryList({QStringLiteral("*.state")}, QDir::Files);
+    names.removeIf([](const QString &name) { return !isStateFileName(name); });
+    return names;
+}
+
+// Removes the state and then its lock, which `lock` holds.
+void removeState(const QString &path, QLockFile &lock)
+{
+    QFile::remove(path);
+    lock.unlock();
+}
+
+} // namespace
+
+KeptAttempts::KeptAttempts(QString folder)
+    : m_folder(std::move(folder)), m_thread([this] { run(); })
+{
+}
+
+KeptAttempts::~KeptAttempts()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_changed.notify_all();
+    m_thread.join();
+}
+
+QString KeptAttempts::pathOf(const QString &id) const
+{
+    return QDir(m_folder).filePath(id + stateSuffix);
+}
+
+void KeptAttempts::keep(const AttemptState &state)
+{
+    Waiting waiting{state.record.id, toJson(state), 0};
+    {
+        const std::lock_guard lock(m_mutex);
+        waiting.serial = ++m_handed;
+        m_waiting = std::move(waiting);
+    }
+    m_changed.notify_all();
+}
+
+bool KeptAttempts::claim(const QString &id)
+{
+    const std::lock_guard files(m_fileMutex);
+    m_finished.remove(id);
+    return QFile::exists(pathOf(id)) && lock(id);
+}
+
+void KeptAttempts::finish(const QString &id)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_waiting && m_waiting->id == id)
+            m_waiting.reset();
+    }
+    const std::lock_guard files(m_fileMutex);
+    m_finished.insert(id);
+    if (const std::shared_ptr<QLockFile> held = m_locks.take(id)) {
+        removeState(pathOf(id), *held);
+        io::syncFolder(m_folder);
+    }
+    m_changed.notify_all();
+}
+
+bool KeptAttempts::flush(std::chrono::milliseconds wait)
+{
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, wait, [this] { return !m_waiting && m_written >= m_handed; });
+}
+
+std::optional<QString> KeptAttempts::lastFailure() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_failure;
+}
+
+bool KeptAttempts::lock(const QString &id)
+{
+    if (m_locks.contains(id))
+        return true;
+    if (!QDir().mkpath(m_folder))
+        return false;
+    std::shared_ptr<QLockFile> held = lockFor(pathOf(id));
+    if (!held)
+        return false;
+    m_locks.insert(id, std::move(held));
+    return true;
+}
+
+void KeptAttempts::run()
+{
+    for (;;) {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_stopping || m_waiting; });
+        if (!m_waiting) {
+            m_written = m_handed;
+            m_changed.notify_all();
+            return;
+        }
+        const Waiting waiting = std::move(*m_waiting);
+        m_waiting.reset();
+        lock.unlock();
+        write(waiting);
+        lock.lock();
+        m_written = std::max(m_written, waiting.serial);
+        lock.unlock();
+        m_changed.notify_all();
+    }
+}
+
+void KeptAttempts::write(const Waiting &waiting)
+{
+    std::optional<QString> failure;
+    {
+        const std::lock_guard files(m_fileMutex);
+        // Handed over before it ended, written after: nothing of it may come back.
+        if (m_finished.contains(waiting.id))
+            return;
+        if (!lock(waiting.id))
+            failure =
+                QStringLiteral("cannot lock %1").arg(QDir::toNativeSeparators(pathOf(waiting.id)));
+        else if (const io::Status written = io::writeWholeFile(pathOf(waiting.id), waiting.bytes);
+                 !written.ok())
+            failure = written.failure().words;
+    }
+    const std::lock_guard lock(m_mutex);
+    m_failure = failure;
+}
+
+Recovery recoverInterrupted(const KeptAttempts &kept, const Outbox &outbox, bool resume,
+                            const QDateTime &now)
+{
+    Recovery recovery;
+    const QStringList names = stateFiles(kept.folder());
+    if (names.isEmpty())
+        return recovery;
+    QSet<QString> waiting;
+    for (const Parcel &parcel : outbox.pending())
+        waiting.insert(parcel.record.id);
+    for (const QString &name : names) {
+        const QString path = QDir(kept.folder()).filePath(name);
+        const std::shared_ptr<QLockFile> lock = lockFor(path);
+        if (!lock)
+            continue; // a running program's attempt, this one's own included
+        io::Result<AttemptState> read = readState(path);
+        if (!read.ok()) {
+            if (QFile::exists(path))
+                recovery.problems.append(
+                    QStringLiteral("%1 cannot be read: %2")
+                        .arg(QDir::toNativeSeparators(path), read.failure().words));
+            continue;
+        }
+        AttemptState state = std::move(read).value();
+        const QString &id = state.record.id;
+        if (!state.isRecorded()) {
+            // The attempt ended and its record was kept, just before the program died.
+            if (waiting.contains(id)) {
+                removeState(path, *lock);
+                continue;
+            }
+            Parcel parcel;
+            parcel.record = interruptedRecord(state);
+            parcel.fileName = recordFileName(parcel.record, parcel.record.host,
+                                             QCoreApplication::applicationPid());
+            parcel.folder = state.folder;
+            parcel.journal = state.journal;
+            if (const io::Status stored = outbox.keep(parcel); !stored.ok()) {
+                recovery.problems.append(QStringLiteral("%1: %2").arg(
+                    QDir::toNativeSeparators(outbox.folder()), stored.failure().words));
+                continue;
+            }
+            state.recordFile = parcel.fileName;
+            if (const io::Status noted = io::writeWholeFile(path, toJson(state)); !noted.ok()) {
+                // Recorded all the same: a later look makes the same record again under a
+                // new name, which the record's id tells apart.
+                recovery.problems.append(QStringLiteral("%1: %2").arg(
+                    QDir::toNativeSeparators(path), noted.failure().words));
+            }
+            recovery.recorded.append(id);
+            waiting.insert(id);
+            continue;
+        }
+        const bool stillResumable =
+            resume && resumability(state, state.record.bank.sha256, now) == Resumable::Yes;
+        if (!stillResumable && !waiting.contains(id))
+            removeState(path, *lock);
+    }
+    io::syncFolder(kept.folder());
+    return recovery;
+}
+
+QList<AttemptState> interruptedAttempts(const KeptAttempts &kept, const QString &name, int course)
+{
+    QList<AttemptState> found;
+    for (const QString &file : stateFiles(kept.folder())) {
+        const QString path = QDir(kept.folder()).filePath(file);
+        const std::shared_ptr<QLockFile> lock = lockFor(path);
+        if (!lock)
+            continue;
+        io::Result<AttemptState> read = readState(path);
+        if (read.ok() && read.value().isRecorded() && read.value().record.name == name &&
+            read.value().record.course == course)
+            found.append(std::move(read).value());
+    }
+    // The latest first: the one a student most likely means.
+    std::sort(found.begin(), found.end(),
+              [](const AttemptState &a, const AttemptState &b) { return a.kept > b.kept; });
+    return found;
+}
+
+} // namespace results
