@@ -84,6 +84,26 @@ inline QList<SeenBox> runAndCloseBoxes(const std::function<void()> &action)
     return seen;
 }
 
+// Runs `action`, answering every box it opens with its button `button`, or its first where
+// it has none of that caption. Returns the boxes in the order they showed.
+inline QList<SeenBox> runAnsweringBoxes(const std::function<void()> &action, const QString &button)
+{
+    QList<SeenBox> seen;
+    runHandlingModals(action, [&](QWidget *modal) {
+        seen.append(seenBox(modal));
+        const auto buttons = modal->findChildren<QPushButton *>();
+        QPushButton *press = buttons.isEmpty() ? nullptr : buttons.first();
+        for (QPushButton *candidate : buttons)
+            if (candidate->text() == button)
+                press = candidate;
+        if (press)
+            QTest::mouseClick(press, Qt::LeftButton);
+        else
+            qobject_cast<QDialog *>(modal)->reject();
+    });
+    return seen;
+}
+
 // The same, giving the first box seen, or nothing when no box opened.
 inline std::optional<SeenBox> runAndCloseBox(const std::function<void()> &action)
 {

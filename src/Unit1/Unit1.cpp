@@ -609,6 +609,7 @@ void TForm1::sendResultsTo(const QString &outbox, const QString &folder, const Q
 {
     delete Results;
     Results = new results::Post(outbox, folder, journal, this, resume);
+    Results->setClock([] { return sys::currentDateTime(); });
     connect(Results, &results::Post::roundEnded, this, &TForm1::deliveryReported);
     Results->sendWaiting();
 }

@@ -23,13 +23,15 @@ public:
     {
     }
 
-    void deliver()
+    void deliver(const QDateTime &now)
     {
         // Requests made while this round runs start one more.
         m_requested->store(false);
-        const Recovery recovery =
-            recoverInterrupted(m_kept, m_outbox, m_resume, QDateTime::currentDateTime());
+        const Recovery recovery = recoverInterrupted(m_kept, m_outbox, m_resume, now);
         Round round = deliverWaiting(m_outbox);
+        // What was just delivered may free the states of attempts no longer to be taken up.
+        if (round.delivered > 0)
+            (void)recoverInterrupted(m_kept, m_outbox, m_resume, now);
         round.problems = recovery.problems + round.problems;
         Q_EMIT ended(round);
     }
@@ -143,7 +145,9 @@ void Post::sendWaiting()
 {
     if (m_requested->exchange(true))
         return;
-    QMetaObject::invokeMethod(m_courier, &Courier::deliver, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_courier, [courier = m_courier, now = m_clock()] { courier->deliver(now); },
+        Qt::QueuedConnection);
 }
 
 bool Post::stop(std::chrono::milliseconds wait)

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 
 class QThread;
@@ -74,6 +75,10 @@ public:
     // Starts a round of delivery of whatever waits, unless one is waiting to start.
     void sendWaiting();
 
+    // The clock by which a round judges whether an interrupted attempt may still be taken
+    // up, read when the round is asked for; the system's by default.
+    void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
+
     // Stops the courier once the rounds asked for have run, waiting at most this long;
     // false when it is still stuck in one (a share that does not answer).
     bool stop(std::chrono::milliseconds wait);
@@ -87,6 +92,7 @@ private:
     QString m_journal;
     bool m_resume = true;
     std::unique_ptr<KeptAttempts> m_kept;
+    std::function<QDateTime()> m_clock = [] { return QDateTime::currentDateTime(); };
     QThread *m_thread = nullptr;
     Courier *m_courier = nullptr;
     std::shared_ptr<std::atomic_bool> m_requested;
