@@ -54,8 +54,8 @@ int main(int argc, char *argv[])
     // Every question is Windows-1251 text: without the system's converter the program would
     // show blanks.
     if (!io::win1251Available()) {
-        dialogs::showErrorBox(QStringLiteral(
-            "This system cannot convert Windows-1251 text; the questions cannot be shown"));
+        dialogs::showErrorBox(QStringLiteral("Эта система не умеет читать текст в кодировке "
+                                             "Windows-1251: вопросы показать нельзя"));
         return 1;
     }
     TForm1 Form1;
