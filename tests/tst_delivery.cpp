@@ -199,6 +199,47 @@ private Q_SLOTS:
             QStringList{parcel.fileName});
     }
 
+    // The record of an attempt taken up after a crash goes under the interrupted record's
+    // file name, and replaces it; the interrupted one, whenever it is delivered, never
+    // replaces the whole attempt's, and goes from the outbox once that one waits there.
+    void interruptedNeverOverwritesTheWhole_data()
+    {
+        QTest::addColumn<bool>("wholeFirst");
+        QTest::newRow("both waiting") << false;
+        QTest::newRow("the whole one delivered first") << true;
+    }
+
+    void interruptedNeverOverwritesTheWhole()
+    {
+        QFETCH(bool, wholeFirst);
+        const results::Outbox outbox(outboxPath());
+        results::Record interrupted = sampleRecord();
+        interrupted.end = results::End::Interrupted;
+        interrupted.answers = interrupted.answers.mid(0, 1);
+        const results::Parcel cut = parcelOf(interrupted, true, false);
+        results::Parcel whole = parcelOf(sampleRecord(), true, false);
+        whole.fileName = cut.fileName;
+        whole.record.id = interrupted.id;
+        QVERIFY(whole.record.answers.size() > 1);
+
+        if (wholeFirst) {
+            QCOMPARE(failureOf(outbox.keep(whole)), std::nullopt);
+            QCOMPARE(results::deliverWaiting(outbox).delivered, 1);
+            QCOMPARE(failureOf(outbox.keep(cut)), std::nullopt);
+        } else {
+            QCOMPARE(failureOf(outbox.keep(cut)), std::nullopt);
+            QCOMPARE(failureOf(outbox.keep(whole)), std::nullopt);
+            QCOMPARE(outbox.pending().size(), 2); // neither replaced the other
+        }
+        const results::Round round = results::deliverWaiting(outbox);
+        QCOMPARE(round.problems, QStringList());
+        QVERIFY(outbox.pending().isEmpty());
+        QCOMPARE(records(resultsPath()), QStringList{cut.fileName});
+        QFile delivered(QDir(resultsPath()).filePath(cut.fileName));
+        QVERIFY(delivered.open(QIODevice::ReadOnly));
+        QCOMPARE(delivered.readAll(), results::toJson(whole.record));
+    }
+
     // A results folder set up as the guide asks, where a student may create files but not
     // list them (1733 on Linux, no "list folder" right on Windows): the record arrives, a
     // second delivery of it replaces its own file, and nothing else is left there.

@@ -6,13 +6,35 @@
 #include "io/TextFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLockFile>
+#include <QSet>
 
 namespace results {
 
+namespace {
+
+// Whether the folder's file for the parcel already holds more of its attempt than the
+// interrupted record it carries: the record of the attempt taken up again, delivered first.
+bool holdsMoreOf(const QString &path, const Record &interrupted)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > maxRecordBytes)
+        return false;
+    const io::Result<Record> held = parseRecord(file.readAll());
+    return held.ok() && held.value().id == interrupted.id &&
+           (held.value().end != End::Interrupted ||
+            held.value().answers.size() >= interrupted.answers.size());
+}
+
+} // namespace
+
 io::Status deliverToFolder(const Parcel &parcel)
 {
-    return io::writeWholeFile(QDir(parcel.folder).filePath(parcel.fileName), toJson(parcel.record));
+    const QString path = QDir(parcel.folder).filePath(parcel.fileName);
+    if (parcel.record.end == End::Interrupted && holdsMoreOf(path, parcel.record))
+        return {};
+    return io::writeWholeFile(path, toJson(parcel.record));
 }
 
 Round deliverWaiting(const Outbox &outbox, std::chrono::milliseconds lockWait)
@@ -35,7 +57,15 @@ Round deliverWaiting(const Outbox &outbox, std::chrono::milliseconds lockWait)
     const QList<Parcel> parcels = outbox.pending(&unreadable);
     for (const QString &file : unreadable)
         round.problems.append(QStringLiteral("%1 cannot be read").arg(file));
+    QSet<QString> ended; // attempts whose own record waits, taken up again since a crash
+    for (const Parcel &parcel : parcels)
+        if (parcel.record.end != End::Interrupted)
+            ended.insert(parcel.record.id);
     for (Parcel parcel : parcels) {
+        if (parcel.record.end == End::Interrupted && ended.contains(parcel.record.id)) {
+            outbox.remove(parcel); // the whole attempt's record says all it said
+            continue;
+        }
         bool changed = false;
         if (!parcel.folder.isEmpty()) {
             if (const io::Status sent = deliverToFolder(parcel); !sent.ok()) {

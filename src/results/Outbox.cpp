@@ -72,6 +72,17 @@ io::Result<Parcel> fromBytes(const QByteArray &bytes)
     return parcel;
 }
 
+// The record of an interrupted attempt waits under a name of its own: the attempt taken up
+// again ends under the same file name in the results folder, and its record must never be
+// overwritten, or removed once delivered, by a round that took the interrupted one.
+const QString interruptedPrefix = QStringLiteral("interrupted-");
+
+QString outboxNameOf(const Parcel &parcel)
+{
+    return parcel.record.end == End::Interrupted ? interruptedPrefix + parcel.fileName
+                                                 : parcel.fileName;
+}
+
 // The parcel in the outbox's file `name`, or why it cannot be taken.
 io::Result<Parcel> readParcel(QFile &file, const QString &name)
 {
@@ -80,7 +91,7 @@ io::Result<Parcel> readParcel(QFile &file, const QString &name)
     if (file.size() > maxParcelBytes)
         return io::Failure{QStringLiteral("too large")};
     io::Result<Parcel> parcel = fromBytes(file.readAll());
-    if (parcel.ok() && parcel.value().fileName != name)
+    if (parcel.ok() && outboxNameOf(parcel.value()) != name)
         return io::Failure{QStringLiteral("it names another file")};
     return parcel;
 }
@@ -104,7 +115,7 @@ bool isRecordFileName(const QString &name)
 
 QString Outbox::pathOf(const Parcel &parcel) const
 {
-    return QDir(m_folder).filePath(parcel.fileName);
+    return QDir(m_folder).filePath(outboxNameOf(parcel));
 }
 
 io::Status Outbox::keep(const Parcel &parcel) const
@@ -128,7 +139,8 @@ QList<Parcel> Outbox::pending(QStringList *unreadable) const
     // Oldest first: the names begin with the time the attempt ended.
     std::sort(names.begin(), names.end());
     for (const QString &name : names) {
-        if (!isRecordFileName(name))
+        if (!isRecordFileName(
+                name.startsWith(interruptedPrefix) ? name.mid(interruptedPrefix.size()) : name))
             continue;
         QFile file(QDir(m_folder).filePath(name));
         io::Result<Parcel> parcel = readParcel(file, name);
