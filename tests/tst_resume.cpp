@@ -76,13 +76,16 @@ private:
         return true;
     }
 
-    // A student starts, reads the rules and answers `count` blocks with "Б", a minute each.
-    [[nodiscard]] bool answerSome(int count)
+    // A student starts, reads the rules and answers `count` blocks, a minute each: with "Б",
+    // or rightly.
+    [[nodiscard]] bool answerSome(int count, bool rightly = false)
     {
         HELPER_VERIFY(startAttempt(student));
         form->Button3Click();
         for (int i = 0; i < count; ++i) {
-            form->RadioButton4->click();
+            const std::optional<scoring::Option> right = scoring::correctOption(
+                scoring::Course::First, form->Bank.Order[form->QuestionNumber]);
+            optionFor(rightly && right ? scoring::letter(*right) : u'Б')->click();
             now = now.addSecs(60);
             HELPER_VERIFY(!pressAnswer().has_value());
         }
@@ -137,7 +140,7 @@ private Q_SLOTS:
     // as kept, and one record at the end with every answer once and the break.
     void takenUpWhereItStopped()
     {
-        QVERIFY(answerSome(7));
+        QVERIFY(answerSome(7, true));
         form->Clock.MinutesLeft = 14;
         form->Clock.SecondsLeft = 31;
         form->RadioButton3->click();
@@ -148,6 +151,14 @@ private Q_SLOTS:
         const QString ninth = form->Label3->caption();
         const QDateTime keptAt = now;
         QVERIFY(crash());
+        // What the student may read of the kept attempt says nothing of right and wrong.
+        const QStringList states =
+            QDir(outboxPath()).entryList({QStringLiteral("*.state")}, QDir::Files);
+        QCOMPARE(states.size(), 1);
+        QFile kept(QDir(outboxPath()).filePath(states.front()));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        const QByteArray keptBytes = kept.readAll();
+        QVERIFY2(keptBytes.contains("\"points\":0,"), keptBytes.constData());
 
         now = now.addSecs(250);
         QVERIFY(restart());
@@ -157,6 +168,7 @@ private Q_SLOTS:
         QCOMPARE(interrupted.answers.size(), 8);
         QCOMPARE(interrupted.ended, keptAt);
         QCOMPARE(interrupted.points, expectedPoints(interrupted));
+        QVERIFY(interrupted.points >= 7 * scoring::PointsPerAnswer);
 
         const QDateTime resumedAt = now;
         const QList<SeenBox> boxes = startAgain(QStringLiteral("Да"));

@@ -79,10 +79,18 @@ QByteArray toJson(const AttemptState &state)
     QJsonArray order;
     for (const int position : state.order)
         order.append(position);
+    // Not judged: the student may read this file while the attempt runs, and points that
+    // grow with an answer would tell which answers were right. The record made of it after a
+    // crash is judged then.
+    Record unjudged = state.record;
+    unjudged.ended = state.kept;
+    unjudged.end = End::Interrupted;
+    unjudged.points = 0;
+    unjudged.grade = scoring::grade(0);
+    unjudged.answered = static_cast<int>(unjudged.answers.size());
     const QJsonObject object{
         {QStringLiteral("state"), attemptStateFormat},
-        {QStringLiteral("record"),
-         QJsonDocument::fromJson(toJson(interruptedRecord(state))).object()},
+        {QStringLiteral("record"), QJsonDocument::fromJson(toJson(unjudged)).object()},
         {QStringLiteral("order"), order},
         {QStringLiteral("clock"), QJsonObject{{QStringLiteral("minutes"), state.minutesLeft},
                                               {QStringLiteral("seconds"), state.secondsLeft}}},
