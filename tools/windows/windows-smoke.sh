@@ -3,8 +3,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Tries the Windows zip under Wine on a virtual screen, as a student and a teacher would: the
 # file-layer suite built for Windows, kurstest-check on the sample banks and a conversion to
-# Windows-1251, one whole attempt typed and answered on the keyboard, and a start with the
-# bank missing. Given the Windows Installer packages too, it then does what a technician
+# Windows-1251, one whole attempt typed and answered on the keyboard, one killed after three
+# answers and taken up again at the next start, and a start with the bank missing. Given the Windows Installer packages too, it then does what a technician
 # does, in a Wine prefix of its own: installs both silently with a class folder and a results
 # folder, checks the files and the shortcuts, takes an attempt through the shortcut and makes
 # the report through the teacher's, lays banks out with the teacher's editor and saves a
@@ -171,6 +171,74 @@ if ! grep -q "Smoke" <<<"$result" || ! grep -q "$points" <<<"$result" ||
     ! grep -qi "оценка" <<<"$result"; then
     fail "the result box does not show the name, $points points and the grade"
 fi
+
+say "an attempt killed after three answers, recorded at the next start and taken up again"
+# Nothing kept from an earlier run of this prefix may answer for this one.
+find "$WINEPREFIX/drive_c/users" -maxdepth 4 -path '*/AppData/Local/kurstest' -type d \
+    -exec rm -rf {} + 2>/dev/null || true
+crash=$work/crash
+mkdir "$crash"
+cp "$program"/Quest.bse "$program"/Quest2.bse "$crash/"
+resume_name=Resume$RANDOM
+start_crash_class() {
+    (cd "$crash" && exec "$wine" "$program/kurstest.exe" --journal results.csv) \
+        >>"$work/crash.log" 2>&1 &
+    running=$!
+    window >/dev/null
+}
+start_in_crash_class() {
+    xdotool type --delay 80 "$resume_name"
+    key Tab Tab Return
+}
+start_crash_class
+start_in_crash_class
+key Tab space Tab
+for n in 1 2 3; do
+    key Right shift+Tab Return
+done
+sleep 2
+# As a power cut would: no window closed, nothing ended.
+"$wineserver" -k 2>/dev/null || true
+wait "$running" 2>/dev/null || true
+[ ! -s "$crash/results.csv" ] || fail "the killed attempt was recorded before the next start"
+
+start_crash_class
+for _ in $(seq 40); do
+    grep -q ",interrupted," "$crash/results.csv" 2>/dev/null && break
+    sleep 0.25
+done
+interrupted=$(grep ",interrupted," "$crash/results.csv") ||
+    fail "the next start made no interrupted record in the journal"
+IFS=, read -r _ name _ _ _ answered _ _ id <<<"${interrupted%$'\r'}"
+id=${id%% *}
+[ "$name,$answered" = "$resume_name,3" ] || fail "interrupted record: $interrupted"
+echo "interrupted: $interrupted"
+start_in_crash_class
+sleep 1
+shot 5-resume
+box=$(box_text 5-resume)
+echo "resume box (read off the screen): $(tr '\n' ' ' <<<"$box" | tr -s ' ')"
+grep -q "Продолжить" <<<"$box" && grep -q "3 из $blocks" <<<"$box" ||
+    fail "no box offering to take up the attempt with 3 of $blocks answered"
+key Return
+key Tab space Tab
+for n in $(seq $((blocks - 3))); do
+    key Right shift+Tab Return
+done
+sleep 1
+shot 5-resumed-result
+key Return
+sleep 1
+"$wineserver" -k 2>/dev/null || true
+wait "$running" 2>/dev/null || true
+# One line for the attempt, the interrupted one replaced in its place.
+lines=$(grep -c "$id" "$crash/results.csv")
+whole=$(grep "$id" "$crash/results.csv")
+[ "$lines" -eq 1 ] || fail "the journal holds $lines lines of the attempt: $(cat "$crash/results.csv")"
+IFS=, read -r _ name _ _ _ answered questions ended _ <<<"${whole%$'\r'}"
+[ "$name,$answered,$questions,$ended" = "$resume_name,$blocks,$blocks,answers" ] ||
+    fail "the attempt taken up again: $whole"
+echo "taken up again: $whole"
 
 say "a start with Quest.bse missing"
 missing=$work/missing
