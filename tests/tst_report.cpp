@@ -507,7 +507,13 @@ void tst_Report::trust_data()
         << u"перерыв 1 начат раньше, чем начата попытка"_s;
     QTest::newRow("a break past the end")
         << Files{{u"res/a.json"_s, ann}, {u"res/f.json"_s, withBreaks(600, {{60, 660}})}}
-        << u"Fox"_s << -1 << QString() << QString() << u"перерыв 1 кончился позже"_s;
+        << u"Fox"_s << -1 << QString() << QString() << u"перерыв 1 выходит за конец попытки"_s;
+    QTest::newRow("interrupted again before it was kept anew: its last break past its end")
+        << Files{{u"res/a.json"_s, ann}, {u"res/f.json"_s, forged([](results::Record &r) {
+                                              r.end = results::End::Interrupted;
+                                              r.interruptions = {{r.ended, r.ended.addSecs(100)}};
+                                          })}}
+        << u"Fox"_s << 0 << u"2"_s << QString() << QString();
     QTest::newRow("breaks that overlap")
         << Files{{u"res/a.json"_s, ann},
                  {u"res/f.json"_s, withBreaks(900, {{60, 200}, {150, 300}})}}

@@ -67,11 +67,12 @@ QString breakLimits(const results::Record &record)
                 .arg(i + 1)
                 .arg(i == 0 ? QStringLiteral("начата попытка")
                             : QStringLiteral("кончился перерыв %1").arg(i));
-        // An attempt interrupted again ends where it was last kept, which may be before the
-        // moment it was taken up; any other ends after its last break.
-        if (gap.to > record.ended &&
-            (record.end != results::End::Interrupted || i + 1 < record.interruptions.size()))
-            return QStringLiteral("перерыв %1 кончился позже самой попытки").arg(i + 1);
+        // An attempt interrupted again ends when it was last kept, which may be before it
+        // was taken up; any other ends after its last break.
+        const bool lastOfInterrupted =
+            record.end == results::End::Interrupted && i + 1 == record.interruptions.size();
+        if (gap.from > record.ended || (gap.to > record.ended && !lastOfInterrupted))
+            return QStringLiteral("перерыв %1 выходит за конец попытки").arg(i + 1);
         if (record.started.secsTo(gap.to) > resumable)
             return QStringLiteral("продолжена через %1 после начала, а продолжают не позже "
                                   "чем через %2")
