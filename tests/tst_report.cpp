@@ -114,6 +114,16 @@ const report::ItemRow *item(const report::BankGroup &group, int position)
     return true;
 }
 
+// The files, each in its folder, made as needed.
+[[nodiscard]] bool writeFiles(const TestFolder &folder, const Files &files)
+{
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        HELPER_VERIFY(QDir().mkpath(QFileInfo(folder.path(it.key())).absolutePath()));
+        HELPER_VERIFY(folder.write(it.key(), it.value()));
+    }
+    return true;
+}
+
 const QString annId = QStringLiteral("a1").leftJustified(32, u'0');
 
 // Ann's attempt with her first `kept` answers, as the next start records it when the
@@ -276,10 +286,7 @@ void tst_Report::reading()
     QFETCH(QStringList, inputs);
     TestFolder folder;
     QVERIFY(folder.isValid());
-    for (auto it = files.cbegin(); it != files.cend(); ++it) {
-        QVERIFY(QDir().mkpath(QFileInfo(folder.path(it.key())).absolutePath()));
-        QVERIFY(folder.write(it.key(), it.value()));
-    }
+    QVERIFY(writeFiles(folder, files));
 
     const report::Report report = report::readReport(inputs);
 
@@ -615,10 +622,7 @@ void tst_Report::trust()
     QFETCH(Files, files);
     TestFolder folder;
     QVERIFY(folder.isValid());
-    for (auto file = files.cbegin(); file != files.cend(); ++file) {
-        QVERIFY(QDir().mkpath(QFileInfo(file.key()).path()));
-        QVERIFY(folder.write(file.key(), file.value()));
-    }
+    QVERIFY(writeFiles(folder, files));
     const report::Report report = report::readReport({u"res"_s});
 
     QFETCH(QString, name);
@@ -799,10 +803,7 @@ void tst_Report::interruptions()
     QFETCH(QStringList, inputs);
     TestFolder folder;
     QVERIFY(folder.isValid());
-    for (auto it = files.cbegin(); it != files.cend(); ++it) {
-        QVERIFY(QDir().mkpath(QFileInfo(it.key()).path()));
-        QVERIFY(folder.write(it.key(), it.value()));
-    }
+    QVERIFY(writeFiles(folder, files));
 
     const report::Report report = report::readReport(inputs);
 
