@@ -114,6 +114,66 @@ const report::ItemRow *item(const report::BankGroup &group, int position)
     return true;
 }
 
+// The files, each in its folder, made as needed.
+[[nodiscard]] bool writeFiles(const TestFolder &folder, const Files &files)
+{
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        HELPER_VERIFY(QDir().mkpath(QFileInfo(folder.path(it.key())).absolutePath()));
+        HELPER_VERIFY(folder.write(it.key(), it.value()));
+    }
+    return true;
+}
+
+const QString annId = QStringLiteral("a1").leftJustified(32, u'0');
+
+// Ann's attempt with her first `kept` answers, as the next start records it when the
+// program died two minutes in: interrupted, ended when it was last kept.
+results::Record interruptedAt(int kept, const QString &answers = allRight)
+{
+    results::Record r =
+        record(u"a1"_s, u"Ann"_s, answers.left(kept) + QString(answers.size() - kept, u'.'));
+    r.end = results::End::Interrupted;
+    r.ended = r.started.addSecs(120);
+    return r;
+}
+
+// The same attempt taken up again after a break of 4:10, and answered to the end.
+results::Record resumed(const QString &answers = allRight)
+{
+    results::Record r = record(u"a1"_s, u"Ann"_s, answers);
+    r.interruptions = {{r.started.addSecs(120), r.started.addSecs(370)}};
+    r.ended = r.started.addSecs(850);
+    return r;
+}
+
+QByteArray json(const results::Record &r)
+{
+    return results::toJson(r);
+}
+
+// Ann's journal line as kurstest writes it, with its id.
+QByteArray annLine(const char *time, int points, int answered, const char *ended,
+                   const char *name = "Ann")
+{
+    return QByteArray(time) + ',' + name + ",1," + QByteArray::number(points) + ',' +
+           QByteArray(points >= 34   ? "5"
+                      : points >= 28 ? "4"
+                      : points >= 22 ? "3"
+                                     : "2") +
+           ',' + QByteArray::number(answered) + ",20," + ended + ',' + annId.toLatin1();
+}
+
+// An attempt as the class table shows it.
+QString described(const report::Sitting &s)
+{
+    return QStringLiteral("%1 %2 %3/%4 %5")
+        .arg(s.name)
+        .arg(s.points)
+        .arg(s.answered)
+        .arg(s.questions)
+        .arg(report::endWords(s));
+}
+
 } // namespace
 
 class tst_Report : public QObject
@@ -129,6 +189,9 @@ private slots:
     void trust_data();
     void trust();
     void severalAttempts();
+    void interruptions_data();
+    void interruptions();
+    void interruptedAttempt();
     void commandLine_data();
     void commandLine();
     void commandLineAnswers_data();
@@ -223,10 +286,7 @@ void tst_Report::reading()
     QFETCH(QStringList, inputs);
     TestFolder folder;
     QVERIFY(folder.isValid());
-    for (auto it = files.cbegin(); it != files.cend(); ++it) {
-        QVERIFY(QDir().mkpath(QFileInfo(folder.path(it.key())).absolutePath()));
-        QVERIFY(folder.write(it.key(), it.value()));
-    }
+    QVERIFY(writeFiles(folder, files));
 
     const report::Report report = report::readReport(inputs);
 
@@ -433,6 +493,52 @@ void tst_Report::trust_data()
                                               r.ended = r.started.addSecs(3600);
                                           })}}
         << u"Fox"_s << -1 << QString() << QString() << u"дольше, чем идёт тест"_s;
+    // The breaks of an attempt taken up again: the countdown stood still through them.
+    const auto withBreaks = [&forged](int ended, const QList<std::pair<int, int>> &breaks) {
+        return forged([=](results::Record &r) {
+            for (const auto &[from, to] : breaks)
+                r.interruptions.append({r.started.addSecs(from), r.started.addSecs(to)});
+            r.ended = r.started.addSecs(ended);
+        });
+    };
+    QTest::newRow("longer than the course with its break, not without")
+        << Files{{u"res/a.json"_s, ann}, {u"res/f.json"_s, withBreaks(2400, {{60, 1500}})}}
+        << u"Fox"_s << 0 << u"2"_s << QString() << QString();
+    QTest::newRow("longer than the course without its break")
+        << Files{{u"res/a.json"_s, ann}, {u"res/f.json"_s, withBreaks(2400, {{60, 120}})}}
+        << u"Fox"_s << -1 << QString() << QString()
+        << u"длилась 39:00 без перерывов, дольше, чем идёт тест"_s;
+    QTest::newRow("a break before the start")
+        << Files{{u"res/a.json"_s, ann}, {u"res/f.json"_s, withBreaks(600, {{-60, 10}})}}
+        << u"Fox"_s << -1 << QString() << QString()
+        << u"перерыв 1 начат раньше, чем начата попытка"_s;
+    QTest::newRow("a break past the end")
+        << Files{{u"res/a.json"_s, ann}, {u"res/f.json"_s, withBreaks(600, {{60, 660}})}}
+        << u"Fox"_s << -1 << QString() << QString() << u"перерыв 1 выходит за конец попытки"_s;
+    QTest::newRow("interrupted again before it was kept anew: its last break past its end")
+        << Files{{u"res/a.json"_s, ann}, {u"res/f.json"_s, forged([](results::Record &r) {
+                                              r.end = results::End::Interrupted;
+                                              r.interruptions = {{r.ended, r.ended.addSecs(100)}};
+                                          })}}
+        << u"Fox"_s << 0 << u"2"_s << QString() << QString();
+    QTest::newRow("breaks that overlap")
+        << Files{{u"res/a.json"_s, ann},
+                 {u"res/f.json"_s, withBreaks(900, {{60, 200}, {150, 300}})}}
+        << u"Fox"_s << -1 << QString() << QString()
+        << u"перерыв 2 начат раньше, чем кончился перерыв 1"_s;
+    QTest::newRow("taken up again later than an attempt can be")
+        << Files{{u"res/a.json"_s, ann}, {u"res/f.json"_s, withBreaks(4600, {{60, 4000}})}}
+        << u"Fox"_s << -1 << QString() << QString() << u"продолжена через 66:40 после начала"_s;
+    QTest::newRow("more breaks than anyone takes")
+        << Files{{u"res/a.json"_s, ann},
+                 {u"res/f.json"_s, withBreaks(600,
+                                              [] {
+                                                  QList<std::pair<int, int>> many;
+                                                  for (int i = 0; i < 101; ++i)
+                                                      many.append({2 * i, 2 * i + 1});
+                                                  return many;
+                                              }())}}
+        << u"Fox"_s << -1 << QString() << QString() << u"перерывов больше 100"_s;
     QTest::newRow("a bank of more blocks than a bank holds")
         << Files{{u"res/a.json"_s, ann},
                  {u"res/f.json"_s, forged([](results::Record &r) { r.bank.blocks = 1100000; })}}
@@ -516,10 +622,7 @@ void tst_Report::trust()
     QFETCH(Files, files);
     TestFolder folder;
     QVERIFY(folder.isValid());
-    for (auto file = files.cbegin(); file != files.cend(); ++file) {
-        QVERIFY(QDir().mkpath(QFileInfo(file.key()).path()));
-        QVERIFY(folder.write(file.key(), file.value()));
-    }
+    QVERIFY(writeFiles(folder, files));
     const report::Report report = report::readReport({u"res"_s});
 
     QFETCH(QString, name);
@@ -584,6 +687,207 @@ void tst_Report::severalAttempts()
                          .arg(sitting.attempt)
                          .arg(sitting.attemptsOfName));
     QCOMPARE(order, (QStringList{u"Ann 1/2"_s, u"Ann 2/2"_s, u"Bob 1/1"_s}));
+}
+
+// An attempt cut short by a crash is recorded as interrupted, and again when it is taken up
+// and ended: the record or line that takes it further stands for it, and the interrupted one
+// gives way. Anything else under one id with other contents is still a forgery.
+void tst_Report::interruptions_data()
+{
+    QTest::addColumn<Files>("files");
+    QTest::addColumn<QStringList>("inputs");
+    QTest::addColumn<QStringList>("attempts"); // as described()
+    QTest::addColumn<QStringList>("apart");    // words of each reason, one for each kept apart
+    QTest::addColumn<QString>("note");         // words the attempt's notes hold; empty: none
+
+    const QStringList res{u"res"_s};
+    const QString ended = u"Ann 40 20/20 продолжена после перерыва 4:10"_s;
+    const QString cut = u"Ann 16 8/20 прервана"_s;
+    const QString sameId = u"один id, а содержимое разное"_s;
+    QTest::newRow("an interrupted record and its resumed one in two folders")
+        << Files{{u"one/a.json"_s, json(interruptedAt(8))}, {u"two/a.json"_s, json(resumed())}}
+        << QStringList{u"one"_s, u"two"_s} << QStringList{ended} << QStringList{} << QString();
+    QTest::newRow("the resumed record read first")
+        << Files{{u"res/0.json"_s, json(resumed())}, {u"res/1.json"_s, json(interruptedAt(8))}}
+        << res << QStringList{ended} << QStringList{} << QString();
+    QTest::newRow("an interrupted record alone")
+        << Files{{u"res/a.json"_s, json(interruptedAt(8))}} << res << QStringList{cut}
+        << QStringList{} << QString();
+    QTest::newRow("two interrupted records: the one with more answers")
+        << Files{{u"res/0.json"_s, json(interruptedAt(12))},
+                 {u"res/1.json"_s, json(interruptedAt(8))}}
+        << res << QStringList{u"Ann 24 12/20 прервана"_s} << QStringList{} << QString();
+    QTest::newRow("a record without breaks made twice, once as interrupted")
+        << Files{{u"res/0.json"_s, json(interruptedAt(8))},
+                 {u"res/1.json"_s, json(record(u"a1"_s, u"Ann"_s, allRight))}}
+        << res << QStringList{u"Ann 40 20/20 до конца"_s} << QStringList{} << QString();
+    const results::Record timeUp = [] {
+        results::Record r = resumed(allRight.left(16) + u"...."_s);
+        r.interruptions.append({r.started.addSecs(400), r.started.addSecs(540)});
+        return r;
+    }();
+    QTest::newRow("resumed after two breaks, and the time ran out")
+        << Files{{u"res/0.json"_s, json(interruptedAt(8))}, {u"res/1.json"_s, json(timeUp)}} << res
+        << QStringList{u"Ann 32 16/20 время вышло; продолжена после 2 перерывов, всего 6:30"_s}
+        << QStringList{} << QString();
+
+    const auto notFurther = [&](const char *name,
+                                const std::function<void(results::Record &)> &change) {
+        results::Record r = resumed();
+        change(r);
+        QTest::newRow(name) << Files{{u"res/0.json"_s, json(interruptedAt(8))},
+                                     {u"res/1.json"_s, json(r)}}
+                            << res << QStringList{} << QStringList{sameId, sameId} << QString();
+    };
+    notFurther("another name under the interrupted attempt's id",
+               [](results::Record &r) { r.name = u"Fox"_s; });
+    notFurther("an answer the interrupted attempt gave otherwise",
+               [](results::Record &r) { r.answers[2].option = QChar(u'А'); });
+    notFurther("the interrupted attempt's answers in another order",
+               [](results::Record &r) { std::swap(r.answers[0], r.answers[1]); });
+    notFurther("another start", [](results::Record &r) { r.started = r.started.addSecs(-60); });
+    notFurther("another bank version",
+               [](results::Record &r) { r.bank.sha256 = QString(64, u'b'); });
+    notFurther("fewer answers than the interrupted attempt had", [](results::Record &r) {
+        r = record(u"a1"_s, u"Ann"_s, allRight.left(5) + QString(15, u'.'));
+    });
+
+    const auto journalOf = [](const QList<QByteArray> &lines) {
+        return Files{{u"res/journal.csv"_s, journal(lines)}};
+    };
+    const QByteArray cutLine = annLine("2026-12-15T10:02:00+03:00", 16, 8, "interrupted");
+    const QByteArray endedLine = annLine("2026-12-15T10:14:10+03:00", 40, 20, "answers");
+    const QString endedTotals = u"Ann 40 20/20 до конца"_s;
+    QTest::newRow("an interrupted line and its resumed line")
+        << journalOf({cutLine, endedLine}) << res << QStringList{endedTotals} << QStringList{}
+        << QString();
+    QTest::newRow("the resumed line first")
+        << journalOf({endedLine, cutLine}) << res << QStringList{endedTotals} << QStringList{}
+        << QString();
+    QTest::newRow("an interrupted line alone")
+        << journalOf({cutLine}) << res << QStringList{cut} << QStringList{} << QString();
+    QTest::newRow("a blank row where the interrupted line was, and a padded line")
+        << journalOf({"", QByteArray(cutLine.size(), ' '), endedLine + "      "}) << res
+        << QStringList{endedTotals} << QStringList{} << QString();
+    const QString sameIdLines = u"у строк"_s;
+    QTest::newRow("a line of the id with fewer answers than the interrupted one")
+        << journalOf({cutLine, annLine("2026-12-15T10:14:10+03:00", 12, 6, "time")}) << res
+        << QStringList{} << QStringList{sameIdLines, sameIdLines} << QString();
+    QTest::newRow("a line of the id with another name")
+        << journalOf({cutLine, annLine("2026-12-15T10:14:10+03:00", 40, 20, "answers", "Fox")})
+        << res << QStringList{} << QStringList{sameIdLines, sameIdLines} << QString();
+    QTest::newRow("a line of the id with more points than its answers give")
+        << journalOf({cutLine, annLine("2026-12-15T10:14:10+03:00", 40, 10, "answers")}) << res
+        << QStringList{} << QStringList{sameIdLines, sameIdLines} << QString();
+
+    QTest::newRow("an interrupted line, padded, and the resumed record")
+        << Files{{u"res/a.json"_s, json(resumed())},
+                 {u"res/journal.csv"_s, journal({cutLine + "   "})}}
+        << res << QStringList{ended} << QStringList{} << QString();
+    QTest::newRow("an interrupted record and the resumed line")
+        << Files{{u"res/a.json"_s, json(interruptedAt(8))},
+                 {u"res/journal.csv"_s, journal({endedLine})}}
+        << res << QStringList{cut} << QStringList{}
+        << u"эта попытка продолжена: отвечено 20, баллов 40"_s;
+    QTest::newRow("an interrupted line of another name than the record")
+        << Files{{u"res/a.json"_s, json(resumed())},
+                 {u"res/journal.csv"_s,
+                  journal({annLine("2026-12-15T10:02:00+03:00", 16, 8, "interrupted", "Fox")})}}
+        << res << QStringList{ended} << QStringList{u"та же попытка, что в записи"_s}
+        << u"с другими итогами"_s;
+}
+
+void tst_Report::interruptions()
+{
+    QFETCH(Files, files);
+    QFETCH(QStringList, inputs);
+    TestFolder folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(writeFiles(folder, files));
+
+    const report::Report report = report::readReport(inputs);
+
+    QStringList attempts;
+    for (const report::Sitting &sitting : report.sittings)
+        attempts.append(described(sitting));
+    QTEST(attempts, "attempts");
+    QFETCH(QStringList, apart);
+    QStringList reasons;
+    for (const report::Apart &a : report.apart)
+        reasons.append(a.reason);
+    QCOMPARE(reasons.size(), apart.size());
+    for (qsizetype i = 0; i < apart.size(); ++i)
+        QVERIFY2(reasons[i].contains(apart[i]), qPrintable(reasons[i]));
+    QVERIFY2(report.skipped.isEmpty(),
+             qPrintable(report.skipped.value(0).file + u' ' + report.skipped.value(0).reason));
+    QFETCH(QString, note);
+    for (const report::Sitting &sitting : report.sittings)
+        QVERIFY2(note.isEmpty() ? sitting.notes.isEmpty()
+                                : sitting.notes.join(u'\n').contains(note),
+                 qPrintable(sitting.notes.join(u'\n')));
+
+    // An attempt never finished is in the class table, but in no grade count and no
+    // question's figures; the report says how many there are.
+    const auto cutShort =
+        std::count_if(report.sittings.cbegin(), report.sittings.cend(),
+                      [](const report::Sitting &s) { return s.end == results::End::Interrupted; });
+    const std::array<int, 4> grades = report::gradeCounts(report);
+    QCOMPARE(grades[0] + grades[1] + grades[2] + grades[3], report.sittings.size() - cutShort);
+    int analysed = 0;
+    for (const report::BankGroup &group : report.groups)
+        analysed += group.attempts;
+    QCOMPARE(analysed,
+             detailedCount(report) - std::count_if(report.sittings.cbegin(), report.sittings.cend(),
+                                                   [](const report::Sitting &s) {
+                                                       return s.detailed &&
+                                                              s.end == results::End::Interrupted;
+                                                   }));
+    QCOMPARE(report.notes.contains(report::words::interrupted.arg(cutShort)), cutShort > 0);
+}
+
+// What the report makes of one interrupted attempt, and of one taken up again: the time it
+// took without its breaks, and the blocks it never reached shown as never shown.
+void tst_Report::interruptedAttempt()
+{
+    TestFolder folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(QDir().mkpath(u"cut"_s) && QDir().mkpath(u"ended"_s));
+    // Bob, interrupted after five answers "А", beside Ann's finished attempt: his answers
+    // count in no question's figures.
+    results::Record bob = record(u"b2"_s, u"Bob"_s, QString(5, u'А') + QString(15, u'.'));
+    bob.end = results::End::Interrupted;
+    QVERIFY(folder.write(u"cut/b.json"_s, json(bob)));
+    QVERIFY(folder.write(u"cut/a.json"_s, json(record(u"c3"_s, u"Cid"_s, allRight))));
+    QVERIFY(folder.write(u"ended/a.json"_s, json(resumed())));
+
+    const report::Report cut = report::readReport({u"cut"_s});
+    const auto bobs = std::find_if(cut.sittings.cbegin(), cut.sittings.cend(),
+                                   [](const report::Sitting &s) { return s.name == u"Bob"; });
+    QVERIFY(bobs != cut.sittings.cend());
+    QCOMPARE(bobs->usedSeconds, 600.0);
+    QCOMPARE(bobs->wrong.size(), 20 - 2); // positions 4 and 5 are "А", and right
+    QList<int> unshown;
+    for (const report::WrongAnswer &wrong : bobs->wrong) {
+        QCOMPARE(wrong.reached, wrong.position <= 5);
+        if (!wrong.reached)
+            unshown.append(wrong.position);
+    }
+    QCOMPARE(unshown.size(), 15);
+    QCOMPARE(cut.groups.size(), 1);
+    QCOMPARE(cut.groups.front().attempts, 1);
+    const report::ItemRow *first = item(cut.groups.front(), 1);
+    QVERIFY(first);
+    QCOMPARE(first->chosen.a + first->chosen.b + first->chosen.v + first->chosen.none, 1);
+    QCOMPARE(report::gradeCounts(cut), (std::array<int, 4>{1, 0, 0, 0}));
+
+    const report::Report ended = report::readReport({u"ended"_s});
+    QCOMPARE(ended.sittings.size(), 1);
+    const report::Sitting &ann = ended.sittings.front();
+    QCOMPARE(ann.usedSeconds, 600.0); // 14:10 from start to end, less a break of 4:10
+    QCOMPARE(ann.interruptions.size(), 1);
+    QCOMPARE(ann.interruptions.front().from, ann.started.addSecs(120));
+    QCOMPARE(ann.interruptions.front().to, ann.started.addSecs(370));
+    QCOMPARE(ended.groups.front().attempts, 1);
 }
 
 void tst_Report::commandLine_data()

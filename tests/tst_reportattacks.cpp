@@ -680,6 +680,20 @@ void tst_ReportAttacks::keptApart_data()
         << Files{{u"d1.json"_s, json(record(u"d4"_s, forger, allWrong()))},
                  {u"d2.json"_s, json(record(u"d4"_s, forger, firstKey))}}
         << u"один id, а содержимое разное"_s;
+    // An interrupted attempt's record, and one of its id that claims to take it further.
+    results::Record cut = record(u"d4"_s, forger, allWrong().left(6));
+    cut.end = results::End::Interrupted;
+    cut.ended = cut.started.addSecs(120);
+    results::Record further = record(u"d4"_s, forger, firstKey);
+    further.interruptions = {{cut.ended, cut.ended.addSecs(60)}};
+    QTest::newRow("an interrupted record and one of its id with other answers")
+        << Files{{u"d1.json"_s, json(cut)}, {u"d2.json"_s, json(further)}}
+        << u"один id, а содержимое разное"_s;
+    further = record(u"d4"_s, u"Борис Орлов"_s, allWrong().left(6) + firstKey.mid(6));
+    further.interruptions = {{cut.ended, cut.ended.addSecs(60)}};
+    QTest::newRow("an interrupted record and one of its id under another name")
+        << Files{{u"d1.json"_s, json(cut)}, {u"d2.json"_s, json(further)}}
+        << u"один id, а содержимое разное"_s;
     results::Record r = record(u"d4"_s, forger, firstKey);
     r.bank.file = u"Quest2.bse"_s;
     QTest::newRow("a first-course attempt at the second course's bank file")

@@ -224,7 +224,18 @@ Report remarksReport()
     night.source = QStringLiteral("night.json");
     night.notes = {QStringLiteral("первая заметка"), QStringLiteral("вторая заметка")};
     night.wrong = {{2, std::nullopt, u'В', QStringLiteral("Сколько крыльев у мухи?")}};
-    r.sittings = {first, second, night};
+    // Taken up again after a break of 4:10, from 10:50 to 10:54:10: the time is without it.
+    Sitting resumed =
+        sitting(QStringLiteral("Юрьев Лев"), 1, at(11, 10), 30, "4", results::End::Answers);
+    resumed.interruptions = {{at(10, 50), at(10, 54).addSecs(10)}};
+    resumed.usedSeconds = 1200 - 250;
+    resumed.wrong = {{6, u'Б', u'В', QStringLiteral("Сколько ног у жука?")}};
+    // Cut short after five answers, and never taken up again.
+    Sitting cut =
+        sitting(QStringLiteral("Ян Ира"), 1, at(11, 15), 10, "2", results::End::Interrupted);
+    cut.answered = 5;
+    cut.wrong = {{6, std::nullopt, u'В', QStringLiteral("Сколько ног у жука?"), false}};
+    r.sittings = {first, second, night, resumed, cut};
 
     report::Apart other{sitting(QStringLiteral("Ким Юна"), 2,
                                 QDateTime(QDate(2026, 12, 15), QTime(3, 5), QTimeZone(-4 * 3600)),
@@ -1039,6 +1050,32 @@ private Q_SLOTS:
                            QStringLiteral("0"),
                            QStringLiteral("до конца"),
                            QStringLiteral("первая заметка; вторая заметка (файл night.json)")};
+        QTest::newRow("taken up again after a break")
+            << QStringLiteral("class")
+            << QStringList{QStringLiteral("Юрьев Лев"),
+                           dash,
+                           QStringLiteral("1"),
+                           QStringLiteral("15.12.2026 11:10"),
+                           QStringLiteral("30"),
+                           QStringLiteral("4"),
+                           QStringLiteral("20 из 20"),
+                           QStringLiteral("15:50"),
+                           QStringLiteral("0"),
+                           QStringLiteral("продолжена после перерыва 4:10 (10:50:00–10:54:10)"),
+                           QString()};
+        QTest::newRow("interrupted, not taken up again")
+            << QStringLiteral("class")
+            << QStringList{QStringLiteral("Ян Ира"),
+                           dash,
+                           QStringLiteral("1"),
+                           QStringLiteral("15.12.2026 11:15"),
+                           QStringLiteral("10"),
+                           QStringLiteral("2"),
+                           QStringLiteral("5 из 20"),
+                           QStringLiteral("20:00"),
+                           QStringLiteral("0"),
+                           QStringLiteral("прервана"),
+                           QString()};
         QTest::newRow("kept apart: another course's bank, written four hours west")
             << QStringLiteral("apart")
             << QStringList{QStringLiteral("Ким Юна"),
@@ -1085,6 +1122,13 @@ private Q_SLOTS:
                               "попытка 2 из 2");
         QTest::newRow("errors of an attempt written in UTC before midnight")
             << QStringLiteral("Ночная Сова — 2 курс, 15.12.2026 02:30, 30 баллов, оценка 4");
+        QTest::newRow("errors of an attempt taken up again")
+            << QStringLiteral("Юрьев Лев — 1 курс, 15.12.2026 11:10, 30 баллов, оценка 4, "
+                              "продолжена после перерыва 4:10");
+        QTest::newRow("errors of an interrupted attempt")
+            << QStringLiteral("Ян Ира — 1 курс, 15.12.2026 11:15, 10 баллов, оценка 2, прервана");
+        QTest::newRow("a block an interrupted attempt never reached")
+            << QStringLiteral("№ 6. Сколько ног у жука? — вопрос не показан; верно: В");
         QTest::newRow("the section of attempts kept apart") << QStringLiteral("Не вошли в отчёт");
         QTest::newRow("how many were kept apart")
             << QStringLiteral("Не посчитаны ни в классе, ни в разборе вопросов: 2 попытки. "
@@ -1096,6 +1140,23 @@ private Q_SLOTS:
         QFETCH(QString, line);
         const QStringList shown = textOf(m_remarksDom).split(u'\n');
         QVERIFY2(shown.contains(line), qPrintable(line));
+    }
+
+    // The charts count finished attempts: the one interrupted is in the class table alone.
+    void chartsLeaveOutTheInterrupted()
+    {
+        static const QRegularExpression label(
+            QStringLiteral("<svg\\b[^>]*aria-label=\"([^\"]*)\""));
+        QStringList labels;
+        for (const QRegularExpressionMatch &m : label.globalMatch(m_remarksDom))
+            labels.append(decoded(m.captured(1)));
+        QCOMPARE(labels.size(), 2);
+        QCOMPARE(labels.at(0),
+                 QStringLiteral("Распределение оценок: оценка 5 — 1 попытка; оценка 4 — 2 "
+                                "попытки; оценка 3 — 1 попытка; оценка 2 — 0 попыток."));
+        QVERIFY2(!labels.at(1).contains(QStringLiteral("10 баллов")), qPrintable(labels.at(1)));
+        QVERIFY2(labels.at(1).contains(QStringLiteral("30 баллов — 2 попытки")),
+                 qPrintable(labels.at(1)));
     }
 
     // A direction mark left open in a student's text stays inside it: the report's words

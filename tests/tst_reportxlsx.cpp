@@ -134,6 +134,19 @@ Report fixture()
     again.attemptsOfName = 2;
     report.sittings.append(again);
 
+    // Taken up again after two breaks, 4:10 and 2:20, then the time ran out; and one cut
+    // short and never taken up.
+    Sitting resumed = sitting(QStringLiteral("Юрьев Лев"), 1, 30, QStringLiteral("4"));
+    resumed.end = results::End::Time;
+    resumed.interruptions = {{QDateTime(QDate(2026, 3, 2), QTime(7, 0), Qt::UTC),
+                              QDateTime(QDate(2026, 3, 2), QTime(7, 4, 10), Qt::UTC)},
+                             {QDateTime(QDate(2026, 3, 2), QTime(7, 5), Qt::UTC),
+                              QDateTime(QDate(2026, 3, 2), QTime(7, 7, 20), Qt::UTC)}};
+    report.sittings.append(resumed);
+    Sitting cut = sitting(QStringLiteral("Ян Ира"), 1, 10, QStringLiteral("2"));
+    cut.end = results::End::Interrupted;
+    report.sittings.append(cut);
+
     // Kept apart: another course's bank, written at UTC+5; a journal line whose id another
     // record has, with no end known and a grade that is no grade.
     report::Apart other{sitting(QStringLiteral("@SUM(A1)"), 2, 40, QStringLiteral("5")),
@@ -206,7 +219,9 @@ const QStringList classHeader = {QStringLiteral("Имя"),
                                  QStringLiteral("Попытка"),
                                  QStringLiteral("Попыток всего"),
                                  QStringLiteral("Замечания"),
-                                 QStringLiteral("Файл")};
+                                 QStringLiteral("Файл"),
+                                 QStringLiteral("Перерывы, мин"),
+                                 QStringLiteral("Перерывы")};
 const QStringList questionsHeader = {
     QStringLiteral("Курс"),   QStringLiteral("Банк"),       QStringLiteral("Позиция"),
     QStringLiteral("Вопрос"), QStringLiteral("F"),          QStringLiteral("D"),
@@ -450,7 +465,7 @@ private slots:
         QTest::addColumn<QString>("filter");
 
         QTest::newRow("class") << true << QStringLiteral("Класс") << classHeader
-                               << QStringLiteral("A1:P8");
+                               << QStringLiteral("A1:R10");
         QTest::newRow("questions")
             << true << QStringLiteral("Вопросы") << questionsHeader << QStringLiteral("A1:M5");
         QTest::newRow("test") << true << QStringLiteral("Тест") << testHeader
@@ -458,7 +473,7 @@ private slots:
         QTest::newRow("apart") << true << QStringLiteral("Не вошли") << apartHeader
                                << QStringLiteral("A1:H3");
         QTest::newRow("no sittings: class")
-            << false << QStringLiteral("Класс") << classHeader << QStringLiteral("A1:P1");
+            << false << QStringLiteral("Класс") << classHeader << QStringLiteral("A1:R1");
         QTest::newRow("no sittings: questions")
             << false << QStringLiteral("Вопросы") << questionsHeader << QStringLiteral("A1:M1");
         QTest::newRow("no sittings: test")
@@ -563,6 +578,15 @@ private slots:
         add("second attempt", people, "M8", n, QJsonValue(2), general);
         add("written at UTC+5, on the teacher's clock", people, "C8", d,
             QJsonValue(QStringLiteral("2026-03-03T06:20:00")), date);
+        add("no breaks: no minutes", people, "Q8", n, none, QString());
+        add("no breaks: none listed", people, "R8", n, none, QString());
+        add("resumed, then the time ran out", people, "K9", s,
+            QJsonValue(QStringLiteral("время вышло; продолжена после 2 перерывов, всего 6:30")),
+            general);
+        add("the breaks in minutes, one decimal", people, "Q9", n, QJsonValue(6.5), decimal);
+        add("the breaks on the teacher's clock", people, "R9", s,
+            QJsonValue(QStringLiteral("10:00:00–10:04:10; 10:05:00–10:07:20")), general);
+        add("interrupted", people, "K10", s, QJsonValue(QStringLiteral("прервана")), general);
 
         const QString apart = QStringLiteral("Не вошли");
         add("apart: a name like a formula stays text", apart, "A2", s,
@@ -892,7 +916,7 @@ private slots:
         QList<Shape> shapes;
         QString why;
         QVERIFY2(readShape(bytes, &shapes, &why), qPrintable(why));
-        QCOMPARE(shapes.first().dimension, QStringLiteral("A1:P100001"));
+        QCOMPARE(shapes.first().dimension, QStringLiteral("A1:R100001"));
 #ifdef __SANITIZE_ADDRESS__
         QSKIP("AddressSanitizer holds freed memory back, so the peak says nothing here");
 #endif

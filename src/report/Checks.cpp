@@ -32,16 +32,54 @@ QString duration(double seconds)
 }
 
 QString timeLimits(const QDateTime &started, const QDateTime &ended, int course,
-                   const QDateTime &now)
+                   const QDateTime &now, const QList<results::Interruption> &breaks = {})
 {
     if (ended < started)
         return QStringLiteral("закончена раньше, чем начата");
     if (now.isValid() && ended.toSecsSinceEpoch() > now.toSecsSinceEpoch() + bounds::clockSkew)
         return QStringLiteral("закончена в будущем: %1").arg(ended.toString(Qt::ISODate));
-    if (started.isValid() && started.secsTo(ended) > longestSeconds(course))
-        return QStringLiteral("длилась %1, дольше, чем идёт тест %2 курса")
-            .arg(duration(static_cast<double>(started.secsTo(ended))))
+    if (!started.isValid())
+        return QString();
+    const double ran = std::floor(runningSeconds(started, ended, breaks));
+    if (ran > static_cast<double>(longestSeconds(course)))
+        return QStringLiteral("длилась %1%2, дольше, чем идёт тест %3 курса")
+            .arg(duration(ran), breaks.isEmpty() ? QString() : QStringLiteral(" без перерывов"))
             .arg(course);
+    return QString();
+}
+
+// Breaks as kurstest keeps them: each within the attempt and after the one before, and each
+// taken up again while the attempt could still be resumed.
+QString breakLimits(const results::Record &record)
+{
+    if (record.interruptions.size() > bounds::maxInterruptions)
+        return QStringLiteral("перерывов больше %1").arg(bounds::maxInterruptions);
+    const qint64 resumable =
+        (static_cast<qint64>(scoring::courseFacts(courseOf(record.course)).minutes) +
+         bounds::resumeMinutes) *
+            60 +
+        bounds::overtime;
+    QDateTime after = record.started;
+    for (qsizetype i = 0; i < record.interruptions.size(); ++i) {
+        const results::Interruption &gap = record.interruptions[i];
+        if (gap.from < after)
+            return QStringLiteral("перерыв %1 начат раньше, чем %2")
+                .arg(i + 1)
+                .arg(i == 0 ? QStringLiteral("начата попытка")
+                            : QStringLiteral("кончился перерыв %1").arg(i));
+        // An attempt interrupted again ends when it was last kept, which may be before it
+        // was taken up; any other ends after its last break.
+        const bool lastOfInterrupted =
+            record.end == results::End::Interrupted && i + 1 == record.interruptions.size();
+        if (gap.from > record.ended || (gap.to > record.ended && !lastOfInterrupted))
+            return QStringLiteral("перерыв %1 выходит за конец попытки").arg(i + 1);
+        if (record.started.secsTo(gap.to) > resumable)
+            return QStringLiteral("продолжена через %1 после начала, а продолжают не позже "
+                                  "чем через %2")
+                .arg(duration(static_cast<double>(record.started.secsTo(gap.to))),
+                     duration(static_cast<double>(resumable - bounds::overtime)));
+        after = gap.to;
+    }
     return QString();
 }
 
@@ -101,7 +139,9 @@ QString implausible(const results::Record &record, const QDateTime &now)
             .arg(record.course);
     if (record.leftSeconds > static_cast<double>(longest))
         return QStringLiteral("вне окна %1, дольше всего теста").arg(duration(record.leftSeconds));
-    return timeLimits(record.started, record.ended, record.course, now);
+    if (const QString why = breakLimits(record); !why.isEmpty())
+        return why;
+    return timeLimits(record.started, record.ended, record.course, now, record.interruptions);
 }
 
 QString implausible(const Sitting &line, const QDateTime &now)

@@ -22,6 +22,10 @@ inline constexpr int maxHostLength = 255;    // the longest host name a system g
 inline constexpr int maxShortText = 255;     // the program's name and version, the bank's file
 inline constexpr qint64 overtime = 5 * 60;   // seconds past the course's time: a slow clock tick
 inline constexpr qint64 clockSkew = 15 * 60; // how far a classroom clock may run ahead
+// An attempt can be taken up again until this many minutes past the course's time from
+// its start; and no attempt is interrupted more often than this.
+inline constexpr qint64 resumeMinutes = 30;
+inline constexpr qsizetype maxInterruptions = 100;
 inline constexpr int maxJournalFields = 64;
 inline constexpr qsizetype maxJournalFieldBytes = 4096;
 } // namespace bounds

@@ -34,6 +34,8 @@ constexpr qsizetype filesOnPage = 1000;
 constexpr qsizetype openErrorsUpTo = 100;
 // A name can be as long as a record, 1 MiB; the page shows its start.
 constexpr qsizetype textOnPage = 4000;
+// The breaks of one attempt named in its row; the workbook names them all.
+constexpr qsizetype breaksOnPage = 5;
 
 QString esc(const QString &text)
 {
@@ -282,7 +284,8 @@ QString pointsChart(const Report &report)
     for (int points = 0; points <= maxPoints; points += binWidth)
         bars.append({points % (2 * binWidth) == 0 ? QString::number(points) : QString(), 0});
     for (const Sitting &sitting : report.sittings)
-        ++bars[std::clamp(sitting.points, 0, maxPoints) / binWidth].count;
+        if (finished(sitting.end))
+            ++bars[std::clamp(sitting.points, 0, maxPoints) / binWidth].count;
     QStringList words;
     for (qsizetype i = 0; i < bars.size(); ++i) {
         if (bars.at(i).count > 0)
@@ -372,6 +375,17 @@ QString header(const Report &report, const QDateTime &made)
     return html;
 }
 
+// How the attempt ended, and when its breaks were, that the teacher may check them against
+// a power cut or another student's.
+QString howEnded(const Sitting &sitting)
+{
+    QString html = esc(endWords(sitting));
+    if (!sitting.interruptions.isEmpty())
+        html += QStringLiteral(" <span class=\"muted\">(%1)</span>")
+                    .arg(esc(breakTimes(sitting.interruptions, {}, breaksOnPage)));
+    return html;
+}
+
 // What does not add up about an attempt, and the file to look into.
 QString remarks(const Sitting &sitting)
 {
@@ -418,7 +432,7 @@ QString classTable(const Report &report, const QList<qsizetype> &onPage)
             cell(QString::number(sitting.points), true) + cell(shown(sitting.grade), true) +
             cell(QStringLiteral("%1 из %2").arg(sitting.answered).arg(sitting.questions), true) +
             cell(sitting.usedSeconds ? minutesSeconds(*sitting.usedSeconds) : dash, true) +
-            cell(leftWindow(sitting)) + cell(endWords(sitting.end)) + cell(remarks(sitting)) +
+            cell(leftWindow(sitting)) + cell(howEnded(sitting)) + cell(remarks(sitting)) +
             QStringLiteral("</tr>\n");
     }
     html += QStringLiteral("</tbody></table>\n<div class=\"charts\">\n") + gradeChart(report) +
@@ -584,8 +598,8 @@ QString errorsSection(const Report &report, const QList<qsizetype> &onPage)
                           shown(sitting.grade);
         if (sitting.attemptsOfName > 1)
             details += QStringLiteral(", ") + attemptOf(sitting);
-        if (sitting.end != results::End::Answers)
-            details += QStringLiteral(", ") + endWords(sitting.end);
+        if (sitting.end != results::End::Answers || !sitting.interruptions.isEmpty())
+            details += QStringLiteral(", ") + endWords(sitting);
         const QString heading = QStringLiteral("<h3>%1 <span class=\"muted\">%2</span></h3>")
                                     .arg(shown(sitting.name), details);
         html +=

@@ -126,8 +126,10 @@ Sitting sittingOf(const results::Record &record, const QString &source)
     sitting.grade = record.grade;
     sitting.answered = record.answered;
     sitting.questions = record.questions;
+    // The time the test took: the breaks are not in it, as the countdown stood still.
     if (record.started.isValid() && record.ended.isValid() && record.started <= record.ended)
-        sitting.usedSeconds = record.started.msecsTo(record.ended) / 1000.0;
+        sitting.usedSeconds = runningSeconds(record.started, record.ended, record.interruptions);
+    sitting.interruptions = record.interruptions;
     sitting.leftCount = record.leftCount;
     sitting.leftSeconds = record.leftSeconds;
     sitting.host = record.host;
@@ -190,6 +192,10 @@ struct Taken
     QString claimedGrade;
     std::array<char, 32> digest{};  // of the file: the same attempt twice is the same file
     std::array<char, 32> answers{}; // of the answers with their times; zero for fewer than 3
+    // The positions in the order asked, which tell whether another record of the same id
+    // takes this one further; a record has no more answers than a bank has blocks.
+    std::array<quint8, AnswerSheet::maxPositions> order{};
+    qsizetype answerCount = 0;
     bool apart = false;
 
     // The attempt as the file claims it, for what is kept apart and for a journal's lines.
@@ -217,6 +223,63 @@ std::array<char, 32> sha256Of(const QByteArray &bytes)
     const QByteArray sum = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
     std::copy(sum.cbegin(), sum.cend(), digest.begin());
     return digest;
+}
+
+// Whether `later` is the attempt of the interrupted `earlier` taken further: resumed, or
+// recorded again from what was kept of it (a crash between the steps of ending it). Its
+// answers begin with the interrupted one's, each position with the option given there.
+bool continues(const Taken &later, const Taken &earlier)
+{
+    const Sitting &a = later.sitting, &b = earlier.sitting;
+    if (b.end != results::End::Interrupted || a.name != b.name || a.course != b.course ||
+        a.started != b.started || later.sheet.sha256 != earlier.sheet.sha256 ||
+        later.answerCount < earlier.answerCount)
+        return false;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(earlier.answerCount); ++i) {
+        const int position = earlier.order[i];
+        if (later.order[i] != position ||
+            later.sheet.option(position) != earlier.sheet.option(position))
+            return false;
+    }
+    return true;
+}
+
+// Of the versions of one attempt, the furthest (first by `further`) when it takes each of
+// the others further, else none: then they clash.
+template <typename Index, typename Further, typename Takes>
+std::optional<Index> furthestOf(const QList<Index> &versions, Further further, Takes takes)
+{
+    const Index best = *std::min_element(versions.cbegin(), versions.cend(), further);
+    for (const Index version : versions)
+        if (version != best && !takes(best, version))
+            return std::nullopt;
+    return best;
+}
+
+// Which of two versions of one attempt is further on: one that ended otherwise than
+// interrupted, else the one with more answers, else the one that ended later.
+std::optional<bool> furtherOn(const Sitting &a, qsizetype answersOfA, const Sitting &b,
+                              qsizetype answersOfB)
+{
+    const bool aInterrupted = a.end == results::End::Interrupted;
+    if (aInterrupted != (b.end == results::End::Interrupted))
+        return !aInterrupted;
+    if (answersOfA != answersOfB)
+        return answersOfA > answersOfB;
+    if (a.ended != b.ended)
+        return a.ended > b.ended;
+    return std::nullopt;
+}
+
+// Whether `later` (a journal line or a record's totals) may be the interrupted attempt of
+// `earlier` taken further: as many answers at least, and the points of the answers it had
+// with no more than a right answer's for each one more.
+bool takesFurther(const Sitting &later, const Sitting &earlier)
+{
+    const int more = later.answered - earlier.answered;
+    return earlier.end == results::End::Interrupted && later.name == earlier.name &&
+           later.course == earlier.course && more >= 0 && later.points >= earlier.points &&
+           later.points - earlier.points <= more * scoring::PointsPerAnswer;
 }
 
 // A large class repeats the same few banks, hosts, versions and grades: the readers keep
@@ -259,6 +322,8 @@ Loaded loadRecord(const Job &job, const QDateTime &now, SharedTexts &texts)
     // In UTC a time needs no zone of its own in memory; it is shown in the teacher's.
     record.started = record.started.toUTC();
     record.ended = record.ended.toUTC();
+    for (results::Interruption &gap : record.interruptions)
+        gap = {gap.from.toUTC(), gap.to.toUTC()};
 
     Loaded loaded{Taken(record), QString()};
     Taken &taken = *loaded.taken;
@@ -272,6 +337,9 @@ Loaded loadRecord(const Job &job, const QDateTime &now, SharedTexts &texts)
     taken.claimedGrade = record.grade;
     taken.claimedAnswered = record.answered;
     taken.digest = sha256Of(read.bytes);
+    taken.answerCount = record.answers.size();
+    for (qsizetype i = 0; i < record.answers.size(); ++i)
+        taken.order[static_cast<std::size_t>(i)] = static_cast<quint8>(record.answers[i].position);
     // A copy of another's record under a new name gives itself away by its times.
     if (record.answers.size() >= 3)
         taken.answers = sha256Of(answersKey(record));
@@ -558,10 +626,11 @@ BankTexts Reader::findBanks()
 void Reader::takeRecords()
 {
     m_loaded = loadRecords(m_recordJobs, m_now);
-    // The same attempt delivered twice, or in two folders given at once, counts once; the
-    // same id with other contents is somebody's forgery, and neither is believed.
+    // The same attempt delivered twice, or in two folders given at once, counts once, and an
+    // interrupted attempt's record gives way to the one that takes it further. Any other
+    // record of an id with other contents is somebody's forgery, and none of them is believed.
     QHash<QString, std::size_t> byId;
-    QSet<QString> clashing;
+    QHash<QString, QList<std::size_t>> versions; // of the ids read more than once
     m_taken.reserve(m_loaded.size());
     for (std::size_t i = 0; i < m_loaded.size(); ++i) {
         if (!m_loaded[i].taken) {
@@ -572,9 +641,14 @@ void Reader::takeRecords()
         const QString &id = taken.sitting.id;
         const auto known = byId.constFind(id);
         if (known != byId.constEnd()) {
-            if (m_taken[*known].get().digest == taken.digest)
+            QList<std::size_t> &ofId = versions[id];
+            if (ofId.isEmpty())
+                ofId.append(*known);
+            if (std::any_of(ofId.cbegin(), ofId.cend(), [&](std::size_t version) {
+                    return m_taken[version].get().digest == taken.digest;
+                }))
                 continue;
-            clashing.insert(id);
+            ofId.append(m_taken.size());
         } else {
             byId.insert(id, m_taken.size());
         }
@@ -582,6 +656,31 @@ void Reader::takeRecords()
     }
     // What a large class's files were called is not needed once they are read.
     m_recordJobs = {};
+    QSet<QString> clashing;
+    std::vector<bool> superseded(m_taken.size(), false);
+    for (auto it = versions.cbegin(); it != versions.cend(); ++it) {
+        if (it->size() < 2)
+            continue;
+        const std::optional<std::size_t> kept = furthestOf(
+            *it,
+            [this](std::size_t x, std::size_t y) {
+                const Taken &a = m_taken[x], &b = m_taken[y];
+                return furtherOn(a.sitting, a.answerCount, b.sitting, b.answerCount)
+                    .value_or(a.digest > b.digest);
+            },
+            [this](std::size_t later, std::size_t earlier) {
+                return continues(m_taken[later], m_taken[earlier]);
+            });
+        if (!kept)
+            clashing.insert(it.key());
+        for (const std::size_t version : *it)
+            superseded[version] = kept && version != *kept;
+    }
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < m_taken.size(); ++i)
+        if (!superseded[i])
+            m_taken[at++] = m_taken[i];
+    m_taken.erase(m_taken.begin() + static_cast<std::ptrdiff_t>(at), m_taken.end());
     if (clashing.isEmpty())
         return;
     QHash<QString, QStringList> sourcesById;
@@ -655,30 +754,48 @@ void Reader::takeJournalLines()
     }
 
     QHash<QString, qsizetype> lineById;
+    QHash<QString, QList<qsizetype>> versions; // of the ids on more than one line
     QHash<QString, qsizetype> lineByOldKey;
     QList<Sitting> lines;
-    QSet<QString> clashing;
     for (Sitting &line : m_journalLines) {
         if (!line.id.isEmpty()) {
             if (Taken *taken = claimed.value(line.id)) {
-                // The record says more; a line saying otherwise has been changed.
-                if (!sameTotals(taken->claimed(), line)) {
-                    const QString reason =
-                        QStringLiteral("та же попытка, что в записи %1, но с другими итогами")
-                            .arg(isolated(taken->sitting.source));
-                    m_report.apart.append({line, reason});
+                const Sitting record = taken->claimed();
+                // The record says more; a line saying otherwise has been changed, unless it is
+                // the attempt interrupted, which the record takes further.
+                if (sameTotals(record, line) || takesFurther(record, line))
+                    continue;
+                if (takesFurther(line, record)) {
+                    // The record is of the attempt interrupted: the one that took it up again
+                    // went to the journal, and has not reached the folders read.
                     if (!taken->apart)
                         taken->sitting.notes.append(
-                            QStringLiteral("в журнале (%1) эта попытка с другими итогами")
-                                .arg(isolated(line.source)));
+                            QStringLiteral("в журнале (%1) эта попытка продолжена: отвечено "
+                                           "%2, баллов %3; её последняя запись не прочитана")
+                                .arg(isolated(line.source))
+                                .arg(line.answered)
+                                .arg(line.points));
+                    continue;
                 }
+                const QString reason =
+                    QStringLiteral("та же попытка, что в записи %1, но с другими итогами")
+                        .arg(isolated(taken->sitting.source));
+                m_report.apart.append({line, reason});
+                if (!taken->apart)
+                    taken->sitting.notes.append(
+                        QStringLiteral("в журнале (%1) эта попытка с другими итогами")
+                            .arg(isolated(line.source)));
                 continue;
             }
             if (const auto at = lineById.constFind(line.id); at != lineById.constEnd()) {
-                if (!sameTotals(lines[*at], line))
-                    clashing.insert(line.id);
-                if (!clashing.contains(line.id))
+                QList<qsizetype> &ofId = versions[line.id];
+                if (ofId.isEmpty())
+                    ofId.append(*at);
+                if (std::any_of(ofId.cbegin(), ofId.cend(), [&](qsizetype version) {
+                        return sameTotals(lines[version], line);
+                    }))
                     continue;
+                ofId.append(lines.size());
             } else {
                 lineById.insert(line.id, lines.size());
             }
@@ -691,11 +808,35 @@ void Reader::takeJournalLines()
         lines.append(std::move(line));
     }
     m_journalLines = {};
+    // As with records: an interrupted attempt's line gives way to the line that takes it
+    // further, and lines of one id that differ otherwise are none of them believed.
+    QSet<QString> clashing;
+    std::vector<bool> superseded(static_cast<std::size_t>(lines.size()), false);
+    for (auto it = versions.cbegin(); it != versions.cend(); ++it) {
+        if (it->size() < 2)
+            continue;
+        const std::optional<qsizetype> kept = furthestOf(
+            *it,
+            [&lines](qsizetype x, qsizetype y) {
+                return furtherOn(lines[x], lines[x].answered, lines[y], lines[y].answered)
+                    .value_or(false);
+            },
+            [&lines](qsizetype later, qsizetype earlier) {
+                return takesFurther(lines[later], lines[earlier]);
+            });
+        if (!kept)
+            clashing.insert(it.key());
+        for (const qsizetype version : *it)
+            superseded[static_cast<std::size_t>(version)] = kept && version != *kept;
+    }
     QHash<QString, QStringList> sources;
     for (const Sitting &line : std::as_const(lines))
         if (clashing.contains(line.id))
             sources[line.id].append(line.source);
-    for (Sitting &line : lines) {
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        Sitting &line = lines[i];
+        if (superseded[static_cast<std::size_t>(i)])
+            continue;
         if (clashing.contains(line.id)) {
             m_report.apart.append(
                 {line, QStringLiteral("у строк %1 один id, а итоги разные: ни одна не засчитана")

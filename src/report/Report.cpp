@@ -30,10 +30,87 @@ QString endWords(results::End end)
     return QStringLiteral("до конца");
 }
 
+namespace {
+
+// "4:10", and past an hour "1:02:05".
+QString clockDuration(qint64 seconds)
+{
+    const auto twoDigits = [](qint64 n) {
+        return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+    };
+    if (seconds >= 3600)
+        return QStringLiteral("%1:%2:%3")
+            .arg(seconds / 3600)
+            .arg(twoDigits(seconds / 60 % 60), twoDigits(seconds % 60));
+    return QStringLiteral("%1:%2").arg(seconds / 60).arg(twoDigits(seconds % 60));
+}
+
+} // namespace
+
+QString endWords(const Sitting &sitting)
+{
+    const qsizetype count = sitting.interruptions.size();
+    if (count == 0)
+        return endWords(sitting.end);
+    const qint64 seconds = breakSeconds(sitting.interruptions);
+    // After a number, the genitive: "после 2 перерывов", "после 21 перерыва".
+    const QString resumed =
+        count == 1 ? QStringLiteral("продолжена после перерыва %1").arg(clockDuration(seconds))
+                   : QStringLiteral("продолжена после %1 %2, всего %3")
+                         .arg(count)
+                         .arg(count % 10 == 1 && count % 100 != 11 ? QStringLiteral("перерыва")
+                                                                   : QStringLiteral("перерывов"),
+                              clockDuration(seconds));
+    // Its last answer is how an attempt ends of itself: only another end is named.
+    return sitting.end == results::End::Answers
+               ? resumed
+               : endWords(sitting.end) + QStringLiteral("; ") + resumed;
+}
+
+qint64 breakSeconds(const QList<results::Interruption> &breaks)
+{
+    qint64 seconds = 0;
+    for (const results::Interruption &gap : breaks)
+        seconds += gap.from.secsTo(gap.to);
+    return seconds;
+}
+
+double runningSeconds(const QDateTime &started, const QDateTime &ended,
+                      const QList<results::Interruption> &breaks)
+{
+    qint64 msecs = started.msecsTo(ended);
+    for (const results::Interruption &gap : breaks) {
+        // Only what lies within the attempt: an interrupted record ends when the attempt was
+        // last kept, which may come before it was taken up again.
+        const QDateTime from = std::max(gap.from, started), to = std::min(gap.to, ended);
+        if (from < to)
+            msecs -= from.msecsTo(to);
+    }
+    return static_cast<double>(std::max<qint64>(msecs, 0)) / 1000.0;
+}
+
+QString breakTimes(const QList<results::Interruption> &breaks, const QTimeZone &zone,
+                   qsizetype shown)
+{
+    const auto onClock = [&zone](const QDateTime &time) {
+        return (zone.isValid() ? time.toTimeZone(zone) : time.toLocalTime())
+            .toString(QStringLiteral("HH:mm:ss"));
+    };
+    QStringList times;
+    for (qsizetype i = 0; i < std::min(breaks.size(), shown); ++i)
+        times.append(onClock(breaks[i].from) + QChar(0x2013) + onClock(breaks[i].to));
+    QString text = times.join(QStringLiteral("; "));
+    if (breaks.size() > shown)
+        text += QStringLiteral(" и ещё %1").arg(breaks.size() - shown);
+    return text;
+}
+
 std::array<int, 4> gradeCounts(const Report &report)
 {
     std::array<int, 4> counts{};
     for (const Sitting &sitting : report.sittings) {
+        if (!finished(sitting.end))
+            continue;
         const int grade = sitting.grade.toInt();
         if (grade >= 2 && grade <= 5)
             ++counts[static_cast<std::size_t>(5 - grade)];
@@ -186,7 +263,8 @@ QList<WrongAnswer> wrongAnswers(const AnswerSheet &answers, const BankTexts &ban
 
 AnswerSheet::AnswerSheet(const results::Record &record)
     : id(record.id), course(record.course), sha256(record.bank.sha256), bankFile(record.bank.file),
-      blocks(record.bank.blocks), endedMsecs(record.ended.toMSecsSinceEpoch())
+      blocks(record.bank.blocks), endedMsecs(record.ended.toMSecsSinceEpoch()),
+      interrupted(!finished(record.end))
 {
     for (const results::Answer &answer : record.answers) {
         blocks = std::max(blocks, answer.position);
@@ -218,6 +296,8 @@ void analyse(Report &report, const std::vector<AnswerSheet> &sheets, const BankT
         ordered.begin(), ordered.end(),
         [](const AnswerSheet *a, const AnswerSheet *b) { return a->endedMsecs < b->endedMsecs; });
     for (const AnswerSheet *sheet : ordered) {
+        if (sheet->interrupted)
+            continue;
         const QString key = QString::number(sheet->course) + u'/' + sheet->sha256;
         if (!byVersion.contains(key))
             versions[sheet->course].append(key);
@@ -254,6 +334,11 @@ void analyse(Report &report, const std::vector<AnswerSheet> &sheets, const BankT
         if (sheet->endedMsecs >= listedFrom)
             sitting.wrong = wrongAnswers(*sheet, banks);
     }
+    const auto unfinished =
+        std::count_if(report.sittings.cbegin(), report.sittings.cend(),
+                      [](const Sitting &sitting) { return !finished(sitting.end); });
+    if (unfinished > 0)
+        report.notes.append(words::interrupted.arg(unfinished));
     if (!report.sittings.isEmpty() && sheets.empty())
         report.notes.append(words::totalsOnly);
     else if (totalsOnly > 0)

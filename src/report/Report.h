@@ -11,8 +11,10 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTimeZone>
 
 #include <array>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -42,12 +44,15 @@ struct Sitting
     QString grade;
     int answered = 0;
     int questions = 0;
-    std::optional<double> usedSeconds; // ended - started
+    std::optional<double> usedSeconds; // ended - started, less the breaks
     std::optional<int> leftCount;      // how often the window was left, and for how long
     std::optional<double> leftSeconds;
     QString host;
     QString bankSha256;
     bool detailed = false; // true for a record: its answers are known
+    // The breaks of an attempt that was taken up again after a crash or a power cut, in
+    // order; only a record has them.
+    QList<results::Interruption> interruptions;
     // In bank order; only for a detailed sitting, and of a class larger than a page lists,
     // only for the attempts it lists (attemptsOnPage, those that ended last).
     QList<WrongAnswer> wrong;
@@ -133,8 +138,9 @@ public:
     QString id;
     int course = 1;
     QString sha256, bankFile;
-    int blocks = 0;        // the bank's, or the last position answered if later
-    qint64 endedMsecs = 0; // since the epoch
+    int blocks = 0;           // the bank's, or the last position answered if later
+    qint64 endedMsecs = 0;    // since the epoch
+    bool interrupted = false; // and not taken up again: its answers enter no statistics
 
     bool reached(int position) const { return given(position) != notReached; }
     std::optional<QChar> option(int position) const
@@ -160,8 +166,29 @@ inline constexpr qsizetype attemptsOnPage = 1000;
 
 // How an attempt ended, in the words the report uses.
 QString endWords(results::End end);
+// The same with its breaks, when it had any: "время вышло; продолжена после перерыва 4:10".
+QString endWords(const Sitting &sitting);
 
-// Attempts per grade, "5" down to "2".
+// The breaks' length in all, in seconds.
+qint64 breakSeconds(const QList<results::Interruption> &breaks);
+// The seconds the attempt ran from `started` to `ended`: the breaks are left out, as the
+// countdown stood still through them.
+double runningSeconds(const QDateTime &started, const QDateTime &ended,
+                      const QList<results::Interruption> &breaks);
+// The breaks' times on the teacher's clock (`zone`, or local time when invalid),
+// "10:12:05–10:16:15; 10:20:00–10:21:30", the first `shown` of them and how many more.
+QString breakTimes(const QList<results::Interruption> &breaks, const QTimeZone &zone = {},
+                   qsizetype shown = std::numeric_limits<qsizetype>::max());
+
+// Whether the attempt counts in the grade distribution, the points and the analysis of the
+// questions: one that was interrupted and not taken up again was never finished, and its
+// grade is only that of the answers it had, so it is shown in the class table alone.
+inline bool finished(results::End end)
+{
+    return end != results::End::Interrupted;
+}
+
+// Finished attempts per grade, "5" down to "2".
 std::array<int, 4> gradeCounts(const Report &report);
 
 // The first lines of the questions of the banks that were found, by the bank's SHA-256;
@@ -188,6 +215,10 @@ inline const QString fewAttempts = QStringLiteral("мало попыток, вы
 inline const QString satisfactory = QStringLiteral("удовлетворительно");
 inline const QString unreliable = QStringLiteral("тест в целом ненадёжен");
 inline const QString borderline = QStringLiteral("на грани: проверьте вопросы с отметками");
+inline const QString interrupted =
+    QStringLiteral("Прерванных и не продолженных попыток: %1 (в таблице класса — «прервана»). "
+                   "Их оценки — за ответы до перерыва: в распределение оценок, баллы и разбор "
+                   "вопросов они не вошли.");
 inline const QString totalsOnly =
     QStringLiteral("Прочитаны только журналы: в них одни итоги. Разбор вопросов строится по папке "
                    "результатов (kurstest --results).");

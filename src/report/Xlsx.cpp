@@ -280,7 +280,9 @@ void writeClass(Book &book, const Report &report)
                  {QStringLiteral("Попытка"), 9},
                  {QStringLiteral("Попыток всего"), 15},
                  {QStringLiteral("Замечания"), 45},
-                 {QStringLiteral("Файл"), 40}});
+                 {QStringLiteral("Файл"), 40},
+                 {QStringLiteral("Перерывы, мин"), 15},
+                 {QStringLiteral("Перерывы"), 30}});
     for (const Sitting &sitting : report.sittings) {
         table.next();
         table.text(0, sitting.name);
@@ -295,7 +297,7 @@ void writeClass(Book &book, const Report &report)
         if (sitting.leftCount)
             table.number(8, *sitting.leftCount);
         table.figure(9, sitting.leftSeconds);
-        table.text(10, endWords(sitting.end));
+        table.text(10, endWords(sitting));
         table.text(11, sitting.host);
         if (sitting.attemptsOfName > 1) { // as the page: only where there are more
             table.number(12, sitting.attempt);
@@ -303,6 +305,10 @@ void writeClass(Book &book, const Report &report)
         }
         table.text(14, sitting.notes.join(QStringLiteral("; ")));
         table.text(15, sitting.source);
+        if (!sitting.interruptions.isEmpty()) {
+            table.figure(16, static_cast<double>(breakSeconds(sitting.interruptions)) / 60.0);
+            table.text(17, breakTimes(sitting.interruptions, book.clock));
+        }
     }
 }
 

@@ -51,6 +51,20 @@ double tenths(double seconds)
     return std::round(seconds * 10) / 10;
 }
 
+bool sameBreaks(const results::Record &a, const results::Record &b)
+{
+    if (a.interruptions.size() != b.interruptions.size())
+        return false;
+    for (qsizetype i = 0; i < a.interruptions.size(); ++i) {
+        const results::Interruption &x = a.interruptions[i], &y = b.interruptions[i];
+        if (x.from != y.from || x.to != y.to ||
+            results::journalTime(x.from) != results::journalTime(y.from) ||
+            results::journalTime(x.to) != results::journalTime(y.to))
+            return false;
+    }
+    return true;
+}
+
 bool sameRecord(const results::Record &a, const results::Record &b)
 {
     if (a.answers.size() != b.answers.size())
@@ -69,7 +83,7 @@ bool sameRecord(const results::Record &a, const results::Record &b)
            a.questions == b.questions && a.bank.file == b.bank.file &&
            a.bank.sha256 == b.bank.sha256 && a.bank.blocks == b.bank.blocks &&
            a.leftCount == b.leftCount && tenths(a.leftSeconds) == b.leftSeconds &&
-           a.host == b.host && a.program == b.program;
+           a.host == b.host && a.program == b.program && sameBreaks(a, b);
 }
 
 void checkBounds(const results::Record &record)
@@ -108,7 +122,28 @@ void checkBounds(const results::Record &record)
         fail("a plausible record without its times");
     if (record.ended < record.started)
         fail("a plausible record ended before it started");
-    if (record.started.secsTo(record.ended) > static_cast<qint64>(longest))
+    // The breaks: in order within the attempt, each taken up while it could be, and the
+    // time the attempt ran without them no longer than the test.
+    if (record.interruptions.size() > 100)
+        fail("a plausible record has more than 100 breaks");
+    const qint64 resumable =
+        (scoring::courseFacts(courseOf(record.course)).minutes + 30) * 60 + 5 * 60;
+    qint64 ran = record.started.secsTo(record.ended);
+    QDateTime after = record.started;
+    for (qsizetype i = 0; i < record.interruptions.size(); ++i) {
+        const results::Interruption &gap = record.interruptions[i];
+        if (gap.from < after || gap.to < gap.from)
+            fail("a plausible record's breaks are out of order");
+        const bool last = i + 1 == record.interruptions.size();
+        if (gap.from > record.ended ||
+            (gap.to > record.ended && !(last && record.end == results::End::Interrupted)))
+            fail("a plausible record's break ends after the attempt");
+        if (record.started.secsTo(gap.to) > resumable)
+            fail("a plausible record was taken up again too late");
+        ran -= gap.from.secsTo(std::min(gap.to, record.ended));
+        after = gap.to;
+    }
+    if (ran > static_cast<qint64>(longest))
         fail("a plausible record lasted longer than the test");
     if (now().secsTo(record.ended) > 15 * 60)
         fail("a plausible record ended after the report was made");

@@ -127,6 +127,24 @@ results::Record longBankNoSum()
     return r;
 }
 
+// Cut short by a power cut after five answers, as the next start records it; and the same
+// attempt taken up again after a break and answered to the end.
+results::Record interrupted()
+{
+    return record(
+        "3f9a1c2b7d4e5f60718293a4b5c6d7e8", QStringLiteral("Петрова Анна"), 1,
+        "2026-12-15T10:00:05+03:00", "2026-12-15T10:03:52+03:00", results::End::Interrupted,
+        {{7, u'В', 41.2}, {2, u'Б', 35.0}, {15, u'Б', 52.7}, {1, u'В', 18.4}, {20, u'А', 40.1}});
+}
+
+results::Record resumed()
+{
+    results::Record r = fullFirst();
+    r.interruptions = {{at("2026-12-15T10:03:52+03:00"), at("2026-12-15T10:08:02+03:00")}};
+    r.ended = at("2026-12-15T10:18:51+03:00");
+    return r;
+}
+
 // Edited by hand: the totals of a full mark, the answers of a poor one.
 results::Record tampered()
 {
@@ -214,6 +232,8 @@ int main(int argc, char **argv)
     results::Record future = fullFirst();
     future.ended = at("2026-12-16T09:00:00+03:00");
     write(path("corpus-record", "ended-in-future.json"), results::toJson(future));
+    write(path("corpus-record", "interrupted.json"), results::toJson(interrupted()));
+    write(path("corpus-record", "resumed.json"), results::toJson(resumed()));
     results::Record twice = closedEarly();
     twice.answers[2].position = twice.answers[0].position;
     write(path("corpus-record", "position-twice.json"), results::toJson(twice));
@@ -239,6 +259,16 @@ int main(int argc, char **argv)
         oldLine("2026-12-15T13:00:00+03:00", QStringLiteral("Иван\nИванов"), 1, 22);
     write(path("corpus-journal", "journal-edited.csv"),
           journal({odd, regraded, fullFirst(), multiline}) + "2026-12-15T14:00:00+03:00");
+
+    // An interrupted attempt's line, blanked where the attempt was taken up again, and
+    // the line of its end padded to the length of the line it replaced.
+    const QByteArray cutLine = results::journalLine(interrupted());
+    const QByteArray endedLine = results::journalLine(resumed());
+    QByteArray padded = endedLine;
+    padded.insert(padded.size() - 2, QByteArray(8, ' '));
+    write(path("corpus-journal", "journal-interrupted.csv"),
+          journal({timeRanOut()}) + QByteArray(cutLine.size() - 2, ' ') + "\r\n" + cutLine +
+              padded);
 
     // Folders: a class with its bank; one that a student has worked on.
     const QByteArray first = readBank(banks.filePath(QStringLiteral("Quest.bse")));
@@ -279,5 +309,19 @@ int main(int argc, char **argv)
                   {char(6), QByteArray()},
                   {char(7), results::toJson(fullFirst())},
                   {char(1), journal({changed, timeRanOut()})}}));
+    // An attempt interrupted and taken up again, its two records and its journal lines; and
+    // a record of the interrupted one's id that does not take it further.
+    results::Record notFurther = resumed();
+    notFurther.answers[1].option = QChar(u'В');
+    notFurther.id = QStringLiteral("77778888999900001111222233334444");
+    results::Record notFurtherCut = interrupted();
+    notFurtherCut.id = notFurther.id;
+    write(path("corpus-report", "interrupted.bin"),
+          folder({{char(2 | 16), first},
+                  {char(0), results::toJson(interrupted())},
+                  {char(0), results::toJson(resumed())},
+                  {char(0), results::toJson(notFurtherCut)},
+                  {char(0), results::toJson(notFurther)},
+                  {char(1), journal({timeRanOut()}) + cutLine + padded}}));
     return 0;
 }
