@@ -91,10 +91,9 @@ QString KeptAttempts::pathOf(const QString &id) const
 
 void KeptAttempts::keep(const AttemptState &state)
 {
-    Waiting waiting{state.record.id, toJson(state), 0};
+    Waiting waiting{state.record.id, toJson(state)};
     {
         const std::lock_guard lock(m_mutex);
-        waiting.serial = ++m_handed;
         m_waiting = std::move(waiting);
     }
     m_changed.notify_all();
@@ -126,7 +125,7 @@ void KeptAttempts::finish(const QString &id)
 bool KeptAttempts::flush(std::chrono::milliseconds wait)
 {
     std::unique_lock lock(m_mutex);
-    return m_changed.wait_for(lock, wait, [this] { return !m_waiting && m_written >= m_handed; });
+    return m_changed.wait_for(lock, wait, [this] { return !m_waiting && !m_writing; });
 }
 
 std::optional<QString> KeptAttempts::lastFailure() const
@@ -153,17 +152,15 @@ void KeptAttempts::run()
     for (;;) {
         std::unique_lock lock(m_mutex);
         m_changed.wait(lock, [this] { return m_stopping || m_waiting; });
-        if (!m_waiting) {
-            m_written = m_handed;
-            m_changed.notify_all();
+        if (!m_waiting)
             return;
-        }
         const Waiting waiting = std::move(*m_waiting);
         m_waiting.reset();
+        m_writing = true;
         lock.unlock();
         write(waiting);
         lock.lock();
-        m_written = std::max(m_written, waiting.serial);
+        m_writing = false;
         lock.unlock();
         m_changed.notify_all();
     }
