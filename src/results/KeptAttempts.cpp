@@ -18,6 +18,7 @@ namespace results {
 namespace {
 
 const QString stateSuffix = QStringLiteral(".state");
+const QString lockSuffix = QStringLiteral(".lock");
 
 bool isStateFileName(const QString &name)
 {
@@ -29,7 +30,7 @@ bool isStateFileName(const QString &name)
 // many minutes, but one whose program is gone is taken over at once.
 std::shared_ptr<QLockFile> lockFor(const QString &statePath)
 {
-    auto lock = std::make_shared<QLockFile>(statePath + QStringLiteral(".lock"));
+    auto lock = std::make_shared<QLockFile>(statePath + lockSuffix);
     lock->setStaleLockTime(0);
     if (lock->tryLock(0))
         return lock;
@@ -57,6 +58,20 @@ QStringList stateFiles(const QString &folder)
 {
     QStringList names = QDir(folder).entryList({QStringLiteral("*.state")}, QDir::Files);
     names.removeIf([](const QString &name) { return !isStateFileName(name); });
+    return names;
+}
+
+// The states whose lock alone is there: a program killed before the first state of its
+// attempt was on the disk left it, or one is writing that state now.
+QStringList loneLocks(const QString &folder)
+{
+    const QDir dir(folder);
+    QStringList names;
+    for (const QString &lock : dir.entryList({u'*' + stateSuffix + lockSuffix}, QDir::Files)) {
+        const QString name = lock.chopped(lockSuffix.size());
+        if (isStateFileName(name) && !dir.exists(name))
+            names.append(name);
+    }
     return names;
 }
 
@@ -189,7 +204,7 @@ Recovery recoverInterrupted(const KeptAttempts &kept, const Outbox &outbox, bool
                             const QDateTime &now)
 {
     Recovery recovery;
-    const QStringList names = stateFiles(kept.folder());
+    const QStringList names = stateFiles(kept.folder()) + loneLocks(kept.folder());
     if (names.isEmpty())
         return recovery;
     QSet<QString> waiting;
@@ -200,6 +215,11 @@ Recovery recoverInterrupted(const KeptAttempts &kept, const Outbox &outbox, bool
         const std::shared_ptr<QLockFile> lock = lockFor(path);
         if (!lock)
             continue; // a running program's attempt, this one's own included
+        // No running program writes the state now: what a write of it killed half-way left
+        // goes, and a lock left alone goes with `lock`.
+        io::removeLeftovers(path);
+        if (!QFile::exists(path))
+            continue;
         io::Result<AttemptState> read = readState(path);
         if (!read.ok()) {
             if (QFile::exists(path))

@@ -97,8 +97,9 @@ struct Recovery
 // kept in the outbox as a parcel to the places its state names) and notes in its state
 // that it has one. Tidies up as it goes: the state of an attempt that ended cleanly goes,
 // and so does the state of one that was recorded, is no longer waiting in the outbox, and
-// cannot be taken up again (`resume` false: none can). A state that cannot be read is named
-// and left as it is.
+// cannot be taken up again (`resume` false: none can); so does what a write killed half-way
+// left, a lock without its state among it. A state that cannot be read is named and left as
+// it is.
 Recovery recoverInterrupted(const KeptAttempts &kept, const Outbox &outbox, bool resume,
                             const QDateTime &now);
 
