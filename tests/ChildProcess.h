@@ -7,10 +7,10 @@
 // behind when it dies at a chosen moment, or to stop it there while something else
 // happens. The child ends with _exit(): no destructor of the copy runs.
 //
-// traceChild() stops the child at every system call it makes (ptrace), and asks the
-// parent's callback what to do: go on, or kill the child with SIGKILL right there. While
-// the callback runs the child stands still, so the parent can change the world under it,
-// or make the call that is ending fail (failCall()).
+// trace() stops the child at every system call it makes (ptrace), or every call of each of
+// its threads when asked, and asks the parent's callback what to do: go on, or kill the
+// child with SIGKILL right there. While the callback runs the child stands still, so the
+// parent can change the world under it, or make the call that is ending fail (failCall()).
 
 #include <QString>
 #include <QtGlobal>
@@ -21,8 +21,10 @@
 #include <cstdio>
 #include <elf.h>
 #include <functional>
+#include <map>
 #include <optional>
 #include <sys/ptrace.h>
+#include <sys/syscall.h>
 #include <sys/uio.h>
 #include <sys/user.h>
 #include <sys/wait.h>
@@ -91,18 +93,49 @@ struct Syscall
 
 enum class Action { Go, Kill };
 
+// Which of the child's threads trace() stops at: the one that runs `work`, or every thread,
+// for work that hands its writing to threads of its own.
+enum class Threads { Main, All };
+
+// Waits for the traced child, ended, and for each of its threads: the tracer has to reap
+// them before the child itself is reported. Its wait status, or nothing when waiting failed.
+inline std::optional<int> reapTraced(pid_t pid)
+{
+    for (;;) {
+        int status = 0;
+        const pid_t tid = ::waitpid(-pid, &status, __WALL);
+        if (tid < 0 && errno != EINTR)
+            return std::nullopt;
+        if (tid == pid && !WIFSTOPPED(status))
+            return status;
+    }
+}
+
+// Whether a system call number is one that rename() makes, on this processor.
+inline bool isRename(long number)
+{
+#if defined(SYS_rename)
+    if (number == SYS_rename)
+        return true;
+#endif
+    return number == SYS_renameat || number == SYS_renameat2;
+}
+
 // Runs `work` in a traced child and calls `onStop` at every system call it enters and
 // leaves. Returns the child's wait status (exit status `untraceable` where tracing is not
 // allowed); nothing when tracing failed half-way. A child still running after `seconds`
 // is ended by SIGALRM.
 inline std::optional<int> trace(const std::function<int()> &work,
                                 const std::function<Action(const Syscall &)> &onStop,
-                                int seconds = 60)
+                                int seconds = 60, Threads threads = Threads::Main)
 {
     const pid_t pid = ::fork();
     if (pid < 0)
         return std::nullopt;
     if (pid == 0) {
+        // A process group of its own, so that the parent waits for its threads and for no
+        // other child of the test.
+        ::setpgid(0, 0);
         if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0)
             ::_exit(untraceable);
         ::raise(SIGSTOP);
@@ -115,55 +148,79 @@ inline std::optional<int> trace(const std::function<int()> &work,
         }
         ::_exit(code);
     }
+    ::setpgid(pid, pid); // whichever of the two runs first
     int status = 0;
     if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
         return status;
-    if (!WIFSTOPPED(status) ||
-        ::ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL) != 0) {
+    const long options = PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL |
+                         (threads == Threads::All ? PTRACE_O_TRACECLONE : 0);
+    if (!WIFSTOPPED(status) || ::ptrace(PTRACE_SETOPTIONS, pid, nullptr, options) != 0) {
         ::kill(pid, SIGKILL);
         ::waitpid(pid, nullptr, 0);
         return std::nullopt;
     }
-    long number = -1;
+    // Each traced thread, with the system call it is in.
+    std::map<pid_t, long> numbers{{pid, -1}};
+    pid_t stopped = pid;
     int signal = 0;
     for (;;) {
-        if (::ptrace(PTRACE_SYSCALL, pid, nullptr, reinterpret_cast<void *>(long(signal))) != 0)
+        // A thread may be gone by now; only the child itself must go on.
+        if (stopped != 0 &&
+            ::ptrace(PTRACE_SYSCALL, stopped, nullptr, reinterpret_cast<void *>(long(signal))) !=
+                0 &&
+            stopped == pid)
             break;
+        stopped = 0;
         signal = 0;
-        if (::waitpid(pid, &status, 0) != pid)
+        const pid_t tid = ::waitpid(-pid, &status, __WALL);
+        if (tid < 0) {
+            if (errno == EINTR)
+                continue;
             break;
-        if (!WIFSTOPPED(status))
-            return status;
+        }
+        if (!WIFSTOPPED(status)) {
+            if (tid == pid)
+                return status;
+            numbers.erase(tid);
+            continue;
+        }
+        stopped = tid;
+        if (status >> 16 != 0)
+            continue; // a thread is being made: it stops on its own once it runs
+        if (!numbers.contains(tid)) {
+            numbers[tid] = -1;
+            if (WSTOPSIG(status) == SIGSTOP)
+                continue; // a new thread's first stop, which tracing it gives
+        }
         if (WSTOPSIG(status) != (SIGTRAP | 0x80)) {
             signal = WSTOPSIG(status); // the child's own signal, handed on
             continue;
         }
         __ptrace_syscall_info info{};
-        if (::ptrace(PTRACE_GET_SYSCALL_INFO, pid, reinterpret_cast<void *>(sizeof info), &info) <=
+        if (::ptrace(PTRACE_GET_SYSCALL_INFO, tid, reinterpret_cast<void *>(sizeof info), &info) <=
             0)
             break;
         Syscall call;
-        call.pid = pid;
+        call.pid = tid;
         if (info.op == PTRACE_SYSCALL_INFO_ENTRY) {
             call.entering = true;
-            number = static_cast<long>(info.entry.nr);
-            call.number = number;
+            numbers[tid] = static_cast<long>(info.entry.nr);
+            call.number = numbers[tid];
             for (int i = 0; i < 6; ++i)
                 call.args[i] = info.entry.args[i];
         } else if (info.op == PTRACE_SYSCALL_INFO_EXIT) {
-            call.number = number;
+            call.number = numbers[tid];
             call.result = info.exit.rval;
         } else {
             continue;
         }
         if (onStop(call) == Action::Kill) {
             ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            return status;
+            return reapTraced(pid);
         }
     }
     ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
+    reapTraced(pid);
     return std::nullopt;
 }
 

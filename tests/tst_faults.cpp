@@ -73,15 +73,6 @@ bool openOn(pid_t pid, quint64 fd, const struct stat &target)
             QSKIP("this system lets no process trace another");                                    \
     } while (false)
 
-bool isRename(long number)
-{
-#if defined(SYS_rename)
-    if (number == SYS_rename)
-        return true;
-#endif
-    return number == SYS_renameat || number == SYS_renameat2;
-}
-
 } // namespace
 
 // Banks that are missing, unreadable or malformed, and a working copy that cannot be
@@ -473,7 +464,7 @@ private Q_SLOTS:
                 return bank.endOfWorkingCopy() ? 0 : 4;
             },
             [&](const child::Syscall &call) {
-                if (!otherStarted && isRename(call.number) && call.entering != afterRename)
+                if (!otherStarted && child::isRename(call.number) && call.entering != afterRename)
                     otherStarted = startAttempt(QStringLiteral("Другой"), false);
                 return child::Action::Go;
             });
@@ -527,7 +518,7 @@ private Q_SLOTS:
                     return 0;
                 },
                 [&](const child::Syscall &call) {
-                    killed = call.entering && isRename(call.number);
+                    killed = call.entering && child::isRename(call.number);
                     return killed ? child::Action::Kill : child::Action::Go;
                 });
             SKIP_UNLESS_TRACED(status);

@@ -281,4 +281,11 @@ Status writeWholeFile(const QString &path, const QByteArray &bytes)
     return {};
 }
 
+void removeLeftovers(const QString &path)
+{
+    TextFile file;
+    file.assign(path);
+    file.removeStaleTemps();
+}
+
 } // namespace io

@@ -69,6 +69,8 @@ public:
     bool isOpenForReading() const { return m_mode == Mode::Input; }
 
 private:
+    friend void removeLeftovers(const QString &path);
+
     enum class Mode { Closed, Input, Output };
 
     void prepareOpen(); // an assigned file, with nothing left open
@@ -112,5 +114,9 @@ private:
 // Replaces the file at `path` with `bytes` as TextFile writes (whole or not at all, on the
 // disk when this returns), its new name on the disk too. The reason when it could not.
 [[nodiscard]] Status writeWholeFile(const QString &path, const QByteArray &bytes);
+
+// Removes the hidden files that writers of `path` killed half-way left beside it, as the
+// next rewrite() would, for a file that may never be written again.
+void removeLeftovers(const QString &path);
 
 } // namespace io

@@ -24,11 +24,15 @@ io::Failure damaged(const QString &why)
     return {why};
 }
 
+scoring::Course courseOf(const Record &record)
+{
+    return record.course == 1 ? scoring::Course::First : scoring::Course::Second;
+}
+
 // What the answers in `record` earn, judged by its course's key.
 int correctAnswers(const Record &record)
 {
-    const scoring::Course course =
-        record.course == 1 ? scoring::Course::First : scoring::Course::Second;
+    const scoring::Course course = courseOf(record);
     int correct = 0;
     for (const Answer &answer : record.answers) {
         const std::optional<scoring::Option> option =
@@ -133,9 +137,15 @@ io::Result<AttemptState> parseAttemptState(const QByteArray &bytes)
     const QJsonValue seconds = clock.value(QStringLiteral("seconds"));
     state.minutesLeft = minutes.toInt(-1);
     state.secondsLeft = seconds.toInt(-1);
+    // Taken up again, the attempt runs on this countdown: more than its course's time
+    // would be time given away.
+    const int courseMinutes = scoring::courseFacts(courseOf(state.record)).minutes;
     if (!minutes.isDouble() || !seconds.isDouble() || state.minutesLeft < 0 ||
-        state.minutesLeft > 999 || state.secondsLeft < 0 || state.secondsLeft > 59)
-        return damaged(QStringLiteral("its countdown is not minutes and seconds"));
+        state.secondsLeft < 0 || state.secondsLeft > 59 ||
+        state.minutesLeft * 60LL + state.secondsLeft > courseMinutes * 60LL)
+        return damaged(QStringLiteral("its countdown is not minutes and seconds within the "
+                                      "course's %1 minutes")
+                           .arg(courseMinutes));
     state.kept =
         QDateTime::fromString(object.value(QStringLiteral("kept")).toString(), Qt::ISODate);
     if (!state.kept.isValid())
@@ -163,9 +173,8 @@ Resumable resumability(const AttemptState &state, const QString &bankSha256, con
         return Resumable::AllAnswered;
     if (state.record.bank.sha256.isEmpty() || state.record.bank.sha256 != bankSha256)
         return Resumable::BankChanged;
-    const scoring::Course course =
-        state.record.course == 1 ? scoring::Course::First : scoring::Course::Second;
-    const qint64 limit = (scoring::courseFacts(course).minutes + resumeMarginMinutes) * 60LL;
+    const qint64 limit =
+        (scoring::courseFacts(courseOf(state.record)).minutes + resumeMarginMinutes) * 60LL;
     // A clock set back before the start is no reason to trust the attempt is fresh.
     const qint64 age = state.record.started.secsTo(now);
     if (age < 0 || age > limit)

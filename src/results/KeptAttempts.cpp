@@ -18,6 +18,7 @@ namespace results {
 namespace {
 
 const QString stateSuffix = QStringLiteral(".state");
+const QString lockSuffix = QStringLiteral(".lock");
 
 bool isStateFileName(const QString &name)
 {
@@ -29,7 +30,7 @@ bool isStateFileName(const QString &name)
 // many minutes, but one whose program is gone is taken over at once.
 std::shared_ptr<QLockFile> lockFor(const QString &statePath)
 {
-    auto lock = std::make_shared<QLockFile>(statePath + QStringLiteral(".lock"));
+    auto lock = std::make_shared<QLockFile>(statePath + lockSuffix);
     lock->setStaleLockTime(0);
     if (lock->tryLock(0))
         return lock;
@@ -57,6 +58,20 @@ QStringList stateFiles(const QString &folder)
 {
     QStringList names = QDir(folder).entryList({QStringLiteral("*.state")}, QDir::Files);
     names.removeIf([](const QString &name) { return !isStateFileName(name); });
+    return names;
+}
+
+// The states whose lock alone is there: a program killed before the first state of its
+// attempt was on the disk left it, or one is writing that state now.
+QStringList loneLocks(const QString &folder)
+{
+    const QDir dir(folder);
+    QStringList names;
+    for (const QString &lock : dir.entryList({u'*' + stateSuffix + lockSuffix}, QDir::Files)) {
+        const QString name = lock.chopped(lockSuffix.size());
+        if (isStateFileName(name) && !dir.exists(name))
+            names.append(name);
+    }
     return names;
 }
 
@@ -91,10 +106,9 @@ QString KeptAttempts::pathOf(const QString &id) const
 
 void KeptAttempts::keep(const AttemptState &state)
 {
-    Waiting waiting{state.record.id, toJson(state), 0};
+    Waiting waiting{state.record.id, toJson(state)};
     {
         const std::lock_guard lock(m_mutex);
-        waiting.serial = ++m_handed;
         m_waiting = std::move(waiting);
     }
     m_changed.notify_all();
@@ -126,7 +140,7 @@ void KeptAttempts::finish(const QString &id)
 bool KeptAttempts::flush(std::chrono::milliseconds wait)
 {
     std::unique_lock lock(m_mutex);
-    return m_changed.wait_for(lock, wait, [this] { return !m_waiting && m_written >= m_handed; });
+    return m_changed.wait_for(lock, wait, [this] { return !m_waiting && !m_writing; });
 }
 
 std::optional<QString> KeptAttempts::lastFailure() const
@@ -153,17 +167,15 @@ void KeptAttempts::run()
     for (;;) {
         std::unique_lock lock(m_mutex);
         m_changed.wait(lock, [this] { return m_stopping || m_waiting; });
-        if (!m_waiting) {
-            m_written = m_handed;
-            m_changed.notify_all();
+        if (!m_waiting)
             return;
-        }
         const Waiting waiting = std::move(*m_waiting);
         m_waiting.reset();
+        m_writing = true;
         lock.unlock();
         write(waiting);
         lock.lock();
-        m_written = std::max(m_written, waiting.serial);
+        m_writing = false;
         lock.unlock();
         m_changed.notify_all();
     }
@@ -192,7 +204,7 @@ Recovery recoverInterrupted(const KeptAttempts &kept, const Outbox &outbox, bool
                             const QDateTime &now)
 {
     Recovery recovery;
-    const QStringList names = stateFiles(kept.folder());
+    const QStringList names = stateFiles(kept.folder()) + loneLocks(kept.folder());
     if (names.isEmpty())
         return recovery;
     QSet<QString> waiting;
@@ -203,6 +215,11 @@ Recovery recoverInterrupted(const KeptAttempts &kept, const Outbox &outbox, bool
         const std::shared_ptr<QLockFile> lock = lockFor(path);
         if (!lock)
             continue; // a running program's attempt, this one's own included
+        // No running program writes the state now: what a write of it killed half-way left
+        // goes, and a lock left alone goes with `lock`.
+        io::removeLeftovers(path);
+        if (!QFile::exists(path))
+            continue;
         io::Result<AttemptState> read = readState(path);
         if (!read.ok()) {
             if (QFile::exists(path))

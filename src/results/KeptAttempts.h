@@ -50,8 +50,8 @@ public:
     // nothing more of it is written. Waits for a write of it that is under way.
     void finish(const QString &id);
 
-    // Waits until every state handed over has been written, or has failed to be; false
-    // when that took longer than `wait`.
+    // Waits until every state handed over has been written, has failed to be, or went with
+    // its attempt's finish(); false when that took longer than `wait`.
     bool flush(std::chrono::milliseconds wait);
 
     // Why the last write failed, if it did (cleared by the next that succeeds).
@@ -64,7 +64,6 @@ private:
     {
         QString id;
         QByteArray bytes;
-        quint64 serial = 0;
     };
 
     void run();
@@ -76,8 +75,7 @@ private:
     mutable std::mutex m_mutex; // the hand-over
     std::condition_variable m_changed;
     std::optional<Waiting> m_waiting;
-    quint64 m_handed = 0;
-    quint64 m_written = 0;
+    bool m_writing = false; // a state taken from m_waiting is being written
     bool m_stopping = false;
     std::optional<QString> m_failure;
 
@@ -99,8 +97,9 @@ struct Recovery
 // kept in the outbox as a parcel to the places its state names) and notes in its state
 // that it has one. Tidies up as it goes: the state of an attempt that ended cleanly goes,
 // and so does the state of one that was recorded, is no longer waiting in the outbox, and
-// cannot be taken up again (`resume` false: none can). A state that cannot be read is named
-// and left as it is.
+// cannot be taken up again (`resume` false: none can); so does what a write killed half-way
+// left, a lock without its state among it. A state that cannot be read is named and left as
+// it is.
 Recovery recoverInterrupted(const KeptAttempts &kept, const Outbox &outbox, bool resume,
                             const QDateTime &now);
 
