@@ -316,7 +316,7 @@ KilledAttempt prepared(const QString &root, int round, const Plan &plan)
         results::parseAttemptState(bytesOf(kept.pathOf(attempt.id)));
     HELPER_COMPARE(failureOf(state), std::nullopt);
     HELPER_COMPARE(state.value().recordFile, parcel.fileName);
-    const QStringList left = sorted({attempt.id + u".state"_s, parcel.fileName});
+    const QStringList left = sorted({attempt.id + u".state"_s, results::outboxFileName(parcel)});
     HELPER_COMPARE(entries(attempt.outbox), left);
     HELPER_COMPARE(entries(attempt.results), QStringList());
 
@@ -732,7 +732,7 @@ private Q_SLOTS:
         const QList<results::Parcel> waiting = outbox.pending();
         QCOMPARE(waiting.size(), 1);
         QCOMPARE(waiting[0].record.answers.size(), 20);
-        QCOMPARE(entries(attempt.outbox), sorted({stateName, waiting[0].fileName}));
+        QCOMPARE(entries(attempt.outbox), sorted({stateName, results::outboxFileName(waiting[0])}));
         // Offered to its own student alone, and recorded once however often the program looks.
         const QList<results::AttemptState> offered =
             results::interruptedAttempts(kept, sampleName, 1);
@@ -744,7 +744,7 @@ private Q_SLOTS:
         const results::Recovery again = results::recoverInterrupted(kept, outbox, true, now);
         QCOMPARE(again.recorded, QStringList());
         QCOMPARE(outbox.pending().size(), 1);
-        QCOMPARE(entries(attempt.outbox), sorted({stateName, waiting[0].fileName}));
+        QCOMPARE(entries(attempt.outbox), sorted({stateName, results::outboxFileName(waiting[0])}));
     }
 
     // Killed after its record was kept and before its state went: the attempt ended, and its
@@ -814,7 +814,7 @@ private Q_SLOTS:
         QCOMPARE(recovery.recorded, QStringList{sampleId});
         const QList<results::Parcel> waiting = outbox.pending();
         QCOMPARE(waiting.size(), 1);
-        const QStringList both = sorted({stateName, waiting[0].fileName});
+        const QStringList both = sorted({stateName, results::outboxFileName(waiting[0])});
         QCOMPARE(entries(attempt.outbox), both);
         QCOMPARE(results::recoverInterrupted(kept, outbox, resume, now).recorded, QStringList());
         QCOMPARE(entries(attempt.outbox), both);

@@ -72,16 +72,9 @@ io::Result<Parcel> fromBytes(const QByteArray &bytes)
     return parcel;
 }
 
-// The record of an interrupted attempt waits under a name of its own: the attempt taken up
-// again ends under the same file name in the results folder, and its record must never be
-// overwritten, or removed once delivered, by a round that took the interrupted one.
+// Overwritten or removed once delivered by a round that took the interrupted record, the
+// record of the attempt taken up again would be lost.
 const QString interruptedPrefix = QStringLiteral("interrupted-");
-
-QString outboxNameOf(const Parcel &parcel)
-{
-    return parcel.record.end == End::Interrupted ? interruptedPrefix + parcel.fileName
-                                                 : parcel.fileName;
-}
 
 // The parcel in the outbox's file `name`, or why it cannot be taken.
 io::Result<Parcel> readParcel(QFile &file, const QString &name)
@@ -91,7 +84,7 @@ io::Result<Parcel> readParcel(QFile &file, const QString &name)
     if (file.size() > maxParcelBytes)
         return io::Failure{QStringLiteral("too large")};
     io::Result<Parcel> parcel = fromBytes(file.readAll());
-    if (parcel.ok() && outboxNameOf(parcel.value()) != name)
+    if (parcel.ok() && outboxFileName(parcel.value()) != name)
         return io::Failure{QStringLiteral("it names another file")};
     return parcel;
 }
@@ -106,6 +99,12 @@ QString recordFileName(const Record &record, const QString &host, qint64 pid)
         .arg(record.id);
 }
 
+QString outboxFileName(const Parcel &parcel)
+{
+    return parcel.record.end == End::Interrupted ? interruptedPrefix + parcel.fileName
+                                                 : parcel.fileName;
+}
+
 bool isRecordFileName(const QString &name)
 {
     static const QRegularExpression pattern(
@@ -115,7 +114,7 @@ bool isRecordFileName(const QString &name)
 
 QString Outbox::pathOf(const Parcel &parcel) const
 {
-    return QDir(m_folder).filePath(outboxNameOf(parcel));
+    return QDir(m_folder).filePath(outboxFileName(parcel));
 }
 
 io::Status Outbox::keep(const Parcel &parcel) const

@@ -27,6 +27,11 @@ struct Parcel
 // A name for a record in a results folder, unique across the machines and programs of a
 // class without any lock: its time, the machine, the process and the record's random id.
 QString recordFileName(const Record &record, const QString &host, qint64 pid);
+// The parcel's name in the outbox: its file name, after "interrupted-" for the record of an
+// interrupted attempt, which must never stand in for the record of the same attempt taken up
+// again (that one ends under the same file name in the results folder).
+QString outboxFileName(const Parcel &parcel);
+
 // Whether `name` is one that recordFileName() makes.
 bool isRecordFileName(const QString &name);
 
