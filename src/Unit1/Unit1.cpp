@@ -360,7 +360,8 @@ void TForm1::Button1Click()
     }
     const scoring::CourseFacts &course = scoring::courseFacts(checkedCourse());
     const int courseNumber = checkedCourse() == scoring::Course::First ? 1 : 2;
-    std::optional<results::AttemptState> resumed = offerResume(courseNumber);
+    results::AttemptState resumed;
+    bool resuming = offerResume(courseNumber, resumed);
     // The minute being started is counted in the seconds.
     Clock.MinutesLeft = static_cast<quint16>(course.minutes - 1);
     createRulesPanels();
@@ -372,20 +373,20 @@ void TForm1::Button1Click()
     Bank.readBank();
     // Taken up in the order it was asked in, from the bank it was asked from; a bank that
     // changed since the question was asked starts a new attempt after all.
-    if (resumed && (Bank.BankSha256 != resumed->record.bank.sha256 ||
-                    resumed->order.size() != Bank.QuestionCount)) {
-        Results->finishState(resumed->record.id);
-        resumed.reset();
+    if (resuming && (Bank.BankSha256 != resumed.record.bank.sha256 ||
+                     resumed.order.size() != Bank.QuestionCount)) {
+        Results->finishState(resumed.record.id);
+        resuming = false;
     }
-    if (resumed)
-        std::copy(resumed->order.cbegin(), resumed->order.cend(), Bank.Order.begin() + 1);
+    if (resuming)
+        std::copy(resumed.order.cbegin(), resumed.order.cend(), Bank.Order.begin() + 1);
     else
         Bank.shuffle();
     Bank.writeWorkingCopy();
     m_focusRules->hidePanel(Panel1);
     Timer1->setEnabled(true);
-    if (resumed) {
-        takeUp(*resumed);
+    if (resuming) {
+        takeUp(resumed);
     } else {
         m_recordFile.clear();
         readNextBlockIntoLabel3();
@@ -445,14 +446,14 @@ QString whyNotResumable(results::Resumable why)
 
 } // namespace
 
-std::optional<results::AttemptState> TForm1::offerResume(int course)
+bool TForm1::offerResume(int course, results::AttemptState &chosen)
 {
     if (!Results || !Results->resumes())
-        return std::nullopt;
+        return false;
     const QList<results::AttemptState> found =
         results::interruptedAttempts(Results->keptAttempts(), Edit1->text(), course);
     if (found.isEmpty())
-        return std::nullopt;
+        return false;
     const results::AttemptState &state = found.front();
     // Whatever the answer, an attempt is asked about once: the others of this name and
     // course are older, and their records stand.
@@ -460,7 +461,7 @@ std::optional<results::AttemptState> TForm1::offerResume(int course)
         if (Results->keptAttempts().claim(older.record.id))
             Results->finishState(older.record.id);
     if (!Results->keptAttempts().claim(state.record.id))
-        return std::nullopt; // taken up meanwhile by another window of this user
+        return false; // taken up meanwhile by another window of this user
     const QString bankFile = scoring::courseFacts(checkedCourse()).bankFile;
     const results::Resumable why =
         results::resumability(state, bank::sha256Of(bankFile), sys::currentDateTime());
@@ -470,7 +471,7 @@ std::optional<results::AttemptState> TForm1::offerResume(int course)
             QStringLiteral("Прерванную попытку продолжить нельзя: %1. Начинается новая попытка.")
                 .arg(whyNotResumable(why)),
             this);
-        return std::nullopt;
+        return false;
     }
     const sys::Countdown left{static_cast<quint16>(state.minutesLeft),
                               static_cast<quint16>(state.secondsLeft), 0};
@@ -481,9 +482,10 @@ std::optional<results::AttemptState> TForm1::offerResume(int course)
                           .arg(left.caption()),
                       QStringLiteral("Да"), QStringLiteral("Нет"), this)) {
         Results->finishState(state.record.id);
-        return std::nullopt;
+        return false;
     }
-    return state;
+    chosen = state;
+    return true;
 }
 
 void TForm1::keepAttempt()

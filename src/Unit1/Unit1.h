@@ -131,9 +131,9 @@ private:
     // The attempt as it stands, handed over to be kept; nothing without a results folder
     // or journal.
     void keepAttempt();
-    // The interrupted attempt of this name and course that the student chose to take up,
-    // after asking; none for a new attempt.
-    std::optional<results::AttemptState> offerResume(int course);
+    // Whether the student chose to take up an interrupted attempt of this name and course,
+    // after asking: then `chosen` is it.
+    bool offerResume(int course, results::AttemptState &chosen);
     void takeUp(const results::AttemptState &state);
     // Posts the record of the attempt and lets its kept state go.
     results::Posting postRecord(const results::Record &record);
