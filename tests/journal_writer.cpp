@@ -2,11 +2,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // Appends numbered records to a journal as fast as it can, as one of several programs that
-// share a journal would: journal_writer FILE TAG COUNT [--twice]. Record k of writer TAG
-// has the name `TAG "k", №k` (quotes and a comma, so that a torn record cannot pass for a
-// whole one), course 1 or 2, k answered, k % 41 points, and the id recordId(TAG, k).
-// With --twice every record is sent a second time right after, as a delivery is retried
-// when its answer was lost.
+// share a journal would: journal_writer FILE TAG COUNT [--twice] [--resume]. Record k of
+// writer TAG has the name `TAG "k", №k` (quotes and a comma, so that a torn record cannot
+// pass for a whole one), course 1 or 2, k answered, k % 41 points, and the id
+// recordId(TAG, k). With --twice every record is sent a second time right after, as a
+// delivery is retried when its answer was lost. With --resume each attempt is first sent
+// interrupted after one answer, then interrupted again after k, then ended: the journal
+// writes the second over the first where it fits (k below 10) and appends it otherwise, and
+// writes the last over the second.
 
 #include "results/Journal.h"
 
@@ -35,9 +38,11 @@ int main(int argc, char *argv[])
     const QStringList args = QCoreApplication::arguments();
     bool counted = false;
     const int count = args.value(3).toInt(&counted);
-    const bool twice = args.size() == 5 && args[4] == QLatin1String("--twice");
-    if ((args.size() != 4 && !twice) || !counted) {
-        std::fputs("Usage: journal_writer FILE TAG COUNT [--twice]\n", stderr);
+    const QStringList options = args.mid(4);
+    const bool twice = options.contains(QLatin1String("--twice"));
+    const bool resume = options.contains(QLatin1String("--resume"));
+    if (args.size() < 4 || !counted || options.size() != int(twice) + int(resume)) {
+        std::fputs("Usage: journal_writer FILE TAG COUNT [--twice] [--resume]\n", stderr);
         return 2;
     }
     const results::JournalFile journal(args[1]);
@@ -56,10 +61,24 @@ int main(int argc, char *argv[])
         record.grade = QStringLiteral("2");
         record.answered = k;
         record.questions = count;
-        for (int sent = 0; sent < (twice ? 2 : 1); ++sent) {
-            if (const io::Status status = journal.append(record, lockWait); !status.ok()) {
-                std::fprintf(stderr, "record %d: %s\n", k, qPrintable(status.failure().words));
-                return 1;
+        QList<results::Record> sending;
+        if (resume) {
+            results::Record interrupted = record;
+            interrupted.end = results::End::Interrupted;
+            interrupted.answered = 1;
+            interrupted.points = 0;
+            sending.append(interrupted);
+            interrupted.answered = k;
+            interrupted.points = record.points;
+            sending.append(interrupted);
+        }
+        sending.append(record);
+        for (const results::Record &sent : std::as_const(sending)) {
+            for (int time = 0; time < (twice ? 2 : 1); ++time) {
+                if (const io::Status status = journal.append(sent, lockWait); !status.ok()) {
+                    std::fprintf(stderr, "record %d: %s\n", k, qPrintable(status.failure().words));
+                    return 1;
+                }
             }
         }
     }

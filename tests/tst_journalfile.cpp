@@ -3,9 +3,11 @@
 
 #include "ChildProcess.h"
 #include "Csv.h"
+#include "FileSizeLimit.h"
 #include "HelperChecks.h"
 #include "TestFolder.h"
 #include "Unprivileged.h"
+#include "io/Csv.h"
 #include "results/Journal.h"
 
 #include <QCryptographicHash>
@@ -163,9 +165,61 @@ private:
     int m_release = -1;
 };
 
+// The sample attempt as the program records it when it stops after `answered` answers.
+Record interruptedRecord(int answered, int points, const QString &name = QStringLiteral("Орлова"))
+{
+    Record record = sampleRecord(name);
+    record.end = End::Interrupted;
+    record.answered = answered;
+    record.points = points;
+    record.grade = QStringLiteral("2");
+    return record;
+}
+
+QByteArray line(const QString &fields)
+{
+    return (fields + QStringLiteral("\r\n")).toUtf8();
+}
+
+// What a line is once the journal made it blank: spaces, then its line end.
+QByteArray blanked(const QByteArray &line)
+{
+    return QByteArray(line.size() - 2, ' ') + "\r\n";
+}
+
+// Where the rows of the journal `bytes` start, after its byte-order mark, as a forgiving reader
+// finds them, and the end of the last.
+QList<qsizetype> rowStarts(const QByteArray &bytes)
+{
+    QList<qsizetype> starts;
+    qsizetype pos = bytes.startsWith(mark) ? mark.size() : 0;
+    bool ended = false;
+    while (pos < bytes.size()) {
+        starts.append(pos);
+        io::readCsvRow(bytes, pos, ended);
+    }
+    starts.append(pos);
+    return starts;
+}
+
+// The first cut of a write of `after` over `before`, which differ only between `from` and
+// `to`, that leaves the table torn: one whose rows no longer end at `to`, so that the
+// rows after it would be read as part of another. -1 when no cut does.
+qsizetype tearingCut(const QByteArray &before, const QByteArray &after, qsizetype from,
+                     qsizetype to)
+{
+    for (qsizetype k = from; k <= to; ++k) {
+        const QByteArray cut = after.left(k) + before.mid(k);
+        if (!rowStarts(cut).contains(to))
+            return k;
+    }
+    return -1;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(End)
+Q_DECLARE_METATYPE(Record)
 
 // The journal file: what a record looks like, and how it is appended when the file is
 // shared, missing, not a file, or on a full disk.
@@ -652,7 +706,7 @@ private Q_SLOTS:
 
     // Files that the user may not write, or not read: as root these run again as an
     // unprivileged user. A journal that may be added to but not read shows no columns, and
-    // gets the eight that every journal has had.
+    // gets the eight that every journal has had, nor its lines: none is written over.
     void permissions_data()
     {
         QTest::addColumn<QString>("kind");
@@ -666,6 +720,9 @@ private Q_SLOTS:
             << "folder" << QByteArray() << "Permission denied" << QByteArray();
         QTest::newRow("a journal that may be written, not read")
             << "write-only" << journal << written << sampleLineWithoutId();
+        QTest::newRow("a journal that may be written, not read, with the attempt interrupted")
+            << "write-only" << mark + header + results::journalLine(interruptedRecord(6, 12))
+            << written << sampleLineWithoutId();
         QTest::newRow("an empty journal that may be written, not read")
             << "write-only" << QByteArray() << written << mark + header + sampleLine();
     }
@@ -766,19 +823,344 @@ private Q_SLOTS:
         QCOMPARE(int(st.st_mode & 0777), mode);
     }
 
+    // A line that ended "interrupted" gives way to a later record of its attempt with at least
+    // its answers: written over it, padded with spaces, when it fits and no cut of the write
+    // could tear the table; else appended, and the line made blank after. Any other line of
+    // the id stays, and the record is not written; a journal that cannot say which line is
+    // the attempt's gets the record appended, as always.
+    void interruptedLine_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<Record>("record");
+        QTest::addColumn<QByteArray>("after");
+        const QString t = QStringLiteral("2026-12-15T09:30:05+03:00");
+        const QString id = sampleId;
+        const QByteArray top = mark + header;
+        const QByteArray other = earlierLine;
+        const QByteArray six = line(t + QStringLiteral(",Орлова,1,12,2,6,20,interrupted,") + id);
+        const QByteArray nine = line(t + QStringLiteral(",Орлова,1,18,2,9,20,interrupted,") + id);
+        const QByteArray sixShort =
+            line(t + QStringLiteral(",Орлова,1,8,2,6,20,interrupted,") + id);
+        const QByteArray sixteen =
+            line(t + QStringLiteral(",Орлова,1,32,2,16,20,interrupted,") + id);
+        const QByteArray finished = sampleLine();
+        const QByteArray finishedOverSix =
+            line(t + QStringLiteral(",Орлова,1,40,5,20,20,answers,") + id + QStringLiteral("   "));
+
+        QTest::newRow("taken up and finished: over the line, padded after the id")
+            << top + six + other << sampleRecord() << top + finishedOverSix + other;
+        QTest::newRow("interrupted again with more answers, as long: over the line")
+            << top + other + six + other << interruptedRecord(9, 18) << top + other + nine + other;
+        QTest::newRow("interrupted again, two figures longer: appended, the line blanked")
+            << top + sixShort + other << interruptedRecord(16, 32)
+            << top + blanked(sixShort) + other + sixteen;
+        QTest::newRow("the id in capitals: over the line")
+            << top + line(t + QStringLiteral(",Орлова,1,12,2,6,20,interrupted,") + id.toUpper()) +
+                   other
+            << sampleRecord() << top + finishedOverSix + other;
+
+        const QString quoted = QStringLiteral("Иванов, Пётр");
+        const QByteArray nameLast = "id,ended,answered,points,time,name\r\n";
+        QTest::newRow("the quoted name last: padded after the last field without quotes")
+            << nameLast + line(id + QStringLiteral(",interrupted,6,12,") + t +
+                               QStringLiteral(",\"Иванов, Пётр\""))
+            << sampleRecord(quoted)
+            << nameLast + line(id + QStringLiteral(",answers,20,40,") + t +
+                               QStringLiteral("   ,\"Иванов, Пётр\""));
+        const QByteArray nameAfterPoints = "points,name,time,ended,answered,id\r\n";
+        const QByteArray eight = line(QStringLiteral("8,\"Иванов, Пётр\",") + t +
+                                      QStringLiteral(",interrupted,6,") + id);
+        QTest::newRow("a quoted name that a longer figure before it moves: appended, blanked")
+            << nameAfterPoints + eight << sampleRecord(quoted)
+            << nameAfterPoints + blanked(eight) +
+                   line(QStringLiteral("40,\"Иванов, Пётр\",") + t +
+                        QStringLiteral(",answers,20,") + id);
+        const QByteArray comma =
+            line(t + QStringLiteral(",\"Орлова,\",1,12,2,6,20,interrupted,") + id);
+        QTest::newRow("a name ending in a comma: appended, the line blanked")
+            << top + comma + other << interruptedRecord(16, 32, QStringLiteral("Орлова,"))
+            << top + blanked(comma) + other +
+                   line(t + QStringLiteral(",\"Орлова,\",1,32,2,16,20,interrupted,") + id);
+        QTest::newRow("a last line without its line end: one is added, and the line blanked")
+            << top + other + six.chopped(2) << sampleRecord()
+            << top + other + QByteArray(six.size() - 2, ' ') + "\r\n" + finished;
+
+        QTest::newRow("left by a crash, the line and the record's: the line blanked")
+            << top + six + other + finished << sampleRecord()
+            << top + blanked(six) + other + finished;
+        QTest::newRow("two lines left by crashes: the later replaced, the earlier blanked")
+            << top + six + other + nine << sampleRecord()
+            << top + blanked(six) + other +
+                   line(t + QStringLiteral(",Орлова,1,40,5,20,20,answers,") + id +
+                        QStringLiteral("   "));
+
+        QTest::newRow("a finished line stays: the late interrupted record is not written")
+            << top + finished + other << interruptedRecord(6, 12) << top + finished + other;
+        Record timeUp = sampleRecord();
+        timeUp.end = End::Time;
+        QTest::newRow("a finished line stays: another ending is not written")
+            << top + finished << timeUp << top + finished;
+        QTest::newRow("the same interrupted line: not written again")
+            << top + six + other << interruptedRecord(6, 12) << top + six + other;
+        QTest::newRow("the same line padded, as written over: not written again")
+            << top + finishedOverSix + other << sampleRecord() << top + finishedOverSix + other;
+        QTest::newRow("an interrupted line with more answers than the record stays")
+            << top + nine << interruptedRecord(6, 12) << top + nine;
+        const QByteArray noEnded = "time,name,points,id\r\n";
+        QTest::newRow("no \"ended\" column: no line is known interrupted")
+            << noEnded + line(t + QStringLiteral(",Орлова,12,") + id) << sampleRecord()
+            << noEnded + line(t + QStringLiteral(",Орлова,12,") + id);
+
+        QTest::newRow("no id column: appended")
+            << mark + headerWithoutId + six.left(six.lastIndexOf(',')) + "\r\n"
+            << sampleRecord()
+            << mark + headerWithoutId + six.left(six.lastIndexOf(',')) + "\r\n" +
+                   sampleLineWithoutId();
+        QByteArray filler;
+        while (filler.size() <= 16 * 1024 * 1024)
+            filler += other;
+        QTest::newRow("longer than the id search: appended")
+            << top + six + filler << sampleRecord() << top + six + filler + finished;
+    }
+
+    void interruptedLine()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(Record, record);
+        QFETCH(QByteArray, after);
+        QVERIFY(folder->write(QStringLiteral("results.csv"), before));
+        QCOMPARE(outcome(results::JournalFile(QStringLiteral("results.csv")).append(record)),
+                 written);
+        const QByteArray bytes = folder->read(QStringLiteral("results.csv"));
+        QCOMPARE(bytes, after);
+        QCOMPARE(folder->entries(), QStringList{QStringLiteral("results.csv")});
+        if (bytes.size() != before.size() || bytes == before)
+            return;
+        // Written over: a program that died at any byte of it would have left the rows after it.
+        qsizetype from = 0;
+        while (before[from] == bytes[from])
+            ++from;
+        const QList<qsizetype> starts = rowStarts(before);
+        const qsizetype to = *std::upper_bound(starts.begin(), starts.end(), from);
+        QCOMPARE(tearingCut(before, bytes, from, to), qsizetype(-1));
+    }
+
+    // The outline of a row, written over it and then spaces over the outline, keeps the rows
+    // after it at every cut of either write, where spaces straight over the row may not: the
+    // quotes that are left keep any comma or line end in a quoted field where it was.
+    void outlineKeepsTheRowsAfter_data()
+    {
+        QTest::addColumn<QByteArray>("row");
+        QTest::addColumn<bool>("spacesAloneTear"); // whether spaces straight over it could
+        QTest::newRow("a name ending in a comma") << QByteArray("t,\"Орлова,\",1,id\r\n") << true;
+        QTest::newRow("a comma, then a doubled quote last")
+            << QByteArray("t,\"a,\"\"\",1,id\r\n") << true;
+        QTest::newRow("a quoted line end, then a doubled quote last")
+            << QByteArray("t,\"a\r\n\"\"\",1,id\r\n") << true;
+        QTest::newRow("text after a closing quote, as a person's editing may leave")
+            << QByteArray("t,\"a,\"x,\"\",1,id\r\n") << true;
+        QTest::newRow("a doubled quote after a comma and a space")
+            << QByteArray("t,\"Иванов, \"\"Ваня\"\"\",1\r\n") << false;
+        QTest::newRow("a comma and a space: no quote opens")
+            << QByteArray("t,\"Иванов, Пётр\",1\r\n") << false;
+        QTest::newRow("no quotes") << QByteArray("t,Орлова,1,12,interrupted,id\r\n") << false;
+        QTest::newRow("a lone LF for a line end") << QByteArray("t,\"a,\",1\n") << true;
+    }
+
+    void outlineKeepsTheRowsAfter()
+    {
+        QFETCH(QByteArray, row);
+        QFETCH(bool, spacesAloneTear);
+        const QByteArray next = "x,y\r\n";
+        const qsizetype lineEnd = row.endsWith("\r\n") ? 2 : 1;
+        const QByteArray blank = QByteArray(row.size() - lineEnd, ' ') + row.right(lineEnd);
+        const QByteArray outline = io::csvRowOutline(row + next);
+        QCOMPARE(outline.size(), row.size() + next.size());
+        QCOMPARE(outline.mid(row.size()), next);
+        // Read, it is a row of as many fields as the row had, ending where the row ended, each
+        // of spaces and the quotes that its text held.
+        qsizetype pos = 0;
+        bool ended = false;
+        const QList<QByteArray> fields = io::readCsvRow(outline, pos, ended);
+        QCOMPARE(pos, row.size());
+        QVERIFY(ended);
+        qsizetype rowPos = 0;
+        QCOMPARE(fields.size(), io::readCsvRow(row, rowPos, ended).size());
+        for (const QByteArray &field : fields)
+            QVERIFY2(QByteArray(field).replace('"', "").trimmed().isEmpty(), field.constData());
+
+        const qsizetype end = row.size();
+        QCOMPARE(tearingCut(row + next, outline, 0, end), qsizetype(-1));
+        QCOMPARE(tearingCut(outline, blank + next, 0, end), qsizetype(-1));
+        QCOMPARE(tearingCut(row + next, blank + next, 0, end) >= 0, spacesAloneTear);
+    }
+
+    // What the journal wrote over and blanked reads back as the attempts it holds: the padded
+    // fields trimmed, a blank row blank, and the file CSV that a strict reader takes.
+    void replacedReadsBack_data()
+    {
+        QTest::addColumn<QByteArray>("header");
+        QTest::newRow("this version's columns") << QByteArray();
+        QTest::newRow("the quoted name last")
+            << QByteArray("id,ended,answered,points,time,grade,name\r\n");
+    }
+
+    void replacedReadsBack()
+    {
+        QFETCH(QByteArray, header);
+        if (!header.isEmpty())
+            QVERIFY(folder->write(QStringLiteral("results.csv"), header));
+        const results::JournalFile journal(QStringLiteral("results.csv"));
+        const QString firstName = QStringLiteral("Иванов, \"Ваня\"");
+        const QString secondName = QStringLiteral("Б");
+        const QString secondId = QStringLiteral("00000000000000000000000000000002");
+        Record second = interruptedRecord(1, 0, secondName);
+        second.id = secondId;
+        // The first attempt is written over, the second appended again and blanked.
+        QCOMPARE(outcome(journal.append(interruptedRecord(6, 12, firstName))), written);
+        QCOMPARE(outcome(journal.append(second)), written);
+        QCOMPARE(outcome(journal.append(sampleRecord(firstName))), written);
+        second.answered = 20;
+        second.points = 36;
+        QCOMPARE(outcome(journal.append(second)), written);
+
+        const QByteArray bytes = folder->read(QStringLiteral("results.csv"));
+        const QByteArray content = bytes.startsWith(mark) ? bytes.mid(mark.size()) : bytes;
+        QVERIFY2(parseCsv(content).has_value(), content.constData());
+        std::optional<results::JournalReader> reader =
+            results::JournalReader::open(bytes, 64, 4096);
+        QVERIFY(reader.has_value());
+        QList<results::JournalRow> rows;
+        while (!reader->atEnd())
+            rows.append(reader->next());
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows[0].name(), firstName);
+        QCOMPARE(rows[0].text(u"id"), sampleId);
+        QCOMPARE(rows[0].text(u"points"), QStringLiteral("40"));
+        QCOMPARE(rows[0].text(u"answered"), QStringLiteral("20"));
+        QCOMPARE(rows[0].text(u"time"), QStringLiteral("2026-12-15T09:30:05+03:00"));
+        QCOMPARE(rows[0].end(), std::optional<End>(End::Answers));
+        QVERIFY(!rows[0].isBlank());
+        QVERIFY(rows[1].isBlank());
+        QCOMPARE(rows[2].name(), secondName);
+        QCOMPARE(rows[2].text(u"id"), secondId);
+        QCOMPARE(rows[2].text(u"answered"), QStringLiteral("20"));
+        QCOMPARE(rows[2].end(), std::optional<End>(End::Interrupted));
+    }
+
+    // A row of commas and spaces, as a spreadsheet leaves between rows and a cut outline
+    // leaves, is blank; a row with anything in a field is not.
+    void blankRows_data()
+    {
+        QTest::addColumn<QByteArray>("row");
+        QTest::addColumn<bool>("blank");
+        QTest::newRow("an empty line") << QByteArray("\r\n") << true;
+        QTest::newRow("spaces") << QByteArray("     \r\n") << true;
+        QTest::newRow("commas, as a spreadsheet saves an empty row")
+            << QByteArray(",,,,,,,,\r\n") << true;
+        QTest::newRow("an outline: quotes, commas and spaces")
+            << QByteArray("   ,\"    \",  ,\"\" ,\r\n") << true;
+        QTest::newRow("one figure among commas") << QByteArray(",,,1,,,,,\r\n") << false;
+        QTest::newRow("a quoted letter among quoted spaces")
+            << QByteArray("\" \",\"a\"\r\n") << false;
+    }
+
+    void blankRows()
+    {
+        QFETCH(QByteArray, row);
+        QFETCH(bool, blank);
+        const QByteArray journal = header + row;
+        std::optional<results::JournalReader> reader =
+            results::JournalReader::open(journal, 64, 4096);
+        QVERIFY(reader.has_value());
+        QVERIFY(!reader->atEnd());
+        QCOMPARE(reader->next().isBlank(), blank);
+        QVERIFY(reader->atEnd());
+    }
+
+    // A disk that takes only some of a write over a line, as one whose file size limit falls
+    // inside it does, gets back what it had: the journal is as it was, and the record goes
+    // in when it is delivered again.
+    void shortWriteOverALine_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<Record>("record");
+        QTest::addColumn<int>("room"); // bytes of the line that the disk takes
+        QTest::addColumn<QString>("reason");
+        const QString t = QStringLiteral("2026-12-15T09:30:05+03:00");
+        const QByteArray six =
+            line(t + QStringLiteral(",Орлова,1,12,2,6,20,interrupted,") + sampleId);
+        const QByteArray comma =
+            line(t + QStringLiteral(",\"Орлова,\",1,12,2,6,20,interrupted,") + sampleId);
+        const QByteArray over = mark + header + six + earlierLine;
+        const QString part = QStringLiteral("only %1 of %2 bytes could be written");
+        QTest::newRow("written over: no room at all")
+            << over << sampleRecord() << 0 << QStringLiteral("File too large");
+        const int figure = int(six.indexOf(",12,") + 2); // the points, the first byte to change
+        QTest::newRow("written over: up to the first byte that changes")
+            << over << sampleRecord() << figure << part.arg(figure).arg(six.size());
+        QTest::newRow("written over: half") << over << sampleRecord() << int(six.size() / 2)
+                                            << part.arg(six.size() / 2).arg(six.size());
+        QTest::newRow("written over: all but its line end")
+            << over << sampleRecord() << int(six.size() - 2)
+            << part.arg(six.size() - 2).arg(six.size());
+        Record commaRecord = sampleRecord(QStringLiteral("Орлова,"));
+        const QByteArray left =
+            mark + header + comma + earlierLine + results::journalLine(commaRecord);
+        QTest::newRow("blanking a line left by a crash, with a quoted name")
+            << left << commaRecord << 20 << part.arg(20).arg(comma.size() - 2);
+    }
+
+    void shortWriteOverALine()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(Record, record);
+        QFETCH(int, room);
+        QFETCH(QString, reason);
+        QVERIFY(folder->write(QStringLiteral("results.csv"), before));
+        const results::JournalFile journal(QStringLiteral("results.csv"));
+        {
+            const FileSizeLimit limit(rlim_t((mark + header).size() + room));
+            QVERIFY(limit.isSet());
+            QCOMPARE(outcome(journal.append(record)), reason);
+        }
+        QCOMPARE(folder->read(QStringLiteral("results.csv")), before);
+        QCOMPARE(outcome(journal.append(record)), written);
+        const QByteArray bytes = folder->read(QStringLiteral("results.csv"));
+        std::optional<results::JournalReader> reader =
+            results::JournalReader::open(bytes, 64, 4096);
+        QVERIFY(reader.has_value());
+        int attempts = 0;
+        while (!reader->atEnd()) {
+            const results::JournalRow row = reader->next();
+            if (row.isBlank())
+                continue;
+            QVERIFY(row.end() != std::optional<End>(End::Interrupted));
+            attempts += row.text(u"id") == sampleId;
+        }
+        QCOMPARE(attempts, 1);
+    }
+
     // Eight programs append 50 records each to one journal at the same time, sending each
-    // once or, as after lost answers, twice: every record is there once, whole, with its id
-    // and in its writer's order, after one header.
+    // once or, as after lost answers, twice, and half of them, in some rows, sending each
+    // attempt interrupted twice before it ends, which the journal writes over its line or
+    // appends and blanks the line: every record is there once, whole, with its id and in its
+    // writer's order, after one header, and a line was blanked for each attempt that did
+    // not fit over its line.
     void eightProgramsLoseNothing_data()
     {
         QTest::addColumn<bool>("twice");
-        QTest::newRow("each record sent once") << false;
-        QTest::newRow("each record sent twice") << true;
+        QTest::addColumn<bool>("resuming");
+        QTest::newRow("each record sent once") << false << false;
+        QTest::newRow("each record sent twice") << true << false;
+        QTest::newRow("half of them resuming each attempt") << false << true;
+        QTest::newRow("half of them resuming each attempt, each record sent twice") << true << true;
     }
 
     void eightProgramsLoseNothing()
     {
         QFETCH(bool, twice);
+        QFETCH(bool, resuming);
         constexpr int writerCount = 8;
         constexpr int perWriter = 50;
         QProcess writers[writerCount];
@@ -789,6 +1171,8 @@ private Q_SLOTS:
                                      QString::number(perWriter)};
             if (twice)
                 arguments.append(QStringLiteral("--twice"));
+            if (resuming && w % 2 == 1)
+                arguments.append(QStringLiteral("--resume"));
             writers[w].setProcessChannelMode(QProcess::ForwardedErrorChannel);
             writers[w].start(QStringLiteral(KURSTEST_JOURNAL_WRITER), arguments);
         }
@@ -797,16 +1181,23 @@ private Q_SLOTS:
             QCOMPARE(writer.exitStatus(), QProcess::NormalExit);
             QCOMPARE(writer.exitCode(), 0);
         }
+        QList<QStringList> rows;
+        QVERIFY(readJournal(QStringLiteral("results.csv"), rows));
         QList<QStringList> records;
-        QVERIFY(readJournal(QStringLiteral("results.csv"), records));
+        for (const QStringList &row : std::as_const(rows))
+            if (row.size() != 1 || !row[0].trimmed().isEmpty())
+                records.append(row);
+        // The second interruption of attempts 10 to 50 has two figures more than the first.
+        QCOMPARE(rows.size() - records.size(), resuming ? writerCount / 2 * (perWriter - 9) : 0);
         QCOMPARE(records.size(), writerCount * perWriter);
         int next[writerCount];
         std::fill(std::begin(next), std::end(next), 1);
         QSet<QString> ids;
         int turns = 0; // changes from one writer's records to another's
         int lastWriter = -1;
-        for (const QStringList &record : records) {
+        for (QStringList &record : records) {
             QCOMPARE(record.size(), 9);
+            record[8] = record[8].trimmed(); // padded where written over a longer line
             const int w = int(tags.indexOf(record[1].left(1)));
             QVERIFY2(w >= 0, qPrintable(record[1]));
             const int k = next[w]++;

@@ -407,6 +407,34 @@ private Q_SLOTS:
         QCOMPARE(folder.read(QStringLiteral("results.csv")), before + added);
     }
 
+    // An attempt sent interrupted, interrupted again with more answers and then ended keeps
+    // one line: the longer second one appended and the first made blank, the last written
+    // over the second, padded.
+    void journalReplacesAnInterruptedLine()
+    {
+        TestFolder folder;
+        QVERIFY(folder.isValid());
+        const QString name = folder.path(QStringLiteral("results.csv"));
+        const QString id = QStringLiteral("0123456789abcdef0123456789abcdef");
+        results::Record first = journalRecord(QStringLiteral("А"), id);
+        first.end = results::End::Interrupted;
+        results::Record second = first;
+        first.answered = 1;
+        first.points = 0;
+        for (const results::Record &record :
+             {first, second, journalRecord(QStringLiteral("А"), id)}) {
+            const io::Status status = results::appendToJournal(name, record);
+            QVERIFY2(status.ok(), qPrintable(status.ok() ? QString() : status.failure().words));
+        }
+        const QByteArray firstLine =
+            "2026-12-15T09:30:05+03:00,\xD0\x90,2,0,2,1,20,interrupted," + id.toLatin1();
+        QCOMPARE(folder.read(QStringLiteral("results.csv")),
+                 "\xEF\xBB\xBFtime,name,course,points,grade,answered,questions,ended,id\r\n" +
+                     QByteArray(firstLine.size(), ' ') + "\r\n" +
+                     "2026-12-15T09:30:05+03:00,\xD0\x90,2,18,2,14,20,time," + id.toLatin1() +
+                     QByteArray(7, ' ') + "\r\n");
+    }
+
     void journalRefusesAFolder()
     {
         TestFolder folder;

@@ -18,34 +18,16 @@ QString csvField(const QString &text)
     return u'"' + field + u'"';
 }
 
-QList<QByteArray> readCsvRow(QByteArrayView bytes, qsizetype &pos, bool &ended)
-{
-    bool overLimit = false;
-    return readCsvRow(bytes, pos, ended, std::numeric_limits<qsizetype>::max(),
-                      std::numeric_limits<qsizetype>::max(), overLimit);
-}
+namespace {
 
-QList<QByteArray> readCsvRow(QByteArrayView bytes, qsizetype &pos, bool &ended, qsizetype maxFields,
-                             qsizetype maxFieldBytes, bool &overLimit)
+// Reads one row from `pos` as readCsvRow() does, telling `text` where each byte of a field's
+// text is (for a doubled quote, the first of the two) and `endField` where each field ends:
+// whether a line end closed the row.
+template <typename Text, typename EndField>
+bool scanCsvRow(QByteArrayView bytes, qsizetype &pos, Text text, EndField endField)
 {
-    QList<QByteArray> fields;
-    QByteArray field;
     bool fieldStarted = false;
-    ended = false;
-    overLimit = false;
-    const auto add = [&](char c) {
-        if (field.size() < maxFieldBytes)
-            field += c;
-        else
-            overLimit = true;
-    };
-    const auto endField = [&] {
-        if (fields.size() < maxFields)
-            fields.append(field);
-        else
-            overLimit = true;
-        field.clear();
-    };
+    bool ended = false;
     while (pos < bytes.size()) {
         const char c = bytes[pos];
         if (c == '"' && !fieldStarted) {
@@ -53,14 +35,14 @@ QList<QByteArray> readCsvRow(QByteArrayView bytes, qsizetype &pos, bool &ended, 
             for (++pos; pos < bytes.size(); ++pos) {
                 if (bytes[pos] == '"') {
                     if (pos + 1 < bytes.size() && bytes[pos + 1] == '"') {
-                        add('"');
+                        text(pos);
                         ++pos;
                         continue;
                     }
                     ++pos;
                     break;
                 }
-                add(bytes[pos]);
+                text(pos);
             }
             continue;
         }
@@ -74,12 +56,58 @@ QList<QByteArray> readCsvRow(QByteArrayView bytes, qsizetype &pos, bool &ended, 
             ended = true;
             break;
         } else {
-            add(c);
+            text(pos - 1);
             fieldStarted = true;
         }
     }
     endField();
+    return ended;
+}
+
+} // namespace
+
+QList<QByteArray> readCsvRow(QByteArrayView bytes, qsizetype &pos, bool &ended)
+{
+    bool overLimit = false;
+    return readCsvRow(bytes, pos, ended, std::numeric_limits<qsizetype>::max(),
+                      std::numeric_limits<qsizetype>::max(), overLimit);
+}
+
+QList<QByteArray> readCsvRow(QByteArrayView bytes, qsizetype &pos, bool &ended, qsizetype maxFields,
+                             qsizetype maxFieldBytes, bool &overLimit)
+{
+    QList<QByteArray> fields;
+    QByteArray field;
+    overLimit = false;
+    const auto add = [&](qsizetype at) {
+        if (field.size() < maxFieldBytes)
+            field += bytes[at];
+        else
+            overLimit = true;
+    };
+    const auto endField = [&] {
+        if (fields.size() < maxFields)
+            fields.append(field);
+        else
+            overLimit = true;
+        field.clear();
+    };
+    ended = scanCsvRow(bytes, pos, add, endField);
     return fields;
+}
+
+QByteArray csvRowOutline(QByteArrayView row)
+{
+    QByteArray outline = row.toByteArray();
+    qsizetype pos = 0;
+    scanCsvRow(
+        row, pos,
+        [&](qsizetype at) {
+            if (row[at] != '"')
+                outline[at] = ' ';
+        },
+        [] {});
+    return outline;
 }
 
 } // namespace io

@@ -25,4 +25,11 @@ QList<QByteArray> readCsvRow(QByteArrayView bytes, qsizetype &pos, bool &ended);
 QList<QByteArray> readCsvRow(QByteArrayView bytes, qsizetype &pos, bool &ended, qsizetype maxFields,
                              qsizetype maxFieldBytes, bool &overLimit);
 
+// The first row of `row`, as readCsvRow() reads it, with every byte of its fields' text made
+// a space but the double quotes: what is left is where its fields are quoted, the commas
+// between them and its line end, each where it was; anything after the row stays as it is.
+// A reader finds its fields, and its end, where it found those of the row, and each field
+// holds nothing but spaces and the quotes that its text held.
+QByteArray csvRowOutline(QByteArrayView row);
+
 } // namespace io

@@ -59,7 +59,14 @@ QByteArray journalLine(const Record &record, const QStringList &columns = journa
 // columns: the line is written under the names of its first line, which must name at least
 // "time" and "name"; a file whose first line does not, or that this user may write but not
 // read, gets the first eight columns, as journals before ids had them. A record whose id
-// the journal's id column already holds is not written again, and that counts as written.
+// the journal's id column already holds is not written again, and that counts as written,
+// but for one: a line that ended "interrupted" is replaced by a later record of its attempt
+// with at least its answers, so that the journal keeps one line for each attempt. The
+// record is written over it, padded with spaces, when it fits; otherwise it is appended, and
+// the old line is made blank only then. A line that ended otherwise is never replaced. No
+// write cut short at any byte leaves a quote open to swallow the lines after it. A journal
+// that cannot be read, has no id column or is longer than kurstest searches (16 MB) is
+// appended to, unchecked.
 [[nodiscard]] io::Status appendToJournal(const QString &path, const Record &record,
                                          std::chrono::milliseconds lockWait = journalLockWait);
 
@@ -90,7 +97,8 @@ class JournalRow
 public:
     // Its place in the file, counted in rows of CSV, the header being row 1.
     int number() const { return m_number; }
-    // An empty line, as a spreadsheet may leave between rows.
+    // An empty line, as a spreadsheet may leave between rows, with nothing but commas and
+    // spaces: a line that the journal made blank is one.
     bool isBlank() const;
     // More fields, or a longer field, than the reader keeps: what it kept is cut short.
     bool isOverLimit() const { return m_overLimit; }
