@@ -33,6 +33,17 @@ private:
 
     QString outboxPath() const { return folder->path(QStringLiteral("outbox")); }
     QString resultsPath() const { return folder->path(QStringLiteral("results")); }
+    QString journalPath() const { return folder->path(QStringLiteral("journal.csv")); }
+
+    // The journal's lines that hold `id`, blank rows aside.
+    QList<QByteArray> journalLinesOf(const QString &id) const
+    {
+        QList<QByteArray> lines;
+        for (const QByteArray &line : folder->read(QStringLiteral("journal.csv")).split('\n'))
+            if (line.contains(id.toLatin1()))
+                lines.append(line.trimmed());
+        return lines;
+    }
 
     QList<results::Record> delivered() const
     {
@@ -62,7 +73,7 @@ private:
         form.emplace(*window);
         window->show();
         HELPER_VERIFY(QTest::qWaitForWindowExposed(window.get()));
-        window->sendResultsTo(outboxPath(), resultsPath(), {}, resume);
+        window->sendResultsTo(outboxPath(), resultsPath(), journalPath(), resume);
         return true;
     }
 
@@ -127,7 +138,7 @@ private Q_SLOTS:
         QVERIFY(openWindow());
         QVERIFY(QDir().mkpath(resultsPath()));
         QVERIFY(folder->write(QStringLiteral("Quest.bse"), makeBank(20)));
-        window->sendResultsTo(outboxPath(), resultsPath(), {});
+        window->sendResultsTo(outboxPath(), resultsPath(), journalPath());
     }
 
     void cleanup()
@@ -168,6 +179,8 @@ private Q_SLOTS:
         QCOMPARE(interrupted.answers.size(), 8);
         QCOMPARE(interrupted.ended, keptAt);
         QCOMPARE(interrupted.points, expectedPoints(interrupted));
+        QTRY_COMPARE(journalLinesOf(interrupted.id).size(), 1);
+        QVERIFY(journalLinesOf(interrupted.id).front().contains(",interrupted,"));
         QVERIFY(interrupted.points >= 7 * scoring::PointsPerAnswer);
 
         const QDateTime resumedAt = now;
@@ -216,6 +229,10 @@ private Q_SLOTS:
                      student, static_cast<quint16>(record.points / scoring::PointsPerAnswer)));
         QTRY_VERIFY(keptStates().isEmpty());
         QTRY_VERIFY(results::Outbox(outboxPath()).pending().isEmpty());
+        // One line for the attempt in the journal too, the interrupted one replaced.
+        const QList<QByteArray> lines = journalLinesOf(record.id);
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.front().contains(",20,20,answers,"), lines.front().constData());
     }
 
     // «Нет»: a new attempt, shuffled anew, and the interrupted record stands.
@@ -298,6 +315,7 @@ private Q_SLOTS:
     void outboxUnwritable()
     {
         QFETCH(bool, folderThere);
+        window->sendResultsTo(outboxPath(), resultsPath(), {});
         // A file where the outbox's folder should be: nothing can be kept in it.
         QVERIFY(folder->write(QStringLiteral("outbox"), "not a folder"));
         if (!folderThere)
