@@ -196,6 +196,25 @@ public:
         return value.toArray();
     }
 
+    // Reads each object of the array under `key` with `read`, until the first fault.
+    template <typename Read> void eachObject(const char *key, Read read)
+    {
+        const QJsonArray array = this->array(key);
+        for (qsizetype i = 0; i < array.size() && m_error.isEmpty(); ++i) {
+            const QString where = path(key) + QStringLiteral("[%1]").arg(i);
+            const QJsonValue value = array.at(i);
+            if (!value.isObject()) {
+                m_error = QStringLiteral("%1 is %2, not an object").arg(where, shown(value));
+                return;
+            }
+            Fields fields(value.toObject(), where, m_error);
+            read(fields);
+        }
+    }
+
+    // Where this object is, as messages give it.
+    const QString &where() const { return m_path; }
+
     // The path that messages give for a field of this object, e.g. "bank"."file".
     QString path(const char *key) const
     {
@@ -357,21 +376,13 @@ io::Result<Record> parseRecord(const QByteArray &bytes)
                   [](const QString &sum) { return sum.isEmpty() || isLowerHex(sum, 64); });
     record.bank.blocks = bank.count("blocks");
 
-    const QJsonArray answers = top.array("answers");
-    for (qsizetype i = 0; i < answers.size() && error.isEmpty(); ++i) {
-        const QString path = top.path("answers") + QStringLiteral("[%1]").arg(i);
-        const QJsonValue value = answers.at(i);
-        if (!value.isObject()) {
-            error = QStringLiteral("%1 is %2, not an object").arg(path, shown(value));
-            break;
-        }
-        Fields fields(value.toObject(), path, error);
+    top.eachObject("answers", [&record](Fields &fields) {
         Answer answer;
         answer.position = fields.count("position", 1);
         answer.option = fields.option("option");
         answer.seconds = fields.seconds("seconds");
         record.answers.append(answer);
-    }
+    });
 
     Fields left(top.object("left_window"), top.path("left_window"), error);
     record.leftCount = left.count("count");
@@ -380,22 +391,13 @@ io::Result<Record> parseRecord(const QByteArray &bytes)
     record.program = top.text("program");
 
     // Optional: only a resumed attempt has them.
-    if (object.contains(QLatin1String("interruptions"))) {
-        const QJsonArray gaps = top.array("interruptions");
-        for (qsizetype i = 0; i < gaps.size() && error.isEmpty(); ++i) {
-            const QString path = top.path("interruptions") + QStringLiteral("[%1]").arg(i);
-            const QJsonValue value = gaps.at(i);
-            if (!value.isObject()) {
-                error = QStringLiteral("%1 is %2, not an object").arg(path, shown(value));
-                break;
-            }
-            Fields fields(value.toObject(), path, error);
+    if (object.contains(QLatin1String("interruptions")))
+        top.eachObject("interruptions", [&record, &error](Fields &fields) {
             Interruption gap{fields.time("from"), fields.time("to")};
             if (error.isEmpty() && gap.to < gap.from)
-                error = QStringLiteral("%1 ends before it begins").arg(path);
+                error = QStringLiteral("%1 ends before it begins").arg(fields.where());
             record.interruptions.append(gap);
-        }
-    }
+        });
 
     if (!error.isEmpty())
         return refused(error);
