@@ -8,6 +8,8 @@
 //   rules     a student has started; the rules are shown
 //   answered  the rules closed, the first question answered "Б"
 //   result    every question answered with none checked; the result box is open
+//   offered   a student has started again after a crash; the box offers the attempt cut
+//             short
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -48,16 +50,16 @@ void ready()
     std::fflush(stdout);
 }
 
-// Each press is made from a timer of its own, so that the one whose result box does not
-// return until the box closes leaves the next step free to see the box.
-void answerUntilTheBox()
+// Each press is made from a timer of its own, so that the one whose box does not return
+// until the box closes leaves the next step free to see the box.
+void pressUntilABox(const char *button)
 {
     if (QApplication::activeModalWidget()) {
         ready();
         return;
     }
-    QTimer::singleShot(10, QCoreApplication::instance(), answerUntilTheBox);
-    click("Button2");
+    QTimer::singleShot(10, QCoreApplication::instance(), [button] { pressUntilABox(button); });
+    click(button);
 }
 
 void drive(const QByteArray &plan)
@@ -67,6 +69,10 @@ void drive(const QByteArray &plan)
         return;
     }
     control<QLineEdit>("Edit1")->setText(QStringLiteral("Сигналов Семён"));
+    if (plan == "offered") {
+        pressUntilABox("Button1");
+        return;
+    }
     click("Button1");
     if (plan == "rules") {
         ready();
@@ -78,7 +84,7 @@ void drive(const QByteArray &plan)
         click("Button2");
         ready();
     } else if (plan == "result") {
-        answerUntilTheBox();
+        pressUntilABox("Button2");
     }
 }
 

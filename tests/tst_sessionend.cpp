@@ -2,17 +2,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 // The session ends, or the machine shuts down, while kurstest runs: the signals are taken
-// as one request on the program's own thread, and the program itself, taken into an attempt
+// as one request on the program's own thread; and the program itself, taken into an attempt
 // by a driver preloaded into it, ends the attempt as when its window is closed, delivers the
-// record and ends by the signal it was sent.
+// record, and ends by the signal it was sent, whatever box is open.
 
 #include "HelperChecks.h"
+#include "results/AttemptState.h"
 #include "results/Record.h"
 #include "system/SessionEnd.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,27 +24,23 @@
 
 namespace {
 
-int handledByTest = 0;
+volatile std::sig_atomic_t handledByTest = 0;
 extern "C" void countSignal(int)
 {
-    ++handledByTest;
+    handledByTest = handledByTest + 1;
 }
 
 // The action a signal has now.
 struct sigaction actionOf(int signal)
 {
-    struct sigaction action
-    {
-    };
+    struct sigaction action = {};
     ::sigaction(signal, nullptr, &action);
     return action;
 }
 
 void setAction(int signal, void (*handler)(int))
 {
-    struct sigaction action
-    {
-    };
+    struct sigaction action = {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     ::sigaction(signal, &action, nullptr);
@@ -199,8 +197,75 @@ private Q_SLOTS:
         QFETCH(int, answers);
         Classroom room;
         QVERIFY(room.make());
+        QProcess program;
+        QVERIFY(startProgram(program, room, plan));
+        QVERIFY(endsBy(program, sent));
+
+        QCOMPARE(Classroom::entries(room.outbox()), QStringList());
+        const QStringList delivered = Classroom::entries(room.resultsFolder());
+        if (end.isEmpty()) {
+            QCOMPARE(delivered, QStringList());
+            QCOMPARE(Classroom::entries(room.classFolder()), QStringList({bank, secondBank}));
+            return;
+        }
+        QCOMPARE(Classroom::entries(room.classFolder()), QStringList({bank, copy, secondBank}));
+        QCOMPARE(delivered.size(), 1);
+        const std::optional<results::Record> record = readRecord(room, delivered.front());
+        QVERIFY(record);
+        QCOMPARE(results::endWord(record->end), end);
+        QCOMPARE(record->answers.size(), answers);
+        QCOMPARE(record->answered, answers);
+        if (plan == "answered")
+            QCOMPARE(record->answers.front().option, std::optional<QChar>(u'Б'));
+    }
+
+    // Started again after a crash, the program asks whether to take the attempt up, and the
+    // session ends before the student answers. The attempt cut short is recorded and its
+    // state stays, free, to be taken up later; no new attempt is begun behind the box.
+    void programEndsWithTheOfferOpen()
+    {
+        Classroom room;
+        QVERIFY(room.make());
+        {
+            QProcess crashed;
+            QVERIFY(startProgram(crashed, room, "answered"));
+            QElapsedTimer waited;
+            waited.start();
+            while (!keptWithAnAnswer(room) && waited.elapsed() < 10000)
+                QTest::qWait(10);
+            QVERIFY(keptWithAnAnswer(room));
+            crashed.kill();
+            QVERIFY(crashed.waitForFinished(10000));
+        }
+        // Its state, beside the lock that the killed program held.
+        const QStringList kept = Classroom::entries(room.outbox())
+                                     .filter(QRegularExpression(QStringLiteral("\\.state$")));
+        QCOMPARE(kept.size(), 1);
 
         QProcess program;
+        QVERIFY(startProgram(program, room, "offered"));
+        QVERIFY(endsBy(program, {SIGTERM}));
+
+        QCOMPARE(Classroom::entries(room.outbox()), kept);
+        const QStringList delivered = Classroom::entries(room.resultsFolder());
+        QCOMPARE(delivered.size(), 1);
+        const std::optional<results::Record> record = readRecord(room, delivered.front());
+        QVERIFY(record);
+        QCOMPARE(record->end, results::End::Interrupted);
+        QCOMPARE(record->answers.size(), 1);
+        QCOMPARE(Classroom::entries(room.classFolder()), QStringList({bank, copy, secondBank}));
+    }
+
+private:
+    const QString bank = QStringLiteral("Quest.bse");
+    const QString copy = QStringLiteral("Quest.tmp");
+    const QString secondBank = QStringLiteral("Quest2.bse");
+
+    // Starts kurstest in the class folder with its records sent to the results folder, and
+    // waits for the driver to have taken it as far as `plan`.
+    [[nodiscard]] static bool startProgram(QProcess &program, const Classroom &room,
+                                           const QByteArray &plan)
+    {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("XDG_STATE_HOME"), room.stateHome());
@@ -222,49 +287,58 @@ private Q_SLOTS:
         });
         program.start(QStringLiteral(KURSTEST_PROGRAM),
                       {QStringLiteral("--results"), room.resultsFolder()});
-        QVERIFY(program.waitForStarted());
+        HELPER_VERIFY(program.waitForStarted());
         QElapsedTimer waited;
         waited.start();
         while (!program.canReadLine() && program.state() == QProcess::Running &&
                waited.elapsed() < 60000)
             program.waitForReadyRead(1000);
-        QVERIFY2(program.readLine() == "ready\n", program.readAllStandardError().constData());
+        HELPER_VERIFY2(program.readLine() == "ready\n", program.readAllStandardError().constData());
+        return true;
+    }
 
+    // Sends the signals and sees the program end by the first within its courier's two
+    // seconds and a little.
+    [[nodiscard]] static bool endsBy(QProcess &program, const QList<int> &sent)
+    {
         QElapsedTimer ending;
         ending.start();
         for (const int signal : sent)
-            QCOMPARE(::kill(static_cast<pid_t>(program.processId()), signal), 0);
-        QVERIFY(program.waitForFinished(10000));
-        QVERIFY2(ending.elapsed() < 5000, qPrintable(QString::number(ending.elapsed())));
-        QCOMPARE(program.exitStatus(), QProcess::CrashExit);
-        QCOMPARE(program.exitCode(), sent.front()); // the signal it ended by
+            HELPER_COMPARE(::kill(static_cast<pid_t>(program.processId()), signal), 0);
+        HELPER_VERIFY(program.waitForFinished(10000));
+        HELPER_VERIFY2(ending.elapsed() < 5000, qPrintable(QString::number(ending.elapsed())));
+        HELPER_COMPARE(program.exitStatus(), QProcess::CrashExit);
+        HELPER_COMPARE(program.exitCode(), sent.front()); // the signal it ended by
+        return true;
+    }
 
-        const QStringList delivered = Classroom::entries(room.resultsFolder());
-        QVERIFY2(Classroom::entries(room.outbox()).isEmpty(),
-                 qPrintable(Classroom::entries(room.outbox()).join(u' ')));
-        const QString bank = QStringLiteral("Quest.bse"), copy = QStringLiteral("Quest.tmp"),
-                      secondBank = QStringLiteral("Quest2.bse");
-        if (end.isEmpty()) {
-            QCOMPARE(delivered, QStringList());
-            QCOMPARE(Classroom::entries(room.classFolder()), QStringList({bank, secondBank}));
-            return;
+    // A record delivered under a name of its own, read back.
+    static std::optional<results::Record> readRecord(const Classroom &room, const QString &name)
+    {
+        if (!name.endsWith(QLatin1String(".json")) || name.startsWith(u'.'))
+            return std::nullopt;
+        QFile file(room.resultsFolder() + u'/' + name);
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        io::Result<results::Record> read = results::parseRecord(file.readAll());
+        if (!read.ok() || read.value().name != QStringLiteral("Сигналов Семён"))
+            return std::nullopt;
+        return std::move(read).value();
+    }
+
+    // Whether the outbox keeps the attempt under way with its first answer.
+    static bool keptWithAnAnswer(const Classroom &room)
+    {
+        for (const QString &name : Classroom::entries(room.outbox())) {
+            QFile file(room.outbox() + u'/' + name);
+            if (!name.endsWith(QLatin1String(".state")) || !file.open(QIODevice::ReadOnly))
+                continue;
+            const io::Result<results::AttemptState> state =
+                results::parseAttemptState(file.readAll());
+            if (state.ok() && state.value().record.answers.size() == 1)
+                return true;
         }
-        QCOMPARE(Classroom::entries(room.classFolder()), QStringList({bank, copy, secondBank}));
-        QCOMPARE(delivered.size(), 1);
-        QVERIFY2(delivered.front().endsWith(QLatin1String(".json")) &&
-                     !delivered.front().startsWith(u'.'),
-                 qPrintable(delivered.front()));
-        QFile file(room.resultsFolder() + u'/' + delivered.front());
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const io::Result<results::Record> read = results::parseRecord(file.readAll());
-        QVERIFY2(read.ok(), qPrintable(read.ok() ? QString() : read.failure().words));
-        const results::Record &record = read.value();
-        QCOMPARE(record.name, QStringLiteral("Сигналов Семён"));
-        QCOMPARE(results::endWord(record.end), end);
-        QCOMPARE(record.answers.size(), answers);
-        QCOMPARE(record.answered, answers);
-        if (plan == "answered")
-            QCOMPARE(record.answers.front().option, std::optional<QChar>(u'Б'));
+        return false;
     }
 };
 

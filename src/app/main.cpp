@@ -12,9 +12,11 @@
 #include "system/SessionEnd.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 
 #include <cstdlib>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -63,30 +65,23 @@ int main(int argc, char *argv[])
     // Found now, in the folder the program was started in.
     if (!line.journal.isEmpty() || !line.results.isEmpty())
         Form1.sendResultsTo(results::Outbox::userFolder(), line.results, line.journal, line.resume);
-    // The courier is given a while to take what waits as the program ends. One stuck on a
-    // share that does not answer cannot be waited for; what it was taking is still in the
-    // outbox, for the next start.
-    std::optional<bool> courierStopped;
-    const auto stopCourier = [&Form1, &courierStopped] {
-        if (!courierStopped)
-            courierStopped = !Form1.Results || Form1.Results->stop(std::chrono::seconds(2));
-        return *courierStopped;
-    };
     // The session ends or the machine shuts down: the attempt under way ends as when its
-    // window is closed, and no box left open holds the program. Windows may end the process
-    // once it has been answered, so the courier has its while before the answer.
+    // window is closed, by the same event (the window is not hidden: that would only wait on
+    // the window system). Letting go of the post gives the courier its while and frees the
+    // attempts kept beside the outbox. Then the program ends there, never going on behind a
+    // box that was open; Windows may end it once told, so all of this comes first.
     sys::SessionEnd sessionEnd;
-    QObject::connect(&sessionEnd, &sys::SessionEnd::requested, &Form1, [&Form1, &stopCourier] {
-        Form1.close();
-        QApplication::closeAllWindows();
-        stopCourier();
-        QCoreApplication::exit(0);
+    QObject::connect(&sessionEnd, &sys::SessionEnd::requested, &Form1, [&Form1, &sessionEnd] {
+        QCloseEvent closing;
+        QCoreApplication::sendEvent(&Form1, &closing);
+        delete std::exchange(Form1.Results, nullptr);
+        sessionEnd.endProcess();
     });
     Form1.show();
     const int status = app.exec();
-    const bool stopped = stopCourier();
-    sessionEnd.endAsAsked();
-    if (!stopped)
+    // A courier stuck on a share that does not answer cannot be waited for; what it was
+    // taking is still in the outbox, for the next start.
+    if (Form1.Results && !Form1.Results->stop(std::chrono::seconds(2)))
         std::_Exit(status);
     return status;
 }

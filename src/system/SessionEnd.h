@@ -24,12 +24,13 @@ public:
     explicit SessionEnd(QObject *parent = nullptr);
     ~SessionEnd() override;
 
-    // Called last, when the program has done what it does before it ends: if the system
-    // asked, the process ends as the system expects of one it asked to end. On POSIX systems
-    // that is by the same signal, now with its default action, so that whoever started the
-    // program (a shell, the session) sees it ended by that signal, as before. Otherwise, and
-    // on Windows, it returns.
-    void endAsAsked();
+    // Ends the process at once, as the system expects of one it asked to end; called once
+    // `requested` has been told. On POSIX systems that is by the signal it was sent, now with
+    // its default action, so that whoever started the program (a shell, the session) sees
+    // it ended by that signal, as before; on Windows with status 0, as a program that quits
+    // when told. Nothing more of the program runs: no box that was open goes on to do what
+    // follows it, and nothing is destroyed.
+    [[noreturn]] void endProcess();
 
 Q_SIGNALS:
     void requested();

@@ -38,6 +38,15 @@ extern "C" void noteSignal(int signal)
     errno = saved;
 }
 
+struct sigaction actionOf(void (*handler)(int), int flags)
+{
+    struct sigaction action = {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = flags;
+    return action;
+}
+
 } // namespace
 
 struct SessionEnd::State
@@ -74,13 +83,8 @@ SessionEnd::SessionEnd(QObject *parent) : QObject(parent), m_state(std::make_uni
         if (::sigaction(endingSignals[i], nullptr, &previous) != 0 ||
             (!(previous.sa_flags & SA_SIGINFO) && previous.sa_handler == SIG_IGN))
             continue;
-        struct sigaction noting
-        {
-        };
-        noting.sa_handler = noteSignal;
-        sigemptyset(&noting.sa_mask);
         // The program's other system calls go on as if no signal had come.
-        noting.sa_flags = SA_RESTART;
+        const struct sigaction noting = actionOf(noteSignal, SA_RESTART);
         m_state->caught[i] = ::sigaction(endingSignals[i], &noting, nullptr) == 0;
     }
 }
@@ -98,25 +102,21 @@ SessionEnd::~SessionEnd()
     }
 }
 
-void SessionEnd::endAsAsked()
+void SessionEnd::endProcess()
 {
     const int signal = m_state->signal;
-    if (signal == 0)
-        return;
-    struct sigaction byDefault
-    {
-    };
-    byDefault.sa_handler = SIG_DFL;
-    sigemptyset(&byDefault.sa_mask);
-    ::sigaction(signal, &byDefault, nullptr);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, signal);
-    ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
-    ::raise(signal);
-    // The default action of each of these signals ends the process; this is what a shell
-    // would report for it.
-    std::_Exit(128 + signal);
+    if (signal != 0) {
+        const struct sigaction byDefault = actionOf(SIG_DFL, 0);
+        ::sigaction(signal, &byDefault, nullptr);
+        sigset_t only;
+        sigemptyset(&only);
+        sigaddset(&only, signal);
+        ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+        ::raise(signal);
+    }
+    // The default action of each of these signals has ended the process; this is what a
+    // shell would report for it.
+    std::_Exit(signal == 0 ? 0 : 128 + signal);
 }
 
 } // namespace sys

@@ -14,6 +14,7 @@
 #include <QByteArray>
 #include <QCoreApplication>
 
+#include <cstdlib>
 #include <utility>
 
 #include <windows.h>
@@ -22,7 +23,7 @@ namespace sys {
 
 struct SessionEnd::State final : QAbstractNativeEventFilter
 {
-    explicit State(SessionEnd *owner) : owner(owner) {}
+    explicit State(SessionEnd *object) : owner(object) {}
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override
     {
@@ -31,8 +32,8 @@ struct SessionEnd::State final : QAbstractNativeEventFilter
         const auto *msg = static_cast<const MSG *>(message);
         if (msg->message != WM_ENDSESSION || msg->wParam == FALSE)
             return false;
-        // Handled here: Qt's own answer, a quit of its own, would come after the program's
-        // and add nothing. Each window is told; the first one tells the program.
+        // Handled here: Qt's own answer is a quit that unwinds every box open, so that what
+        // follows a box would run. Each window is told; the first one tells the program.
         *result = 0;
         if (!std::exchange(told, true))
             emit owner->requested();
@@ -54,6 +55,9 @@ SessionEnd::~SessionEnd()
         application->removeNativeEventFilter(m_state.get());
 }
 
-void SessionEnd::endAsAsked() {}
+void SessionEnd::endProcess()
+{
+    std::_Exit(0);
+}
 
 } // namespace sys
