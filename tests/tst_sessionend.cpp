@@ -162,7 +162,7 @@ private Q_SLOTS:
     }
 
     // The program itself, taken as far as `plan` by the driver and sent `sent`: it ends
-    // within its courier's two seconds and a little, by the first signal, and leaves the
+    // within its courier's two seconds and a little, by a signal it was sent, and leaves the
     // record `end` ("" for none) with `answers` answers in the results folder, its outbox
     // empty and no other file behind.
     void programEndsTheAttempt_data()
@@ -297,8 +297,9 @@ private:
         return true;
     }
 
-    // Sends the signals and sees the program end by the first within its courier's two
-    // seconds and a little.
+    // Sends the signals and sees the program end by one of them, within its courier's two
+    // seconds and a little. Of signals waiting together the system hands over the lowest
+    // first, whatever order they were sent in.
     [[nodiscard]] static bool endsBy(QProcess &program, const QList<int> &sent)
     {
         QElapsedTimer ending;
@@ -308,7 +309,8 @@ private:
         HELPER_VERIFY(program.waitForFinished(10000));
         HELPER_VERIFY2(ending.elapsed() < 5000, qPrintable(QString::number(ending.elapsed())));
         HELPER_COMPARE(program.exitStatus(), QProcess::CrashExit);
-        HELPER_COMPARE(program.exitCode(), sent.front()); // the signal it ended by
+        HELPER_VERIFY2(sent.contains(program.exitCode()), // the signal it ended by
+                       qPrintable(QString::number(program.exitCode())));
         return true;
     }
 
