@@ -106,7 +106,7 @@ QString KeptAttempts::pathOf(const QString &id) const
 
 void KeptAttempts::keep(const AttemptState &state)
 {
-    Waiting waiting{state.record.id, toJson(state)};
+    Waiting waiting{state.record.id, state};
     {
         const std::lock_guard lock(m_mutex);
         m_waiting = std::move(waiting);
@@ -192,7 +192,8 @@ void KeptAttempts::write(const Waiting &waiting)
         if (!lock(waiting.id))
             failure =
                 QStringLiteral("cannot lock %1").arg(QDir::toNativeSeparators(pathOf(waiting.id)));
-        else if (const io::Status written = io::writeWholeFile(pathOf(waiting.id), waiting.bytes);
+        else if (const io::Status written =
+                     io::writeWholeFile(pathOf(waiting.id), toJson(waiting.state));
                  !written.ok())
             failure = written.failure().words;
     }

@@ -38,8 +38,8 @@ public:
     const QString &folder() const { return m_folder; }
 
     // Hands the state over to be written on a thread of its own: the caller never waits
-    // for the disk, and of states handed over faster than they are written, only the
-    // newest is. The first one of an attempt takes its lock.
+    // for the disk nor spends the time of making its JSON, and of states handed over faster
+    // than they are written, only the newest is. The first one of an attempt takes its lock.
     void keep(const AttemptState &state);
 
     // Takes up an interrupted attempt for this program: false when its state is gone or
@@ -63,7 +63,7 @@ private:
     struct Waiting
     {
         QString id;
-        QByteArray bytes;
+        AttemptState state; // turned into its bytes on the writer's thread, not the caller's
     };
 
     void run();
