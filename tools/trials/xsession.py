@@ -1,7 +1,8 @@
 # SPDX-FileCopyrightText: 2026 kurstest developers
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""What the X11 trials (x11-keys.py, class-trial.py, report-trial.py) share: their options,
-what they install and build, Xvfb, xdotool, and a kurstest process with its window."""
+"""What the X11 trials (x11-keys.py, class-trial.py, report-trial.py, crash-resume.py) share:
+their options, what they install and build, Xvfb, xdotool, and a kurstest process with its
+window."""
 
 import os
 import subprocess
