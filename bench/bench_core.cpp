@@ -3,7 +3,7 @@
 
 // The program's own work, each piece on its own: picture decoding (libjpeg against QImage),
 // bank loading and its growth with the bytes, the shuffle, the working copy, an answer
-// press, the result text and one countdown step.
+// press (with and without the attempt's state kept), the result text and one countdown step.
 
 #include "TForm1Probe.h"
 #include "Unit1/Unit1.h"
@@ -149,12 +149,19 @@ void BM_WriteAndRereadWorkingCopy(benchmark::State &state)
 BENCHMARK(BM_WriteAndRereadWorkingCopy)->Unit(benchmark::kMicrosecond);
 
 // A press of the answer button on a block that is not the last: judge, then read the next
-// block into the band.
-void BM_AnswerPress(benchmark::State &state)
+// block into the band; with `keep`, as `kurstest --results` runs, the attempt's state is also
+// handed over to be kept (its writing runs on a thread of its own).
+void answerPresses(benchmark::State &state, bool keep)
 {
     write(QStringLiteral("Quest.bse"), bankOf(bank::MaxQuestions));
+    // An outbox of each run's own: a run's attempts, never ended, are attempts cut short for
+    // the next run, which would offer to take them up.
+    QTemporaryDir places;
     TForm1 window;
     TForm1Probe form(window);
+    if (keep)
+        window.sendResultsTo(places.filePath(QStringLiteral("outbox")),
+                             places.filePath(QStringLiteral("results")), {});
     form.Edit1->setText(QStringLiteral("Student"));
     form.RadioButton4->setChecked(true);
     for (auto _ : state) {
@@ -168,7 +175,18 @@ void BM_AnswerPress(benchmark::State &state)
         form.Button2Click();
     }
 }
+
+void BM_AnswerPress(benchmark::State &state)
+{
+    answerPresses(state, false);
+}
 BENCHMARK(BM_AnswerPress)->Unit(benchmark::kMicrosecond);
+
+void BM_AnswerPressStateKept(benchmark::State &state)
+{
+    answerPresses(state, true);
+}
+BENCHMARK(BM_AnswerPressStateKept)->Unit(benchmark::kMicrosecond);
 
 void BM_ComposeResult(benchmark::State &state)
 {
