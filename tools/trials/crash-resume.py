@@ -193,8 +193,13 @@ class Class:
         return sorted(p.name[:-len(".state")] for p in self.outbox.glob("*.state"))
 
     def parcels(self):
-        """The records waiting in the outbox, by file name."""
-        return {p.name: json.loads(p.read_bytes())["record"] for p in self.outbox.glob("*.json")}
+        """The records waiting in the outbox, by the file name each is to have in the
+        results folder (the outbox may name its own file otherwise)."""
+        found = {}
+        for path in self.outbox.glob("*.json"):
+            parcel = json.loads(path.read_bytes())
+            found[parcel["file"]] = parcel["record"]
+        return found
 
     def recorded(self, record_id, folder=None):
         """The files of the results folder (or `folder`) holding the record, by name."""
