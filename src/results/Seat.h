@@ -31,13 +31,13 @@ struct Seat
     QString host;    // the machine, which names the seat
     QString program; // e.g. "kurstest 0.1.0"
     State state = State::Waiting;
-    QString name; // the student's, empty while waiting
+    QString name;   // the student's, empty while waiting
     int course = 0; // 1 or 2; 0 while waiting
     int answered = 0;
     int blocks = 0;
     QString timeLeft; // "MM:SS", as the caption shows it; empty while waiting
     int leftCount = 0;
-    double leftSeconds = 0; // one decimal
+    double leftSeconds = 0;    // one decimal
     std::optional<int> points; // only once finished
     QString grade;             // likewise
     QDateTime written;         // local time with its offset, whole seconds
