@@ -37,6 +37,24 @@ io::Status deliverToFolder(const Parcel &parcel)
     return io::writeWholeFile(path, toJson(parcel.record));
 }
 
+Attempted deliverToPlaces(Parcel &parcel, std::chrono::milliseconds lockWait)
+{
+    Attempted attempted;
+    const auto tried = [&attempted](QString &place, const io::Status &sent) {
+        if (sent.ok()) {
+            place.clear();
+            attempted.arrived = true;
+        } else {
+            attempted.failures.append({place, sent.failure().words});
+        }
+    };
+    if (!parcel.folder.isEmpty())
+        tried(parcel.folder, deliverToFolder(parcel));
+    if (!parcel.journal.isEmpty())
+        tried(parcel.journal, appendToJournal(parcel.journal, parcel.record, lockWait));
+    return attempted;
+}
+
 Round deliverWaiting(const Outbox &outbox, std::chrono::milliseconds lockWait)
 {
     Round round;
@@ -66,26 +84,11 @@ Round deliverWaiting(const Outbox &outbox, std::chrono::milliseconds lockWait)
             outbox.remove(parcel); // the whole attempt's record says all it said
             continue;
         }
-        bool changed = false;
-        if (!parcel.folder.isEmpty()) {
-            if (const io::Status sent = deliverToFolder(parcel); !sent.ok()) {
-                round.problems.append(QStringLiteral("%1: %2").arg(
-                    QDir::toNativeSeparators(parcel.folder), sent.failure().words));
-            } else {
-                parcel.folder.clear();
-                changed = true;
-            }
-        }
-        if (!parcel.journal.isEmpty()) {
-            if (const io::Status sent = appendToJournal(parcel.journal, parcel.record, lockWait);
-                !sent.ok()) {
-                round.problems.append(QStringLiteral("%1: %2").arg(
-                    QDir::toNativeSeparators(parcel.journal), sent.failure().words));
-            } else {
-                parcel.journal.clear();
-                changed = true;
-            }
-        }
+        const Attempted attempted = deliverToPlaces(parcel, lockWait);
+        for (const Attempted::Failure &failure : attempted.failures)
+            round.problems.append(QStringLiteral("%1: %2").arg(
+                QDir::toNativeSeparators(failure.place), failure.words));
+        const bool changed = attempted.arrived;
         if (parcel.isDelivered()) {
             outbox.remove(parcel);
             ++round.delivered;

@@ -19,6 +19,22 @@ namespace results {
 // replaces it with the same bytes. The reason when it could not.
 [[nodiscard]] io::Status deliverToFolder(const Parcel &parcel);
 
+// What one try at a parcel's places did: whether it reached one, and why not where not.
+struct Attempted
+{
+    struct Failure
+    {
+        QString place; // the folder or the journal, as the parcel names it
+        QString words;
+    };
+    bool arrived = false;
+    QList<Failure> failures;
+};
+
+// Tries the parcel's folder and journal, each still to be reached; a place it reaches is
+// cleared from the parcel, so that it is not sent there again.
+Attempted deliverToPlaces(Parcel &parcel, std::chrono::milliseconds lockWait = journalLockWait);
+
 // What one round of delivery did.
 struct Round
 {

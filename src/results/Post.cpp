@@ -40,22 +40,12 @@ public:
     // at least one of them, or why it reached none.
     static Posting deliverNow(Parcel parcel)
     {
-        QStringList problems;
-        bool arrived = false;
-        if (!parcel.folder.isEmpty()) {
-            if (const io::Status sent = deliverToFolder(parcel); sent.ok())
-                arrived = true;
-            else
-                problems.append(sent.failure().words);
-        }
-        if (!parcel.journal.isEmpty()) {
-            if (const io::Status sent = appendToJournal(parcel.journal, parcel.record); sent.ok())
-                arrived = true;
-            else
-                problems.append(sent.failure().words);
-        }
-        if (arrived)
+        const Attempted attempted = deliverToPlaces(parcel);
+        if (attempted.arrived)
             return {Posting::Fate::Delivered, {}};
+        QStringList problems;
+        for (const Attempted::Failure &failure : attempted.failures)
+            problems.append(failure.words);
         return {Posting::Fate::Lost, problems.join(QStringLiteral("; "))};
     }
 
