@@ -212,6 +212,7 @@ Recovery recoverInterrupted(const KeptAttempts &kept, const Outbox &outbox, bool
     for (const Parcel &parcel : outbox.pending())
         waiting.insert(parcel.record.id);
     for (const QString &name : names) {
+        const std::lock_guard files(kept.m_fileMutex);
         const QString path = QDir(kept.folder()).filePath(name);
         const std::shared_ptr<QLockFile> lock = lockFor(path);
         if (!lock)
@@ -272,6 +273,7 @@ QList<AttemptState> interruptedAttempts(const KeptAttempts &kept, const QString 
 {
     QList<AttemptState> found;
     for (const QString &file : stateFiles(kept.folder())) {
+        const std::lock_guard files(kept.m_fileMutex);
         const QString path = QDir(kept.folder()).filePath(file);
         const std::shared_ptr<QLockFile> lock = lockFor(path);
         if (!lock)

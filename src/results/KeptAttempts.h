@@ -23,6 +23,8 @@ class QLockFile;
 
 namespace results {
 
+struct Recovery;
+
 // The attempts kept in the outbox's folder while they run, one file each ("<id>.state"),
 // beside a lock that the program running the attempt holds ("<id>.state.lock"). A state
 // whose lock no running program holds is an attempt cut short.
@@ -60,6 +62,11 @@ public:
     QString pathOf(const QString &id) const;
 
 private:
+    friend Recovery recoverInterrupted(const KeptAttempts &kept, const Outbox &outbox, bool resume,
+                                       const QDateTime &now);
+    friend QList<AttemptState> interruptedAttempts(const KeptAttempts &kept, const QString &name,
+                                                   int course);
+
     struct Waiting
     {
         QString id;
@@ -79,7 +86,10 @@ private:
     bool m_stopping = false;
     std::optional<QString> m_failure;
 
-    std::mutex m_fileMutex; // the files and their locks
+    // The files and their locks, within this program: the courier's look through the kept
+    // attempts and the window's claim on one wait for each other rather than take the
+    // other's lock for another program's.
+    mutable std::mutex m_fileMutex;
     QHash<QString, std::shared_ptr<QLockFile>> m_locks;
     QSet<QString> m_finished;
 
