@@ -59,6 +59,9 @@ public:
     void Button4Click() { m_form.Button4Click(); }
     void countDown() { m_form.countDown(); }
     void createRulesPanels() { m_form.createRulesPanels(); }
+    // How long the seat may go untold, for a test that cannot wait half a minute; before
+    // sendResultsTo().
+    void setSeatRepeat(std::chrono::milliseconds every) { m_form.m_seatRepeat = every; }
 
     static QString rulesText(scoring::Course course) { return TForm1::rulesText(course); }
 

@@ -315,9 +315,11 @@ private Q_SLOTS:
     void outboxUnwritable()
     {
         QFETCH(bool, folderThere);
-        window->sendResultsTo(outboxPath(), resultsPath(), {});
         // A file where the outbox's folder should be: nothing can be kept in it.
+        delete std::exchange(window->Results, nullptr);
+        QVERIFY(QDir(outboxPath()).removeRecursively());
         QVERIFY(folder->write(QStringLiteral("outbox"), "not a folder"));
+        window->sendResultsTo(outboxPath(), resultsPath(), {});
         if (!folderThere)
             QVERIFY(QDir(resultsPath()).removeRecursively());
         QVERIFY(answerSome(19));

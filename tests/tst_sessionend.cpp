@@ -9,6 +9,7 @@
 #include "HelperChecks.h"
 #include "results/AttemptState.h"
 #include "results/Record.h"
+#include "results/Seat.h"
 #include "system/SessionEnd.h"
 
 #include <QDir>
@@ -163,8 +164,8 @@ private Q_SLOTS:
 
     // The program itself, taken as far as `plan` by the driver and sent `sent`: it ends
     // within its courier's two seconds and a little, by a signal it was sent, and leaves the
-    // record `end` ("" for none) with `answers` answers in the results folder, its outbox
-    // empty and no other file behind.
+    // record `end` ("" for none) with `answers` answers in the results folder beside its seat,
+    // told closed, its outbox empty and no other file behind.
     void programEndsTheAttempt_data()
     {
         QTest::addColumn<QByteArray>("plan");
@@ -202,7 +203,8 @@ private Q_SLOTS:
         QVERIFY(endsBy(program, sent));
 
         QCOMPARE(Classroom::entries(room.outbox()), QStringList());
-        const QStringList delivered = Classroom::entries(room.resultsFolder());
+        QCOMPARE(seatStates(room), QList<results::Seat::State>{results::Seat::State::Closed});
+        const QStringList delivered = records(room);
         if (end.isEmpty()) {
             QCOMPARE(delivered, QStringList());
             QCOMPARE(Classroom::entries(room.classFolder()), QStringList({bank, secondBank}));
@@ -247,7 +249,8 @@ private Q_SLOTS:
         QVERIFY(endsBy(program, {SIGTERM}));
 
         QCOMPARE(Classroom::entries(room.outbox()), kept);
-        const QStringList delivered = Classroom::entries(room.resultsFolder());
+        QCOMPARE(seatStates(room), QList<results::Seat::State>{results::Seat::State::Closed});
+        const QStringList delivered = records(room);
         QCOMPARE(delivered.size(), 1);
         const std::optional<results::Record> record = readRecord(room, delivered.front());
         QVERIFY(record);
@@ -312,6 +315,29 @@ private:
         HELPER_VERIFY2(sent.contains(program.exitCode()), // the signal it ended by
                        qPrintable(QString::number(program.exitCode())));
         return true;
+    }
+
+    // What the results folder holds but the seats.
+    static QStringList records(const Classroom &room)
+    {
+        QStringList names = Classroom::entries(room.resultsFolder());
+        names.removeIf([](const QString &name) { return name.endsWith(results::seatSuffix); });
+        return names;
+    }
+
+    // The states of the seats in the results folder; a seat that cannot be read is none.
+    static QList<results::Seat::State> seatStates(const Classroom &room)
+    {
+        QList<results::Seat::State> states;
+        for (const QString &name : Classroom::entries(room.resultsFolder())) {
+            QFile file(room.resultsFolder() + u'/' + name);
+            if (!name.endsWith(results::seatSuffix) || !file.open(QIODevice::ReadOnly))
+                continue;
+            const io::Result<results::Seat> seat = results::parseSeat(file.readAll());
+            if (seat.ok())
+                states.append(seat.value().state);
+        }
+        return states;
     }
 
     // A record delivered under a name of its own, read back.

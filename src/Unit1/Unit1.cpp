@@ -503,6 +503,21 @@ void TForm1::keepAttempt()
     state.recordFile = m_recordFile;
     Results->keepState(std::move(state));
     m_sinceKept.start();
+    tellSeat();
+}
+
+void TForm1::tellSeat()
+{
+    if (!Results || !Results->seatFile())
+        return;
+    const QDateTime now = sys::currentDateTime();
+    if (Attempt.isRunning()) {
+        m_seat = results::seatOf(Attempt.soFar(now), results::Seat::State::Testing);
+        m_seat.timeLeft = Clock.caption();
+    }
+    m_seat.written = now;
+    Results->tellSeat(m_seat);
+    m_sinceSeat.start();
 }
 
 results::Posting TForm1::postRecord(const results::Record &record)
@@ -561,6 +576,9 @@ void TForm1::endAttempt(results::End how)
         if (Results) {
             posted = postRecord(record);
             m_awaitedRecord = posted->fate == results::Posting::Fate::Kept ? record.id : QString();
+            // The result stays on the seat until the next student starts.
+            m_seat = results::seatOf(record, results::Seat::State::Finished);
+            tellSeat();
         }
     }
     // The working copy is closed whatever happens, which ends the attempt; a failure to close
@@ -614,6 +632,16 @@ void TForm1::sendResultsTo(const QString &outbox, const QString &folder, const Q
     Results->setClock([] { return sys::currentDateTime(); });
     connect(Results, &results::Post::roundEnded, this, &TForm1::deliveryReported);
     Results->sendWaiting();
+    m_seat = results::waitingSeat();
+    tellSeat();
+    // The seat is told again at least every 30 seconds, so that the view can tell a seat
+    // that went silent; an attempt tells it more often, at each step.
+    auto *seatTimer = new QTimer(Results);
+    connect(seatTimer, &QTimer::timeout, this, [this] {
+        if (!m_sinceSeat.isValid() || m_sinceSeat.elapsed() >= m_seatRepeat.count())
+            tellSeat();
+    });
+    seatTimer->start(std::min(m_seatRepeat / 5, std::chrono::milliseconds(5'000)));
 }
 
 // Told once, after a result: the record of that attempt could not go yet and waits on this
@@ -653,6 +681,9 @@ void TForm1::closeEvent(QCloseEvent *event)
         if (Results)
             (void)postRecord(record);
     }
+    // The student's name stays on a closed seat; the points are no longer the seat's.
+    m_seat.state = results::Seat::State::Closed;
+    tellSeat();
     QWidget::closeEvent(event);
 }
 

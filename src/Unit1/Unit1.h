@@ -6,12 +6,14 @@
 #include "bank/QuestionBank.h"
 #include "results/Attempt.h"
 #include "results/AttemptState.h"
+#include "results/Seat.h"
 #include "scoring/Scoring.h"
 #include "system/Countdown.h"
 
 #include <QElapsedTimer>
 #include <QWidget>
 
+#include <chrono>
 #include <optional>
 
 class QLineEdit;
@@ -131,6 +133,10 @@ private:
     // The attempt as it stands, handed over to be kept; nothing without a results folder
     // or journal.
     void keepAttempt();
+    // What this seat says to the teacher's view of the class, told again with the time now:
+    // the attempt as it stands while one runs, else the last one's result, a wait for a
+    // student, or the program closed. Nothing without a results folder.
+    void tellSeat();
     // Whether the student chose to take up an interrupted attempt of this name and course,
     // after asking: then `chosen` is it.
     bool offerResume(int course, results::AttemptState &chosen);
@@ -153,5 +159,9 @@ private:
     QString m_awaitedRecord;   // the id of the last record posted, until a round has taken it
     QString m_recordFile;      // the file of the interrupted record a resumed attempt replaces
     QElapsedTimer m_sinceKept; // since the attempt was last handed over to be kept
+    results::Seat m_seat;      // as last told
+    QElapsedTimer m_sinceSeat; // since it was told
+    // The longest the seat goes untold: the view takes a seat quiet for 90 s for silent.
+    std::chrono::milliseconds m_seatRepeat{25'000};
     std::optional<QString> m_undelivered; // why a record could not go yet, to be told
 };

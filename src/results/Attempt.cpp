@@ -29,9 +29,7 @@ void Attempt::begin(const QString &name, int course, const QDateTime &at, const 
     m_record.bank = bank;
     m_record.questions = questions;
     m_record.host = QSysInfo::machineHostName();
-    m_record.program =
-        QCoreApplication::applicationName() + u' ' + QCoreApplication::applicationVersion();
-    m_record.program = m_record.program.trimmed();
+    m_record.program = thisProgram();
     m_blockShown = at;
     m_leftAt.reset();
     m_running = true;

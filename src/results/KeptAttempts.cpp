@@ -4,6 +4,7 @@
 #include "KeptAttempts.h"
 
 #include "io/FolderSync.h"
+#include "io/RunningLock.h"
 #include "io/TextFile.h"
 
 #include <QCoreApplication>
@@ -24,20 +25,6 @@ bool isStateFileName(const QString &name)
 {
     static const QRegularExpression pattern(QStringLiteral("^[0-9a-f]{32}\\.state$"));
     return pattern.match(name).hasMatch();
-}
-
-// A lock that only a running program holds: no age makes it stale, as an attempt runs for
-// many minutes, but one whose program is gone is taken over at once.
-std::shared_ptr<QLockFile> lockFor(const QString &statePath)
-{
-    auto lock = std::make_shared<QLockFile>(statePath + lockSuffix);
-    lock->setStaleLockTime(0);
-    if (lock->tryLock(0))
-        return lock;
-    if (lock->error() == QLockFile::LockFailedError && lock->removeStaleLockFile() &&
-        lock->tryLock(0))
-        return lock;
-    return nullptr;
 }
 
 // The state in the file at `path`, whose name says whose it is.
@@ -85,18 +72,9 @@ void removeState(const QString &path, QLockFile &lock)
 } // namespace
 
 KeptAttempts::KeptAttempts(QString folder)
-    : m_folder(std::move(folder)), m_thread([this] { run(); })
+    : m_folder(std::move(folder)),
+      m_writer([this](const Waiting &waiting) { return write(waiting); })
 {
-}
-
-KeptAttempts::~KeptAttempts()
-{
-    {
-        const std::lock_guard lock(m_mutex);
-        m_stopping = true;
-    }
-    m_changed.notify_all();
-    m_thread.join();
 }
 
 QString KeptAttempts::pathOf(const QString &id) const
@@ -106,12 +84,7 @@ QString KeptAttempts::pathOf(const QString &id) const
 
 void KeptAttempts::keep(const AttemptState &state)
 {
-    Waiting waiting{state.record.id, state};
-    {
-        const std::lock_guard lock(m_mutex);
-        m_waiting = std::move(waiting);
-    }
-    m_changed.notify_all();
+    m_writer.hand(Waiting{state.record.id, state});
 }
 
 bool KeptAttempts::claim(const QString &id)
@@ -123,30 +96,23 @@ bool KeptAttempts::claim(const QString &id)
 
 void KeptAttempts::finish(const QString &id)
 {
-    {
-        const std::lock_guard lock(m_mutex);
-        if (m_waiting && m_waiting->id == id)
-            m_waiting.reset();
-    }
+    m_writer.dropIf([&id](const Waiting &waiting) { return waiting.id == id; });
     const std::lock_guard files(m_fileMutex);
     m_finished.insert(id);
     if (const std::shared_ptr<QLockFile> held = m_locks.take(id)) {
         removeState(pathOf(id), *held);
         io::syncFolder(m_folder);
     }
-    m_changed.notify_all();
 }
 
 bool KeptAttempts::flush(std::chrono::milliseconds wait)
 {
-    std::unique_lock lock(m_mutex);
-    return m_changed.wait_for(lock, wait, [this] { return !m_waiting && !m_writing; });
+    return m_writer.flush(wait);
 }
 
 std::optional<QString> KeptAttempts::lastFailure() const
 {
-    const std::lock_guard lock(m_mutex);
-    return m_failure;
+    return m_writer.lastFailure();
 }
 
 bool KeptAttempts::lock(const QString &id)
@@ -155,50 +121,25 @@ bool KeptAttempts::lock(const QString &id)
         return true;
     if (!QDir().mkpath(m_folder))
         return false;
-    std::shared_ptr<QLockFile> held = lockFor(pathOf(id));
+    std::shared_ptr<QLockFile> held = io::runningLock(pathOf(id) + lockSuffix);
     if (!held)
         return false;
     m_locks.insert(id, std::move(held));
     return true;
 }
 
-void KeptAttempts::run()
+std::optional<QString> KeptAttempts::write(const Waiting &waiting)
 {
-    for (;;) {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_stopping || m_waiting; });
-        if (!m_waiting)
-            return;
-        const Waiting waiting = std::move(*m_waiting);
-        m_waiting.reset();
-        m_writing = true;
-        lock.unlock();
-        write(waiting);
-        lock.lock();
-        m_writing = false;
-        lock.unlock();
-        m_changed.notify_all();
-    }
-}
-
-void KeptAttempts::write(const Waiting &waiting)
-{
-    std::optional<QString> failure;
-    {
-        const std::lock_guard files(m_fileMutex);
-        // Handed over before it ended, written after: nothing of it may come back.
-        if (m_finished.contains(waiting.id))
-            return;
-        if (!lock(waiting.id))
-            failure =
-                QStringLiteral("cannot lock %1").arg(QDir::toNativeSeparators(pathOf(waiting.id)));
-        else if (const io::Status written =
-                     io::writeWholeFile(pathOf(waiting.id), toJson(waiting.state));
-                 !written.ok())
-            failure = written.failure().words;
-    }
-    const std::lock_guard lock(m_mutex);
-    m_failure = failure;
+    const std::lock_guard files(m_fileMutex);
+    // Handed over before it ended, written after: nothing of it may come back.
+    if (m_finished.contains(waiting.id))
+        return std::nullopt;
+    if (!lock(waiting.id))
+        return QStringLiteral("cannot lock %1").arg(QDir::toNativeSeparators(pathOf(waiting.id)));
+    if (const io::Status written = io::writeWholeFile(pathOf(waiting.id), toJson(waiting.state));
+        !written.ok())
+        return written.failure().words;
+    return std::nullopt;
 }
 
 Recovery recoverInterrupted(const KeptAttempts &kept, const Outbox &outbox, bool resume,
@@ -214,7 +155,7 @@ Recovery recoverInterrupted(const KeptAttempts &kept, const Outbox &outbox, bool
     for (const QString &name : names) {
         const std::lock_guard files(kept.m_fileMutex);
         const QString path = QDir(kept.folder()).filePath(name);
-        const std::shared_ptr<QLockFile> lock = lockFor(path);
+        const std::shared_ptr<QLockFile> lock = io::runningLock(path + lockSuffix);
         if (!lock)
             continue; // a running program's attempt, this one's own included
         // No running program writes the state now: what a write of it killed half-way left
@@ -275,7 +216,7 @@ QList<AttemptState> interruptedAttempts(const KeptAttempts &kept, const QString 
     for (const QString &file : stateFiles(kept.folder())) {
         const std::lock_guard files(kept.m_fileMutex);
         const QString path = QDir(kept.folder()).filePath(file);
-        const std::shared_ptr<QLockFile> lock = lockFor(path);
+        const std::shared_ptr<QLockFile> lock = io::runningLock(path + lockSuffix);
         if (!lock)
             continue;
         io::Result<AttemptState> read = readState(path);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "AttemptState.h"
+#include "NewestOnly.h"
 #include "Outbox.h"
 
 #include <QDateTime>
@@ -13,11 +14,9 @@
 #include <QStringList>
 
 #include <chrono>
-#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 
 class QLockFile;
 
@@ -32,7 +31,7 @@ class KeptAttempts
 {
 public:
     explicit KeptAttempts(QString folder);
-    ~KeptAttempts(); // writes what waits, then stops
+    ~KeptAttempts() = default; // writes what waits, then stops
 
     KeptAttempts(const KeptAttempts &) = delete;
     KeptAttempts &operator=(const KeptAttempts &) = delete;
@@ -73,18 +72,10 @@ private:
         AttemptState state; // turned into its bytes on the writer's thread, not the caller's
     };
 
-    void run();
-    void write(const Waiting &waiting);
+    std::optional<QString> write(const Waiting &waiting);
     bool lock(const QString &id); // with m_fileMutex held
 
     QString m_folder;
-
-    mutable std::mutex m_mutex; // the hand-over
-    std::condition_variable m_changed;
-    std::optional<Waiting> m_waiting;
-    bool m_writing = false; // a state taken from m_waiting is being written
-    bool m_stopping = false;
-    std::optional<QString> m_failure;
 
     // The files and their locks, within this program: the courier's look through the kept
     // attempts and the window's claim on one wait for each other rather than take the
@@ -93,7 +84,8 @@ private:
     QHash<QString, std::shared_ptr<QLockFile>> m_locks;
     QSet<QString> m_finished;
 
-    std::thread m_thread;
+    // Last, so that it stops before the rest goes: its work is write().
+    NewestOnly<Waiting> m_writer;
 };
 
 // What a look through the kept attempts found and did.

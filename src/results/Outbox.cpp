@@ -16,13 +16,7 @@
 
 namespace results {
 
-namespace {
-
-constexpr qint64 maxParcelBytes = 2 * 1024 * 1024;
-
-// Only letters, digits and hyphens of a host name go into a file name, so that no name of
-// a machine can reach outside the folder or trouble another system's file names.
-QString safeHost(const QString &host)
+QString fileNameHost(const QString &host)
 {
     QString safe;
     for (const QChar c : host) {
@@ -34,6 +28,10 @@ QString safeHost(const QString &host)
     }
     return safe.isEmpty() ? QStringLiteral("host") : safe;
 }
+
+namespace {
+
+constexpr qint64 maxParcelBytes = 2 * 1024 * 1024;
 
 QByteArray toBytes(const Parcel &parcel)
 {
@@ -94,7 +92,7 @@ io::Result<Parcel> readParcel(QFile &file, const QString &name)
 QString recordFileName(const Record &record, const QString &host, qint64 pid)
 {
     return QStringLiteral("%1_%2_%3_%4.json")
-        .arg(record.ended.toUTC().toString(QStringLiteral("yyyyMMdd-HHmmss")), safeHost(host))
+        .arg(record.ended.toUTC().toString(QStringLiteral("yyyyMMdd-HHmmss")), fileNameHost(host))
         .arg(pid)
         .arg(record.id);
 }

@@ -24,6 +24,10 @@ struct Parcel
     bool isDelivered() const { return folder.isEmpty() && journal.isEmpty(); }
 };
 
+// The machine's name as a part of a file name: only its letters, digits and hyphens, so
+// that no name of a machine can reach outside the folder or trouble another system's names.
+QString fileNameHost(const QString &host);
+
 // A name for a record in a results folder, unique across the machines and programs of a
 // class without any lock: its time, the machine, the process and the record's random id.
 QString recordFileName(const Record &record, const QString &host, qint64 pid);

@@ -4,7 +4,9 @@
 #include "Post.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QSysInfo>
 #include <QThread>
 
 #include <future>
@@ -74,6 +76,8 @@ Post::Post(const QString &outboxFolder, const QString &folder, const QString &jo
     connect(m_courier, &Courier::ended, this, &Post::roundEnded, Qt::QueuedConnection);
     m_thread->setObjectName(QStringLiteral("courier"));
     m_thread->start();
+    if (!m_folder.isEmpty())
+        m_seat = std::make_unique<SeatFile>(m_folder, outboxFolder, QSysInfo::machineHostName());
 }
 
 Post::~Post()
@@ -142,16 +146,27 @@ void Post::sendWaiting()
 
 bool Post::stop(std::chrono::milliseconds wait)
 {
+    const QDeadlineTimer deadline(wait);
     // The last state of an attempt still running (a window closed mid-attempt posts its
     // record first, which finishes it) is written before the program goes.
     (void)m_kept->flush(wait);
-    if (m_thread->isFinished())
-        return true;
-    // Behind the rounds already asked for, such as the one for the record of a window
-    // closed mid-attempt: they get their chance before the courier ends.
-    QMetaObject::invokeMethod(
-        m_courier, [] { QThread::currentThread()->quit(); }, Qt::QueuedConnection);
-    return m_thread->wait(QDeadlineTimer(wait));
+    if (!m_thread->isFinished()) {
+        // Behind the rounds already asked for, such as the one for the record of a window
+        // closed mid-attempt: they get their chance before the courier ends.
+        QMetaObject::invokeMethod(
+            m_courier, [] { QThread::currentThread()->quit(); }, Qt::QueuedConnection);
+    }
+    // The seat's last word, meanwhile: a seat file is never worth a record, so it has what
+    // is left of the same while.
+    if (m_seat)
+        (void)m_seat->stop(std::chrono::milliseconds(deadline.remainingTime()));
+    return m_thread->wait(deadline);
+}
+
+void Post::tellSeat(const Seat &seat)
+{
+    if (m_seat)
+        m_seat->tell(seat);
 }
 
 } // namespace results

@@ -7,6 +7,7 @@
 #include "Delivery.h"
 #include "KeptAttempts.h"
 #include "Outbox.h"
+#include "SeatFile.h"
 
 #include "io/Result.h"
 
@@ -72,6 +73,11 @@ public:
     void finishState(const QString &id);
     KeptAttempts &keptAttempts() { return *m_kept; }
 
+    // What this program's seat says now, for the teacher's view of the class: written into
+    // the results folder, newest only, never queued (nothing without a results folder).
+    void tellSeat(const Seat &seat);
+    SeatFile *seatFile() { return m_seat.get(); }
+
     // Starts a round of delivery of whatever waits, unless one is waiting to start.
     void sendWaiting();
 
@@ -92,6 +98,7 @@ private:
     QString m_journal;
     bool m_resume = true;
     std::unique_ptr<KeptAttempts> m_kept;
+    std::unique_ptr<SeatFile> m_seat;
     std::function<QDateTime()> m_clock = [] { return QDateTime::currentDateTime(); };
     QThread *m_thread = nullptr;
     Courier *m_courier = nullptr;

@@ -8,6 +8,7 @@
 #include "io/TextEncoding.h"
 #include "scoring/Scoring.h"
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -74,6 +75,12 @@ std::optional<End> endOfWord(QStringView word)
         if (word == known.word)
             return known.end;
     return std::nullopt;
+}
+
+QString thisProgram()
+{
+    return (QCoreApplication::applicationName() + u' ' + QCoreApplication::applicationVersion())
+        .trimmed();
 }
 
 QString newRecordId()

@@ -78,6 +78,9 @@ inline constexpr int recordFormat = 1;
 // Files larger than this are refused unread: a record is a few kilobytes.
 inline constexpr qsizetype maxRecordBytes = 1024 * 1024;
 
+// This program's name and version, as records and seats name it ("kurstest 0.1.0").
+QString thisProgram();
+
 // 128 bits from the system's cryptographically strong source, so that records from
 // several machines never share an id.
 QString newRecordId();

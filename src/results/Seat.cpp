@@ -8,6 +8,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSysInfo>
 
 #include <array>
 #include <cmath>
@@ -56,6 +57,33 @@ std::optional<Seat::State> stateOfWord(QStringView word)
         if (word == known.word)
             return known.state;
     return std::nullopt;
+}
+
+Seat seatOf(const Record &record, Seat::State state)
+{
+    Seat seat;
+    seat.host = record.host;
+    seat.program = record.program;
+    seat.state = state;
+    seat.name = record.name;
+    seat.course = record.course;
+    seat.answered = static_cast<int>(record.answers.size());
+    seat.blocks = record.questions;
+    seat.leftCount = record.leftCount;
+    seat.leftSeconds = record.leftSeconds;
+    if (state == Seat::State::Finished) {
+        seat.points = record.points;
+        seat.grade = record.grade;
+    }
+    return seat;
+}
+
+Seat waitingSeat()
+{
+    Seat seat;
+    seat.host = QSysInfo::machineHostName();
+    seat.program = thisProgram();
+    return seat;
 }
 
 QByteArray toJson(const Seat &seat)

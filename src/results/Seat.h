@@ -7,6 +7,7 @@
 // teacher's live view of the class. Replaced whole at each change; never the options chosen,
 // nor anything that says whether an answer was right while the attempt runs.
 
+#include "Record.h"
 #include "io/Result.h"
 
 #include <QByteArray>
@@ -51,6 +52,14 @@ inline constexpr qsizetype maxSeatBytes = 4096;
 
 // The name a seat file ends in, which the report passes over.
 inline constexpr QLatin1String seatSuffix(".seat");
+
+// The seat of an attempt as `record` has it, in `state`: its answers so far while it runs,
+// and its points and grade once it is Finished. Time left and written time are the
+// caller's.
+Seat seatOf(const Record &record, Seat::State state);
+
+// The seat of this program on this machine, waiting for a student.
+Seat waitingSeat();
 
 // The word a seat file writes for its state, and the state a word stands for.
 QLatin1String stateWord(Seat::State state);
