@@ -46,6 +46,14 @@ QStringList filesOf(const QList<classview::SeatFile> &seats)
     return files;
 }
 
+// What a look finds in a folder of one seat in a test.
+classview::FolderScan oneSeat()
+{
+    classview::FolderScan scan;
+    scan.seats.append(seatFile(seatOf(QStringLiteral("pc1"), State::Testing, morning)));
+    return scan;
+}
+
 // The one row of a board holding one seat, or a row with no file when there is none.
 classview::SeatRow onlyRow(const classview::Board &board, const QDateTime &now)
 {
@@ -348,11 +356,7 @@ private Q_SLOTS:
         QDateTime clock = morning;
         QSemaphore answer;
         std::atomic<int> looks = 0;
-        const classview::FolderScan found{
-            std::nullopt,
-            {seatFile(seatOf(QStringLiteral("pc1"), State::Testing, morning))},
-            {},
-            0};
+        const classview::FolderScan found = oneSeat();
         classview::ClassWatch watch(
             [&] {
                 if (++looks > 1)
@@ -394,11 +398,7 @@ private Q_SLOTS:
     {
         QDateTime clock = morning;
         std::atomic<bool> readable = true;
-        const classview::FolderScan found{
-            std::nullopt,
-            {seatFile(seatOf(QStringLiteral("pc1"), State::Testing, morning))},
-            {},
-            0};
+        const classview::FolderScan found = oneSeat();
         classview::ClassWatch watch(
             [&] {
                 return readable ? found
