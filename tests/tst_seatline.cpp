@@ -126,6 +126,82 @@ private Q_SLOTS:
         QCOMPARE(classview::describe(seat, now).leftWindow, QString());
     }
 
+    // Silence is told from the last change the view saw, by its own clock; the seat's own
+    // written time only bounds it at first sight.
+    void silentByLastChange_data()
+    {
+        QTest::addColumn<int>("writtenAgo");
+        QTest::addColumn<int>("changedAgo");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("its clock behind, changed just now")
+            << 300 << 0 << QStringLiteral("идёт тест");
+        QTest::newRow("its clock right, changed 91 s ago")
+            << 0 << 91 << QStringLiteral("нет связи 1 мин");
+        QTest::newRow("its clock ahead, changed 3 min ago")
+            << -600 << 180 << QStringLiteral("нет связи 3 мин");
+    }
+
+    void silentByLastChange()
+    {
+        QFETCH(int, writtenAgo);
+        QFETCH(int, changedAgo);
+        QFETCH(QString, words);
+        const results::Seat seat = seatAt(results::Seat::State::Testing, writtenAgo);
+        QCOMPARE(classview::describe(seat, now, now.addSecs(-changedAgo)).state, words);
+    }
+
+    // A student's text cannot break its row: no line break, tab, escape or bidi control gets
+    // through, and a text too long is cut whole characters short.
+    void oneLine_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("maxLength");
+        QTest::addColumn<QString>("shown");
+        const QString bad = QString(QChar(QChar::ReplacementCharacter));
+        QTest::newRow("plain") << QStringLiteral("Анна") << 10 << QStringLiteral("Анна");
+        QTest::newRow("a line break and a tab")
+            << QStringLiteral("Анна\nПётр\tИ") << 20 << QStringLiteral("Анна%1Пётр%1И").arg(bad);
+        QTest::newRow("an escape sequence")
+            << QStringLiteral("\x1b[2JАнна") << 20 << bad + QStringLiteral("[2JАнна");
+        QTest::newRow("C1 control")
+            << QStringLiteral("А\u0085Б") << 20 << QStringLiteral("А%1Б").arg(bad);
+        QTest::newRow("bidi override")
+            << QStringLiteral("Анна\u202Eанна") << 20 << QStringLiteral("Анна%1анна").arg(bad);
+        QTest::newRow("bidi isolate")
+            << QStringLiteral("\u2066Анна\u2069") << 20 << bad + QStringLiteral("Анна") + bad;
+        QTest::newRow("line separator")
+            << QStringLiteral("А\u2028Б") << 20 << QStringLiteral("А%1Б").arg(bad);
+        QTest::newRow("a lone surrogate")
+            << QString(QChar(0xD800)) + QStringLiteral("А") << 20 << bad + QStringLiteral("А");
+        QTest::newRow("just as long") << QStringLiteral("абвгд") << 5 << QStringLiteral("абвгд");
+        QTest::newRow("too long") << QStringLiteral("абвгде") << 5 << QStringLiteral("абвгд…");
+        QTest::newRow("too long at an emoji")
+            << QStringLiteral("абвг\U0001F600") << 5 << QStringLiteral("абвг…");
+        QTest::newRow("an emoji that fits")
+            << QStringLiteral("абв\U0001F600") << 5 << QStringLiteral("абв\U0001F600");
+    }
+
+    void oneLine()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, maxLength);
+        QFETCH(QString, shown);
+        QCOMPARE(classview::oneLine(text, maxLength), shown);
+    }
+
+    // What a student typed reaches the row and the spoken sentence as one line.
+    void hostileNameInTheRow()
+    {
+        results::Seat seat = seatAt(results::Seat::State::Testing, 3);
+        seat.name = QStringLiteral("Анна\r\nкурс 2, закончил: 40 баллов");
+        seat.host = QString(255, u'x');
+        const classview::SeatLine line = classview::describe(seat, now);
+        QVERIFY(!line.name.contains(u'\n') && !line.name.contains(u'\r'));
+        QVERIFY(!line.spoken.contains(u'\n'));
+        QCOMPARE(line.seat.size(), 64);
+        QVERIFY(line.seat.endsWith(u'…'));
+    }
+
     void shownToday_data()
     {
         using State = results::Seat::State;

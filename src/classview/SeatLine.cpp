@@ -31,7 +31,49 @@ QString minutesAndSeconds(qint64 seconds)
     return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
+bool breaksLine(char16_t u)
+{
+    const bool control = u < 0x20 || (u >= 0x7F && u <= 0x9F);
+    const bool bidi = u == 0x061C || u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E) ||
+                      (u >= 0x2066 && u <= 0x2069);
+    const bool separator = u == 0x2028 || u == 0x2029;
+    return control || bidi || separator;
+}
+
+// A machine's name as long as DNS allows a label; the window takes names of 100 characters.
+constexpr qsizetype maxHostShown = 63;
+constexpr qsizetype maxNameShown = 100;
+
 } // namespace
+
+QString oneLine(const QString &text, qsizetype maxLength)
+{
+    QString shown;
+    shown.reserve(std::min(text.size(), maxLength + 1));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (shown.size() >= maxLength) {
+            shown += u'…';
+            break;
+        }
+        const QChar c = text.at(i);
+        const bool pair =
+            c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+        if (pair) {
+            // A pair that would not fit whole is left out with the rest.
+            if (shown.size() + 2 > maxLength) {
+                shown += u'…';
+                break;
+            }
+            shown += c;
+            shown += text.at(++i);
+        } else if (c.isSurrogate() || breaksLine(c.unicode())) {
+            shown += QChar(QChar::ReplacementCharacter);
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
 
 QString pointsWords(int points)
 {
@@ -41,10 +83,15 @@ QString pointsWords(int points)
 
 SeatLine describe(const results::Seat &seat, const QDateTime &now)
 {
+    return describe(seat, now, std::min(now, seat.written));
+}
+
+SeatLine describe(const results::Seat &seat, const QDateTime &now, const QDateTime &lastChange)
+{
     using State = results::Seat::State;
     SeatLine line;
-    line.seat = seat.host;
-    line.name = seat.name;
+    line.seat = oneLine(seat.host, maxHostShown);
+    line.name = oneLine(seat.name, maxNameShown);
     line.course = seat.course;
     line.answered = seat.answered;
     line.blocks = seat.blocks;
@@ -64,8 +111,8 @@ SeatLine describe(const results::Seat &seat, const QDateTime &now)
         line.progress = QStringLiteral("вопрос %1 из %2")
                             .arg(std::min(seat.answered + 1, seat.blocks))
                             .arg(seat.blocks);
-        // A clock behind the seat's own makes no seat silent.
-        const qint64 quiet = std::max<qint64>(0, seat.written.secsTo(now));
+        // A view's clock set back makes no seat silent.
+        const qint64 quiet = std::max<qint64>(0, lastChange.secsTo(now));
         if (quiet > silentAfterSeconds) {
             line.standing = Standing::Silent;
             line.state = QStringLiteral("нет связи %1 мин").arg(std::max<qint64>(1, quiet / 60));

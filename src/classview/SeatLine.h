@@ -35,10 +35,23 @@ struct SeatLine
     QString leftWindow; // «ушёл 3 раза, всего 0:41», or empty
     QString state; // «ждёт студента», «идёт тест», «закончил: 34 балла, оценка 5», …
     QString spoken; // all of it in one sentence, for a screen reader
+
+    bool operator==(const SeatLine &) const = default;
 };
 
-// The seat as it stands at `now`, by its own written time.
+// The seat as it stands at `now`, silent when its file last changed more than
+// silentAfterSeconds before: `lastChange` by the view's own clock, which a seat machine's
+// clock that is wrong cannot move.
+SeatLine describe(const results::Seat &seat, const QDateTime &now, const QDateTime &lastChange);
+
+// The same when the view has seen the file only once: by its own written time, never later
+// than now.
 SeatLine describe(const results::Seat &seat, const QDateTime &now);
+
+// A student's text fit for one line of a row: control characters (a line break, a tab, an
+// escape), bidi controls that would turn the rest of the line around, and lone surrogates
+// shown as U+FFFD, and the text cut to `maxLength` characters with an ellipsis.
+QString oneLine(const QString &text, qsizetype maxLength);
 
 // Whether the seat belongs to today's class: written today, and not closed long ago.
 bool isShown(const results::Seat &seat, const QDateTime &now);

@@ -105,10 +105,16 @@ QString boxName(const QString &file)
     return name.isEmpty() ? QDir::toNativeSeparators(file) : name;
 }
 
-// A box whose text may hold a file's name: shown as plain text, never as markup.
-void showBox(QMessageBox::Icon icon, const QString &title, const QString &text)
+QString windowTitle()
 {
-    QMessageBox box(icon, title, text, QMessageBox::Ok);
+    return QStringLiteral("Отчёт kurstest");
+}
+
+// A box whose text may hold a file's name: shown as plain text, never as markup.
+void showBox(QMessageBox::Icon icon, const QString &title, const QString &text,
+             QWidget *parent = nullptr)
+{
+    QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }
@@ -420,9 +426,8 @@ std::optional<WindowedStart> windowedStart(const QStringList &arguments)
 
 int runWithWindows(const WindowedStart &start, const std::function<bool(const QUrl &)> &open)
 {
-    const QString title = QStringLiteral("Отчёт kurstest");
     if (!io::win1251Available()) {
-        showBox(QMessageBox::Critical, title, noConverterText());
+        showBox(QMessageBox::Critical, windowTitle(), noConverterText());
         return NotWritten;
     }
     QString folder = start.folder;
@@ -433,18 +438,30 @@ int runWithWindows(const WindowedStart &start, const std::function<bool(const QU
         if (folder.isEmpty())
             return AllRead;
     }
-    const Report report = readReport({folder}, start.banks);
+    return showFolderReport(writeFolderReport(folder, start.banks), open);
+}
+
+FolderReport writeFolderReport(const QString &folder, const QString &banks)
+{
+    FolderReport made;
+    if (!io::win1251Available()) {
+        made.failed = noConverterText();
+        made.status = NotWritten;
+        return made;
+    }
+    const Report report = readReport({folder}, banks);
     if (report.sittings.isEmpty()) {
         QString text = QStringLiteral("В папке «%1» нет результатов kurstest: ни записей "
                                       "(.json), ни журнала (.csv).")
                            .arg(QDir::toNativeSeparators(folder));
         for (const Skipped &skipped : report.skipped.mid(0, 10))
             text += QStringLiteral("\n%1: %2").arg(boxName(skipped.file), skipped.reason);
-        showBox(QMessageBox::Warning, title, text);
-        return readStatus(report);
+        made.failed = text;
+        made.nothingRead = true;
+        made.status = readStatus(report);
+        return made;
     }
-    const Made made = make(report, true, true);
-    const Written written = writeDefault(folder, made);
+    const Written written = writeDefault(folder, make(report, true, true));
     QStringList failures;
     for (const Output &output : {written.html, written.xlsx})
         if (!output.error.isEmpty())
@@ -453,22 +470,25 @@ int runWithWindows(const WindowedStart &start, const std::function<bool(const QU
                                  : QDir::toNativeSeparators(output.path) + QStringLiteral(": ")) +
                             output.error);
     if (!written.html.error.isEmpty()) {
-        showBox(QMessageBox::Critical, title,
-                QStringLiteral("Отчёт не записан.\n") + failures.join(u'\n'));
-        return NotWritten;
+        made.failed = QStringLiteral("Отчёт не записан.\n") + failures.join(u'\n');
+        made.status = NotWritten;
+        return made;
     }
-    QStringList said;
+    made.html = written.html.path;
+    if (written.xlsx.error.isEmpty())
+        made.xlsx = written.xlsx.path;
+    made.xlsxFailed = written.xlsx.error;
     if (!written.note.isEmpty())
-        said.append(written.note);
+        made.said.append(written.note);
     if (!failures.isEmpty())
-        said.append(QStringLiteral("Таблица не записана: ") + failures.join(u'\n'));
+        made.said.append(QStringLiteral("Таблица не записана: ") + failures.join(u'\n'));
     if (!report.apart.isEmpty()) {
         QString text = QStringLiteral("Не вошли в отчёт (подробнее в нём):");
         for (const Apart &apart : report.apart.mid(0, 10))
             text += QStringLiteral("\n%1: %2").arg(boxName(apart.sitting.source), apart.reason);
         if (report.apart.size() > 10)
             text += QStringLiteral("\n… и ещё %1").arg(report.apart.size() - 10);
-        said.append(text);
+        made.said.append(text);
     }
     if (!report.skipped.isEmpty()) {
         QString text = QStringLiteral("Эти файлы не прочитаны:");
@@ -476,18 +496,33 @@ int runWithWindows(const WindowedStart &start, const std::function<bool(const QU
             text += QStringLiteral("\n%1: %2").arg(boxName(skipped.file), skipped.reason);
         if (report.skipped.size() > 10)
             text += QStringLiteral("\n… и ещё %1").arg(report.skipped.size() - 10);
-        said.append(text);
+        made.said.append(text);
     }
-    if (!said.isEmpty())
+    made.status = failures.isEmpty() ? readStatus(report) : NotWritten;
+    return made;
+}
+
+int showFolderReport(const FolderReport &made, const std::function<bool(const QUrl &)> &open,
+                     QWidget *parent)
+{
+    const QString title = windowTitle();
+    if (!made.failed.isEmpty()) {
+        showBox(made.nothingRead ? QMessageBox::Warning : QMessageBox::Critical, title, made.failed,
+                parent);
+        return made.status;
+    }
+    if (!made.said.isEmpty())
         showBox(QMessageBox::Warning, title,
-                QStringLiteral("Отчёт составлен.\n") + said.join(QStringLiteral("\n\n")));
-    if (!open(QUrl::fromLocalFile(written.html.path)))
-        showBox(QMessageBox::Information, title,
-                QStringLiteral("Отчёт записан: %1\nТаблица: %2")
-                    .arg(QDir::toNativeSeparators(written.html.path),
-                         written.xlsx.error.isEmpty() ? QDir::toNativeSeparators(written.xlsx.path)
-                                                      : written.xlsx.error));
-    return failures.isEmpty() ? readStatus(report) : NotWritten;
+                QStringLiteral("Отчёт составлен.\n") + made.said.join(QStringLiteral("\n\n")),
+                parent);
+    if (!open(QUrl::fromLocalFile(made.html)))
+        showBox(
+            QMessageBox::Information, title,
+            QStringLiteral("Отчёт записан: %1\nТаблица: %2")
+                .arg(QDir::toNativeSeparators(made.html),
+                     made.xlsx.isEmpty() ? made.xlsxFailed : QDir::toNativeSeparators(made.xlsx)),
+            parent);
+    return made.status;
 }
 
 } // namespace report

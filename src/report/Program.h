@@ -11,6 +11,8 @@
 #include <functional>
 #include <optional>
 
+class QWidget;
+
 namespace report {
 
 // Exit statuses of kurstest-report.
@@ -37,5 +39,21 @@ std::optional<WindowedStart> windowedStart(const QStringList &arguments);
 // where it is read-only), says in a box what went wrong, and hands the HTML to `open` (the
 // default browser).
 int runWithWindows(const WindowedStart &start, const std::function<bool(const QUrl &)> &open);
+
+// The report of one folder as runWithWindows makes it, in two steps for a window that must
+// not wait on a share: the reading and writing, which show nothing and may run on a thread
+// of their own, and then the boxes and the browser, on the window's thread.
+struct FolderReport
+{
+    int status = AllRead;
+    QString html, xlsx;       // the files written, or empty
+    QString failed;           // why there is no report, for an error box
+    bool nothingRead = false; // then `failed` is a warning: the folder holds no results
+    QString xlsxFailed;       // why the workbook was not written
+    QStringList said;         // what the teacher must know of the report written
+};
+FolderReport writeFolderReport(const QString &folder, const QString &banks);
+int showFolderReport(const FolderReport &made, const std::function<bool(const QUrl &)> &open,
+                     QWidget *parent = nullptr);
 
 } // namespace report
