@@ -33,15 +33,15 @@ namespace {
 // In the local zone, as the view tells days by the clock on the wall.
 const QDateTime morning(QDate(2026, 12, 15), QTime(10, 0, 0));
 
-classview::SeatFile seatFile(const results::Seat &seat)
+classview::SeatRead seatFile(const results::Seat &seat)
 {
     return {seat.host + results::seatSuffix, results::toJson(seat), seat};
 }
 
-QStringList filesOf(const QList<classview::SeatFile> &seats)
+QStringList filesOf(const QList<classview::SeatRead> &seats)
 {
     QStringList files;
-    for (const classview::SeatFile &seat : seats)
+    for (const classview::SeatRead &seat : seats)
         files.append(seat.file);
     return files;
 }
@@ -187,7 +187,7 @@ private Q_SLOTS:
             ++looks;
             QCOMPARE(scan.seats.size() + scan.passedOver.size(), classview::maxSeatFiles);
             QCOMPARE(scan.notRead, all - classview::maxSeatFiles);
-            for (const classview::SeatFile &seat : scan.seats)
+            for (const classview::SeatRead &seat : scan.seats)
                 found.insert(seat.file);
         }
         QCOMPARE(looks, (all + classview::maxSeatFiles - 1) / classview::maxSeatFiles);

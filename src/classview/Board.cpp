@@ -16,10 +16,10 @@ std::optional<int> captionSeconds(const QString &timeLeft)
     return minutes * 60 + seconds;
 }
 
-void Board::take(const QList<SeatFile> &seats, const QDateTime &now)
+void Board::take(const QList<SeatRead> &seats, const QDateTime &now)
 {
     std::map<QString, Seen> seen;
-    for (const SeatFile &file : seats) {
+    for (const SeatRead &file : seats) {
         const auto before = m_seen.find(file.file);
         if (before == m_seen.end()) {
             seen[file.file] = {file.bytes, file.seat, std::min(now, file.seat.written), {}};

@@ -38,7 +38,7 @@ class Board
 {
 public:
     // What one look at the folder found; a file it did not find is forgotten.
-    void take(const QList<SeatFile> &seats, const QDateTime &now);
+    void take(const QList<SeatRead> &seats, const QDateTime &now);
 
     // The seats shown at `now` (today's, not closed long ago), by file name.
     QList<SeatRow> rows(const QDateTime &now) const;

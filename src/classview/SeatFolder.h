@@ -22,7 +22,7 @@ namespace classview {
 // student who fills the folder with thousands of them must not make each look take long.
 inline constexpr int maxSeatFiles = 200;
 
-struct SeatFile
+struct SeatRead
 {
     QString file;     // its name in the folder
     QByteArray bytes; // as read, which tells the view that it changed
@@ -39,7 +39,7 @@ struct PassedOver
 struct FolderScan
 {
     std::optional<QString> error; // why the folder itself could not be read, in Russian
-    QList<SeatFile> seats;        // by file name
+    QList<SeatRead> seats;        // by file name
     QList<PassedOver> passedOver; // by file name
     int notRead = 0;              // seat files left for a later look: more than maxSeatFiles
 };
