@@ -288,7 +288,10 @@ private Q_SLOTS:
         seat.answered += 1;
         board.take({seatFile(seat)}, later);
         QCOMPARE(onlyRow(board, later).line.standing, classview::Standing::Testing);
-        // A file that is gone is forgotten.
+        // A file that the system would not read this time, as on a share going away,
+        // stands as it was; one that is gone is forgotten.
+        board.take({}, later.addSecs(2), {QStringLiteral("pc1.seat")});
+        QCOMPARE(onlyRow(board, later.addSecs(2)).line.answered, seat.answered);
         board.take({}, later);
         QVERIFY(board.rows(later).isEmpty());
     }
@@ -403,7 +406,7 @@ private Q_SLOTS:
             [&] {
                 return readable ? found
                                 : classview::FolderScan{
-                                      QStringLiteral("нет права на чтение"), {}, {}, 0};
+                                      QStringLiteral("нет права на чтение"), {}, {}, 0, {}};
             },
             [&] { return clock; });
         watch.refresh();

@@ -16,9 +16,12 @@ std::optional<int> captionSeconds(const QString &timeLeft)
     return minutes * 60 + seconds;
 }
 
-void Board::take(const QList<SeatRead> &seats, const QDateTime &now)
+void Board::take(const QList<SeatRead> &seats, const QDateTime &now, const QStringList &unread)
 {
     std::map<QString, Seen> seen;
+    for (const QString &file : unread)
+        if (const auto before = m_seen.find(file); before != m_seen.end())
+            seen[file] = std::move(before->second);
     for (const SeatRead &file : seats) {
         const auto before = m_seen.find(file.file);
         if (before == m_seen.end()) {

@@ -37,8 +37,9 @@ struct SeatRow
 class Board
 {
 public:
-    // What one look at the folder found; a file it did not find is forgotten.
-    void take(const QList<SeatRead> &seats, const QDateTime &now);
+    // What one look at the folder found; a file it did not find is forgotten, but those it
+    // found and could not read (`unread`) stand as they were.
+    void take(const QList<SeatRead> &seats, const QDateTime &now, const QStringList &unread = {});
 
     // The seats shown at `now` (today's, not closed long ago), by file name.
     QList<SeatRow> rows(const QDateTime &now) const;

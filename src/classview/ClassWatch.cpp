@@ -73,7 +73,7 @@ void ClassWatch::take(const FolderScan &scan)
     } else {
         m_state = State::Read;
         m_lastRead = now;
-        m_board.take(scan.seats, now);
+        m_board.take(scan.seats, now, scan.unread);
         m_passedOver = passedOverWords(scan);
     }
     judge(m_passedOver != passedOverBefore);

@@ -107,9 +107,16 @@ FolderScan SeatFolder::scan()
     }
     std::sort(taken.begin(), taken.end(), byName);
 
-    m_seats.clear();
+    QSet<QString> seats;
     for (const io::FolderEntry &entry : std::as_const(taken)) {
         const io::EntryRead read = folder.read(entry, results::maxSeatBytes);
+        // Listed and then not there, it was being replaced just then.
+        if ((read.refusal == io::Refusal::System || read.refusal == io::Refusal::Missing) &&
+            m_seats.contains(entry.name)) {
+            scan.unread.append(entry.name);
+            seats.insert(entry.name);
+            continue;
+        }
         if (read.refusal != io::Refusal::None) {
             if (const std::optional<QString> why = refusalWords(read))
                 scan.passedOver.append({entry.name, *why});
@@ -121,9 +128,10 @@ FolderScan SeatFolder::scan()
                 {entry.name, QStringLiteral("не место kurstest: ") + seat.failure().words});
             continue;
         }
-        m_seats.insert(entry.name);
+        seats.insert(entry.name);
         scan.seats.append({entry.name, read.bytes, std::move(seat.value())});
     }
+    m_seats = std::move(seats);
     return scan;
 }
 

@@ -13,6 +13,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -42,6 +43,9 @@ struct FolderScan
     QList<SeatRead> seats;        // by file name
     QList<PassedOver> passedOver; // by file name
     int notRead = 0;              // seat files left for a later look: more than maxSeatFiles
+    // Seats of the last look that could not be read this time, being replaced just then or
+    // on a share going away or coming back: they stand as they were.
+    QStringList unread;
 };
 
 // Looks at one folder again and again. What it keeps between looks lets it get past a

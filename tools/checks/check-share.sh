@@ -8,8 +8,11 @@
 # seconds later. Every record must arrive in the folder and the journal once and whole, and
 # every outbox must end empty. Then the teacher's report is made of the folder on the share:
 # it must go to the teacher's documents, never into the share, where the server, not the
-# report, decides who may read it. Prints the figures at the end.
+# report, decides who may read it. Last, with CLASS_VIEW_TEST, the teacher's view of a
+# class of 30 seats on the share, whose server is stopped and started under it (that test
+# says what it checks). Prints the figures at the end.
 # Usage: tools/checks/check-share.sh RESULTS_WRITER RESULTS_CHECK KURSTEST_REPORT
+#            [CLASS_VIEW_TEST]
 # Needs root and /dev/fuse; without them it says so and exits 77, which ctest counts as a
 # skip. Nothing outside its scratch folder is changed, and everything it starts is stopped.
 set -euo pipefail
@@ -19,6 +22,7 @@ tool=share
 writer=$1
 check=$2
 report=$3
+class_view_test=${4:-}
 
 steady_attempts=30 # per program, with the server up all along
 outage_attempts=150 # per program, enough to go on while the server is down
@@ -176,6 +180,20 @@ set -e
     fail "kurstest-report wrote into the shared folder"
 grep -q "на сетевом диске" "$logs/report.out" ||
     fail "kurstest-report did not say why the report is not in the shared folder: $(cat "$logs/report.out")"
+
+if [ -n "$class_view_test" ]; then
+    say "the teacher's view of a class of 30 seats on the share"
+    mkdir -p "$share/view"
+    set +e
+    KURSTEST_SHARE=$share/view KURSTEST_SHARE_SERVER=$share_server KURSTEST_SHARE_STATE=$served \
+        QT_QPA_PLATFORM=offscreen timeout 300 "$class_view_test" >"$logs/class-view.out" 2>&1
+    viewed=$?
+    set -e
+    grep -E '^QINFO' "$logs/class-view.out" | sed 's/^/   /'
+    [ "$viewed" -eq 0 ] || fail "the class view on the share: $(grep -E 'FAIL|WARN' -A2 "$logs/class-view.out" | head -n 20)"
+    grep -q '^PASS   : TestClassShare::classOnTheShare' "$logs/class-view.out" ||
+        fail "the class view on the share was not tried: $(tail -n 5 "$logs/class-view.out")"
+fi
 
 written=$((2 * steady_attempts + 2 * outage_attempts))
 figure() { awk -v what="$1" 'index($0, what) == 1 { print $NF }' "$logs/check.out"; }
