@@ -252,11 +252,19 @@ done
 # The installed report answers --help and --version with no display, and opens no window...
 check_answers kurstest-report QT_QPA_PLATFORM=offscreen
 # ...and makes a report of a results folder from a terminal with no display, passing over
-# the seat that a running kurstest keeps there beside its records.
+# the seat that the installed kurstest keeps there beside its records: one file, which says
+# closed once the program has ended.
 results="$scratch/results"
 mkdir -p "$results"
-printf '%s\n' "{\"seat\":1,\"host\":\"pc2\",\"program\":\"kurstest 0.1.0\",\"state\":\"testing\",\"name\":\"Bob\",\"course\":1,\"answered\":3,\"blocks\":20,\"time_left\":\"21:40\",\"left_window\":{\"count\":1,\"seconds\":4.5},\"written\":\"$(date +%FT%T%:z)\"}" \
-    >"$results/pc2.seat"
+set +e
+(cd "$home/kurstest" && HOME="$home" XDG_STATE_HOME="$scratch/state" QT_QPA_PLATFORM=offscreen \
+    timeout 3 "$root/usr/bin/kurstest" --results "$results") >"$scratch/seat.log" 2>&1
+status=$?
+set -e
+[ "$status" -eq 124 ] || fail "kurstest --results stopped by itself (status $status): $(cat "$scratch/seat.log")"
+seats=("$results"/*.seat)
+[ "${#seats[@]}" -eq 1 ] && [ -f "${seats[0]}" ] && grep -q '"state":"closed"' "${seats[0]}" ||
+    fail "kurstest --results left not one closed seat: $(ls -A "$results") $(cat "${seats[@]}" 2>&1)"
 printf '%s\n' '{"format":1,"id":"0123456789abcdef0123456789abcdef","name":"Ann","course":1,"started":"2026-12-15T10:00:00+03:00","ended":"2026-12-15T10:10:00+03:00","end":"answers","points":2,"grade":"2","answered":1,"questions":1,"bank":{"file":"Quest.bse","sha256":"","blocks":1},"answers":[{"position":1,"option":"В","seconds":5.0}],"left_window":{"count":0,"seconds":0},"host":"pc1","program":"kurstest 0.1.0"}' \
     >"$results/record.json"
 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 30 \
