@@ -4,8 +4,8 @@
 # Builds the Debian packages as tools/package does, in the given folder, and checks both:
 # lintian, the file lists, the dependencies, the desktop entries and AppStream data as
 # installed, the manual pages, that both install side by side, that nothing of the teacher's
-# (the report, the question editor, the guide, an answer key) is in the students' package,
-# the launcher's first start, and the installed programs (headless).
+# (the report, the question editor, the class view, the guide, an answer key) is in the
+# students' package, the launcher's first start, and the installed programs (headless).
 set -euo pipefail
 # shellcheck source=SCRIPTDIR/../lib.sh
 . "$(dirname "$0")/../lib.sh"
@@ -133,9 +133,9 @@ check_files "$files" \
     ./usr/share/man/man1/kurstest-check.1.gz \
     ./usr/share/man/ru/man1/kurstest.1.gz \
     ./usr/share/man/ru/man1/kurstest-check.1.gz
-# Nothing of the teacher's: no report, no editor, no guide, nothing named for any of them:
-# neither program, menu entry, icon, AppStream data nor manual page.
-teachers=$(grep -i -E 'report|editor|teacher' <<<"$files" || true)
+# Nothing of the teacher's: no report, no editor, no class view, no guide, nothing named for
+# any of them: neither program, menu entry, icon, AppStream data nor manual page.
+teachers=$(grep -i -E 'report|editor|class|teacher' <<<"$files" || true)
 [ -z "$teachers" ] || fail "the students' package has the teacher's $(head -3 <<<"$teachers")"
 check_lintian "$deb"
 
@@ -163,8 +163,9 @@ while IFS= read -r -d '' f; do
         [[ $letters != *"$key"* ]] || fail "an answer key is in $f"
     done
     ! grep -q -F -- "$guide_title" "$scratch/text" || fail "the teacher's guide is in $f"
-    [[ $f == */share/man/* ]] || ! grep -q -a -E 'kurstest-(report|editor)' "$scratch/text" ||
-        fail "$f names a teacher's program"
+    [[ $f == */share/man/* ]] ||
+        ! grep -q -a -E 'kurstest-(report|editor|class)|org\.kurstest\.(report|editor|classview)' \
+            "$scratch/text" || fail "$f names a teacher's program"
 done < <(find "$root" -type f -print0)
 
 # The bank checker finds the installed samples clean.
@@ -189,21 +190,24 @@ cmp -s "$home/kurstest/Quest.bse" "$root/usr/share/kurstest/banks/Quest.bse" ||
     fail "the launcher replaced the teacher's Quest2.bse"
 
 # --- The teacher's package ---
-# Exactly these files: the report and the editor, each with its menu entry, AppStream data,
-# icons and manual pages, and the guide.
+# Exactly these files: the report, the editor and the class view, each with its menu entry,
+# AppStream data, icons and manual pages, and the guide. The class view's program is
+# kurstest-class, its menu entry org.kurstest.classview.
 teacher_files=$(package_files "$teacher_deb")
 expected=(./usr/share/doc/kurstest-teacher/copyright
     ./usr/share/doc/kurstest-teacher/changelog.gz
     ./usr/share/doc/kurstest-teacher/teachers.md)
-for program in report editor; do
-    expected+=("./usr/bin/kurstest-$program"
-        "./usr/share/applications/org.kurstest.$program.desktop"
-        "./usr/share/metainfo/org.kurstest.$program.metainfo.xml"
-        "./usr/share/icons/hicolor/scalable/apps/org.kurstest.$program.svg"
-        "./usr/share/man/man1/kurstest-$program.1.gz"
-        "./usr/share/man/ru/man1/kurstest-$program.1.gz")
+for program_id in report:report editor:editor class:classview; do
+    program=kurstest-${program_id%%:*}
+    id=org.kurstest.${program_id#*:}
+    expected+=("./usr/bin/$program"
+        "./usr/share/applications/$id.desktop"
+        "./usr/share/metainfo/$id.metainfo.xml"
+        "./usr/share/icons/hicolor/scalable/apps/$id.svg"
+        "./usr/share/man/man1/$program.1.gz"
+        "./usr/share/man/ru/man1/$program.1.gz")
     for size in 16 24 32 48 64 128 256; do
-        expected+=("./usr/share/icons/hicolor/${size}x$size/apps/org.kurstest.$program.png")
+        expected+=("./usr/share/icons/hicolor/${size}x$size/apps/$id.png")
     done
 done
 check_files "$teacher_files" "${expected[@]}"
@@ -220,18 +224,23 @@ teacher_root="$scratch/teacher-root"
 dpkg-deb -x "$teacher_deb" "$teacher_root"
 check_depends "$teacher_depends" "$teacher_root/usr/bin/kurstest-report"
 check_depends "$teacher_depends" "$teacher_root/usr/bin/kurstest-editor"
+check_depends "$teacher_depends" "$teacher_root/usr/bin/kurstest-class"
 check_desktop_and_manuals "$teacher_root"
 cmp -s "$teacher_root/usr/share/doc/kurstest-teacher/teachers.md" "$top/docs/teachers.md" ||
     fail "the teacher's guide in the package is not docs/teachers.md"
 
-# The menu entries start the report with no arguments, so that it asks for the folder, and
-# the editor on the file it is opened with, if any; each under Education, with the
-# package's own icon and a Russian name.
-for entry_exec in 'report:kurstest-report' 'editor:kurstest-editor %f'; do
+# The menu entries start the report and the class view with no arguments, so that they ask
+# for the folder, and the editor on the file it is opened with, if any; each only where its
+# program is installed, under Education, with the package's own icon and a Russian name.
+for entry_exec in 'report:kurstest-report' 'editor:kurstest-editor %f' 'classview:kurstest-class'; do
     program=${entry_exec%%:*}
+    command=${entry_exec#*:}
     entry="$teacher_root/usr/share/applications/org.kurstest.$program.desktop"
-    grep -qx "Exec=${entry_exec#*:}" "$entry" ||
-        fail "the $program's menu entry does not run ${entry_exec#*:}: $(grep '^Exec=' "$entry")"
+    grep -qx "Exec=$command" "$entry" ||
+        fail "the $program's menu entry does not run $command: $(grep '^Exec=' "$entry")"
+    tryexec=$(sed -n 's/^TryExec=//p' "$entry")
+    [ "$tryexec" = "/usr/bin/${command%% *}" ] && [ -x "$teacher_root$tryexec" ] ||
+        fail "the $program's menu entry tries '$tryexec', not its installed program"
     grep -qx 'Categories=.*Education;.*' "$entry" || fail "the $program's menu entry is not under Education"
     grep -q '^Name\[ru\]=' "$entry" && grep -q '^Comment\[ru\]=' "$entry" ||
         fail "the $program's menu entry has no Russian name or comment"
@@ -242,9 +251,20 @@ done
 
 # The installed report answers --help and --version with no display, and opens no window...
 check_answers kurstest-report QT_QPA_PLATFORM=offscreen
-# ...and makes a report of a results folder from a terminal with no display.
+# ...and makes a report of a results folder from a terminal with no display, passing over
+# the seat that the installed kurstest keeps there beside its records: one file, which says
+# closed once the program has ended.
 results="$scratch/results"
 mkdir -p "$results"
+set +e
+(cd "$home/kurstest" && HOME="$home" XDG_STATE_HOME="$scratch/state" QT_QPA_PLATFORM=offscreen \
+    timeout 3 "$root/usr/bin/kurstest" --results "$results") >"$scratch/seat.log" 2>&1
+status=$?
+set -e
+[ "$status" -eq 124 ] || fail "kurstest --results stopped by itself (status $status): $(cat "$scratch/seat.log")"
+seats=("$results"/*.seat)
+[ "${#seats[@]}" -eq 1 ] && [ -f "${seats[0]}" ] && grep -q '"state":"closed"' "${seats[0]}" ||
+    fail "kurstest --results left not one closed seat: $(ls -A "$results") $(cat "${seats[@]}" 2>&1)"
 printf '%s\n' '{"format":1,"id":"0123456789abcdef0123456789abcdef","name":"Ann","course":1,"started":"2026-12-15T10:00:00+03:00","ended":"2026-12-15T10:10:00+03:00","end":"answers","points":2,"grade":"2","answered":1,"questions":1,"bank":{"file":"Quest.bse","sha256":"","blocks":1},"answers":[{"position":1,"option":"В","seconds":5.0}],"left_window":{"count":0,"seconds":0},"host":"pc1","program":"kurstest 0.1.0"}' \
     >"$results/record.json"
 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 30 \
@@ -273,6 +293,22 @@ for course_bank in first:Quest.bse second:Quest2.bse; do
 done
 (cd "$banks" && "$root/usr/bin/kurstest-check" Quest.bse Quest2.bse >"$scratch/check.log" 2>&1) ||
     fail "kurstest-check on the editor's banks: $(cat "$scratch/check.log")"
+
+# The installed class view opens its window on the results folder, with the seat in it and
+# the sample banks for its report, and stays open until it is stopped, changing nothing in
+# the folder; it answers --help and --version with no display at all.
+folder_state() { (cd "$results" && find . -mindepth 1 -printf '%p %y %s\n' -type f -exec sha256sum {} + | LC_ALL=C sort); }
+before=$(folder_state)
+set +e
+env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen timeout 3 \
+    "$teacher_root/usr/bin/kurstest-class" "$results" "$root/usr/share/kurstest/banks" \
+    >"$scratch/class.log" 2>&1
+status=$?
+set -e
+[ "$status" -eq 124 ] ||
+    fail "the installed kurstest-class stopped by itself (status $status): $(cat "$scratch/class.log")"
+[ "$(folder_state)" = "$before" ] || fail "kurstest-class changed the results folder: $(folder_state)"
+check_answers kurstest-class -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM
 
 # --- Both on one computer ---
 # dpkg itself refuses a package whose files another installed package has.

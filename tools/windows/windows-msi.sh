@@ -71,6 +71,9 @@ kurstest-teacher)
     editor_shortcut='editor|Редактор вопросов kurstest'
     editor_description='Вопросы теста под ключ ответов'
     sql "UPDATE \`Shortcut\` SET \`Name\` = '$editor_shortcut', \`Description\` = '$editor_description' WHERE \`Shortcut\` = 'EditorStartMenu'"
+    class_shortcut='class|Класс kurstest'
+    class_description='Класс во время теста'
+    sql "UPDATE \`Shortcut\` SET \`Name\` = '$class_shortcut', \`Description\` = '$class_description' WHERE \`Shortcut\` = 'ClassStartMenu'"
     ;;
 esac
 sql "UPDATE \`Shortcut\` SET \`Name\` = '$shortcut', \`Description\` = '$description' WHERE \`Shortcut\` = 'StartMenu'"
@@ -99,6 +102,8 @@ check RegLocator '.*	18'
 if [ "$kind" = kurstest-teacher ]; then
     check Shortcut "EditorStartMenu	ProgramMenuFolder	${editor_shortcut//|/\\|}	Editor	\\[#kurstest_editor.exe\\]		$editor_description	.*	PersonalFolder.*"
     check File 'kurstest_editor.exe	Editor	.*'
+    check Shortcut "ClassStartMenu	ProgramMenuFolder	${class_shortcut//|/\\|}	Class	\\[#kurstest_class.exe\\]	\\[CLASS_ARGS\\]	$class_description	.*	PersonalFolder.*"
+    check File 'kurstest_class.exe	Class	.*'
 fi
 if [ "$kind" = kurstest ]; then
     check Component 'SampleBank1	\{[0-9A-F-]{36}\}	CLASSDIR	400		Quest.bse'
@@ -120,8 +125,9 @@ if msiinfo tables "$work/package.msi" | tr -d '\r' | grep -q -x MsiLockPermissio
             fail "a lock on $kind_of $object, which the package lacks"
     done < <(table MsiLockPermissionsEx)
 fi
-# No answer key in the students' package: the report, the editor and the guide stay out.
-if [ "$kind" = kurstest ] && table File | grep -i -E 'report|editor|teacher'; then
+# No answer key in the students' package, nor the class's points: the report, the editor,
+# the class view and the guide stay out.
+if [ "$kind" = kurstest ] && table File | grep -i -E 'report|editor|class|teacher'; then
     fail "the students' package holds the teacher's files"
 fi
 # Nor any file of the teacher's package under another name: none of its files but the
@@ -130,7 +136,7 @@ if [ "$kind" = kurstest ] && [ -n "$teacher" ]; then
     mkdir "$work/students" "$work/teacher"
     msiextract -C "$work/students" "$work/package.msi" >/dev/null
     msiextract -C "$work/teacher" "$teacher" >/dev/null
-    for program in kurstest-report.exe kurstest-editor.exe; do
+    for program in kurstest-report.exe kurstest-editor.exe kurstest-class.exe; do
         [ -n "$(find "$work/teacher" -name "$program")" ] || fail "$teacher holds no $program"
     done
     students_sums=$(find "$work/students" -type f -exec sha256sum {} + | cut -d' ' -f1)

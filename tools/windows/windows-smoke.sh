@@ -8,7 +8,8 @@
 # does, in a Wine prefix of its own: installs both silently with a class folder and a results
 # folder, checks the files and the shortcuts, takes an attempt through the shortcut and makes
 # the report through the teacher's, lays banks out with the teacher's editor and saves a
-# sample in its window, installs again and upgrades over a teacher's bank, and uninstalls.
+# sample in its window, opens the class view through its shortcut, installs again and
+# upgrades over a teacher's bank, and uninstalls.
 # Screenshots are kept outside the sources; their folder is printed.
 # Usage: tools/windows/windows-smoke.sh ZIP SUITE.exe WINE-PREFIX [MSI TEACHER-MSI NEXT-VERSION-MSI]
 #        (tools/windows-package --smoke runs it)
@@ -320,6 +321,19 @@ expect_link() {
     got=$(tools/windows/windows-lnk.py "$1" | sed -n "s/^$2: //p")
     [ "$got" = "$3" ] || fail "$(basename "$1"): $2 is '$got', not '$3'"
 }
+# The teacher's PROGRAM.exe (WHAT, in the messages) is in Program Files\kurstest-teacher and
+# not in the students' folder, and the Start-menu shortcut NAME starts it with ARGUMENTS;
+# prints the shortcut's path.
+teacher_shortcut() {
+    local program=$1 what=$2 name=$3 arguments=$4 link
+    [ -f "$teacher_installed/$program" ] || fail "Program Files\\kurstest-teacher lacks the $what"
+    [ ! -e "$installed/$program" ] || fail "the $what went into the students' folder"
+    link=$(shortcut "$name")
+    tools/windows/windows-lnk.py "$link" >&2
+    expect_link "$link" target "C:\\Program Files\\kurstest-teacher\\$program"
+    expect_link "$link" arguments "$arguments"
+    echo "$link"
+}
 uninstall_entries() {
     "$wine" reg export 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' \
         'C:\uninstall.reg' /y >/dev/null 2>&1 || true
@@ -411,12 +425,7 @@ echo "report: $(basename "$html"), with the questions of $classdir_win"
 "$wineserver" -k 2>/dev/null || true
 
 say "the teacher's question editor, on the command line"
-[ -f "$teacher_installed/kurstest-editor.exe" ] || fail "Program Files\\kurstest-teacher lacks the editor"
-[ ! -e "$installed/kurstest-editor.exe" ] || fail "the editor went into the students' folder"
-editor_link=$(shortcut 'Редактор вопросов kurstest')
-tools/windows/windows-lnk.py "$editor_link"
-expect_link "$editor_link" target 'C:\Program Files\kurstest-teacher\kurstest-editor.exe'
-expect_link "$editor_link" arguments ''
+teacher_shortcut kurstest-editor.exe editor 'Редактор вопросов kurstest' '' >/dev/null
 # The second course's sample goes out as GIFT and comes back laid out for its key as it was,
 # byte for byte; laid out for the first course's key, it replaces Quest.bse. Each bank
 # replaced is kept as .bak, and kurstest-check.exe finds both clean.
@@ -478,6 +487,22 @@ cmp -s "$saved/Quest.bse.bak" "$program/Quest.bse" || fail "Quest.bse.bak is not
     >"$work/editor-window-check.log" 2>&1 || { cat "$work/editor-window-check.log"; fail "kurstest-check.exe on the saved bank"; }
 echo "editor window: Quest.bse opened, saved with Ctrl+S as it was, the old one kept as .bak, clean"
 "$wineserver" -k 2>/dev/null || true
+
+say "the teacher's class view, through its shortcut"
+class_link=$(teacher_shortcut kurstest-class.exe 'class view' 'Класс kurstest' \
+    "\"C:\\class-results\\\\\" \"$classdir_win\"")
+# Its window opens on the results folder, with the record and the report in it, and leaves
+# the folder as it was.
+before=$(cd "$results" && find . -mindepth 1 -printf '%p %s %T@\n' | LC_ALL=C sort)
+(cd "$drive" && exec "$wine" start /unix "$class_link") >"$work/class.log" 2>&1
+timeout 60 xdotool search --sync --onlyvisible --name 'Класс kurstest$' >/dev/null ||
+    { shot 10-class-no-window; fail "the class view showed no window"; }
+sleep 2
+shot 10-class
+"$wineserver" -k 2>/dev/null || true
+[ "$(cd "$results" && find . -mindepth 1 -printf '%p %s %T@\n' | LC_ALL=C sort)" = "$before" ] ||
+    fail "the class view changed the results folder: $(ls -A "$results")"
+echo "class view: its window on $results_win, the folder left as it was"
 
 say "installed again, and upgraded, over a teacher's own bank"
 cp "$program/Quest2.bse" "$classdir/Quest.bse"
