@@ -18,8 +18,9 @@
 
 namespace classview {
 
-// How often the window looks at the folder: a network folder tells nobody of a change.
-inline constexpr int refreshMilliseconds = 2000;
+// How often the window looks at the folder: a network folder tells nobody of a change, and
+// a change must show within a few seconds, a look on a share itself taking up to one.
+inline constexpr int refreshMilliseconds = 1000;
 
 // A look at the folder that takes longer than this is a folder that does not answer.
 inline constexpr int notAnsweringSeconds = 5;

@@ -27,7 +27,7 @@ public:
 
     using QAbstractTableModel::QAbstractTableModel;
 
-    // Rows that are unchanged are left as they are: a view that looks every two seconds
+    // Rows that are unchanged are left as they are: a view that looks every second
     // repaints only what changed.
     void setRows(const QList<SeatRow> &rows);
     // Whether the rows are as the folder has them now; old ones are greyed.
