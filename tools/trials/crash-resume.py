@@ -44,8 +44,8 @@ from pathlib import Path
 
 sys.dont_write_bytecode = True  # nothing of the tool's own is left in the tree
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-from xsession import (TOP, Abort, Display, Program, own_session, prepare,  # noqa: E402
-                      trial_options, wait_for)
+from xsession import (BOX_READER, SYSTEM_PYTHON, TOP, Abort, Accessibility,  # noqa: E402
+                      Display, Program, own_session, prepare, trial_options, wait_for)
 
 LETTERS = "АБВ"
 BEFORE_KILL = 7
@@ -54,9 +54,6 @@ BEFORE_KILL = 7
 ROUND_FAILS = 6
 BLOCKS = 20  # of the first course's sample bank
 SHARE_SERVER = TOP / "tools/checks/share-server.sh"
-# Debian's Python, which has pyatspi; the one on PATH may be another.
-SYSTEM_PYTHON = "/usr/bin/python3"
-BOX_READER = Path(__file__).resolve().parent / "atspi-boxes.py"
 
 
 class Failed(Exception):
@@ -66,50 +63,6 @@ class Failed(Exception):
 def check(condition, what):
     if not condition:
         raise Failed(what)
-
-
-class Accessibility:
-    """A session bus of the trial's own with the accessibility bus on it, so that the boxes
-    can be read as a screen reader reads them."""
-
-    def __init__(self, scratch, display):
-        self.runtime = scratch / "runtime"
-        self.runtime.mkdir(mode=0o700)
-        out = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1",
-                              "--print-pid=1"], check=True, text=True,
-                             capture_output=True).stdout.split()
-        self.address, self.bus = out[0], int(out[1])
-        self.env = dict(os.environ, DISPLAY=display, DBUS_SESSION_BUS_ADDRESS=self.address,
-                        XDG_RUNTIME_DIR=str(self.runtime))
-        self.launcher = subprocess.Popen(
-            ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"], env=self.env,
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        asked = ["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
-                 "org.a11y.Bus.GetAddress"]
-        if not wait_for(lambda: subprocess.run(asked, env=self.env, capture_output=True)
-                        .returncode == 0, 10):
-            self.close()
-            raise Abort("the accessibility bus did not start")
-
-    def program_env(self):
-        return {"DBUS_SESSION_BUS_ADDRESS": self.address, "XDG_RUNTIME_DIR": str(self.runtime),
-                "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_ACCESSIBILITY": "1"}
-
-    def boxes(self, pid):
-        """The showing boxes of the process: their texts and buttons."""
-        read = subprocess.run([SYSTEM_PYTHON, str(BOX_READER), str(pid)], env=self.env,
-                              capture_output=True, text=True, timeout=20)
-        if read.returncode != 0:
-            raise Abort(f"the boxes could not be read through AT-SPI: {read.stderr.strip()}")
-        return json.loads(read.stdout)
-
-    def close(self):
-        self.launcher.terminate()
-        self.launcher.wait()
-        try:
-            os.kill(self.bus, signal.SIGTERM)
-        except ProcessLookupError:
-            pass
 
 
 class Share:

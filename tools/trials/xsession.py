@@ -4,7 +4,9 @@
 their options, what they install and build, Xvfb, xdotool, and a kurstest process with its
 window."""
 
+import json
 import os
+import signal
 import subprocess
 import sys
 import threading
@@ -12,6 +14,9 @@ import time
 from pathlib import Path
 
 TOP = Path(__file__).resolve().parents[2]
+# Debian's Python, which has pyatspi; the one on PATH may be another.
+SYSTEM_PYTHON = "/usr/bin/python3"
+BOX_READER = Path(__file__).resolve().parent / "atspi-boxes.py"
 
 
 class Abort(Exception):
@@ -181,3 +186,47 @@ class Program:
 
     def stop(self):
         stop_process(self.process)
+
+
+class Accessibility:
+    """A session bus of the trial's own with the accessibility bus on it, so that the boxes
+    can be read as a screen reader reads them."""
+
+    def __init__(self, scratch, display):
+        self.runtime = scratch / "runtime"
+        self.runtime.mkdir(mode=0o700)
+        out = subprocess.run(["dbus-daemon", "--session", "--fork", "--print-address=1",
+                              "--print-pid=1"], check=True, text=True,
+                             capture_output=True).stdout.split()
+        self.address, self.bus = out[0], int(out[1])
+        self.env = dict(os.environ, DISPLAY=display, DBUS_SESSION_BUS_ADDRESS=self.address,
+                        XDG_RUNTIME_DIR=str(self.runtime))
+        self.launcher = subprocess.Popen(
+            ["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"], env=self.env,
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        asked = ["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
+                 "org.a11y.Bus.GetAddress"]
+        if not wait_for(lambda: subprocess.run(asked, env=self.env, capture_output=True)
+                        .returncode == 0, 10):
+            self.close()
+            raise Abort("the accessibility bus did not start")
+
+    def program_env(self):
+        return {"DBUS_SESSION_BUS_ADDRESS": self.address, "XDG_RUNTIME_DIR": str(self.runtime),
+                "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_ACCESSIBILITY": "1"}
+
+    def boxes(self, pid):
+        """The showing boxes of the process: their texts and buttons."""
+        read = subprocess.run([SYSTEM_PYTHON, str(BOX_READER), str(pid)], env=self.env,
+                              capture_output=True, text=True, timeout=20)
+        if read.returncode != 0:
+            raise Abort(f"the boxes could not be read through AT-SPI: {read.stderr.strip()}")
+        return json.loads(read.stdout)
+
+    def close(self):
+        self.launcher.terminate()
+        self.launcher.wait()
+        try:
+            os.kill(self.bus, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
