@@ -301,7 +301,7 @@ folder_state() { (cd "$results" && find . -mindepth 1 -printf '%p %y %s\n' -type
 before=$(folder_state)
 set +e
 env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen timeout 3 \
-    "$teacher_root/usr/bin/kurstest-class" "$results" "$root/usr/share/kurstest/banks" \
+    "$teacher_root/usr/bin/kurstest-class" --banks "$root/usr/share/kurstest/banks" "$results" \
     >"$scratch/class.log" 2>&1
 status=$?
 set -e

@@ -103,6 +103,14 @@ if [ "$kind" = kurstest-teacher ]; then
     check Shortcut "EditorStartMenu	ProgramMenuFolder	${editor_shortcut//|/\\|}	Editor	\\[#kurstest_editor.exe\\]		$editor_description	.*	PersonalFolder.*"
     check File 'kurstest_editor.exe	Editor	.*'
     check Shortcut "ClassStartMenu	ProgramMenuFolder	${class_shortcut//|/\\|}	Class	\\[#kurstest_class.exe\\]	\\[CLASS_ARGS\\]	$class_description	.*	PersonalFolder.*"
+    # The class view's shortcut gets the report's arguments: the banks as an option before
+    # the results folder, and nothing without a results folder.
+    check CustomAction 'BanksArgument	51	BANKS_ARG	--banks \[CLASSDIR_QUOTED\] 	?'
+    check CustomAction 'ResultsArgument	51	REPORT_ARGS	\[BANKS_ARG\]\[RESULTS_QUOTED\]	?'
+    check CustomAction 'ClassArguments	51	CLASS_ARGS	\[BANKS_ARG\]\[RESULTS_QUOTED\]	?'
+    for sequence in InstallUISequence InstallExecuteSequence; do
+        check "$sequence" 'ClassArguments	RESULTS	59'
+    done
     check File 'kurstest_class.exe	Class	.*'
 fi
 if [ "$kind" = kurstest ]; then

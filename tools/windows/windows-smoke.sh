@@ -403,10 +403,13 @@ if [ ! -f "$teacher_installed/kurstest-report.exe" ] || [ ! -f "$teacher_install
 fi
 [ ! -e "$installed/kurstest-report.exe" ] && [ ! -e "$installed/teachers.md" ] ||
     fail "the teacher's files went into the students' folder"
+# The report's shortcut and the class view's both give the class folder's banks as an option
+# before the results folder, whose closing backslash is doubled.
+teacher_arguments="--banks \"$classdir_win\" \"C:\\class-results\\\\\""
 report_link=$(shortcut 'Отчёт kurstest')
 tools/windows/windows-lnk.py "$report_link"
 expect_link "$report_link" target 'C:\Program Files\kurstest-teacher\kurstest-report.exe'
-expect_link "$report_link" arguments "--banks \"$classdir_win\" \"C:\\class-results\\\\\""
+expect_link "$report_link" arguments "$teacher_arguments"
 # No browser: the report says in a box where it wrote.
 (cd "$drive" && WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winebrowser.exe=" exec "$wine" start /unix \
     "$report_link") >"$work/report.log" 2>&1
@@ -489,14 +492,14 @@ echo "editor window: Quest.bse opened, saved with Ctrl+S as it was, the old one 
 "$wineserver" -k 2>/dev/null || true
 
 say "the teacher's class view, through its shortcut"
-class_link=$(teacher_shortcut kurstest-class.exe 'class view' 'Класс kurstest' \
-    "\"C:\\class-results\\\\\" \"$classdir_win\"")
+class_link=$(teacher_shortcut kurstest-class.exe 'class view' 'Класс kurstest' "$teacher_arguments")
 # Its window opens on the results folder, with the record and the report in it, and leaves
-# the folder as it was.
+# the folder as it was. The window's caption names the folder: a command line it did not
+# take would have ended it before any window, or opened the folder chooser.
 before=$(cd "$results" && find . -mindepth 1 -printf '%p %s %T@\n' | LC_ALL=C sort)
 (cd "$drive" && exec "$wine" start /unix "$class_link") >"$work/class.log" 2>&1
-timeout 60 xdotool search --sync --onlyvisible --name 'Класс kurstest$' >/dev/null ||
-    { shot 10-class-no-window; fail "the class view showed no window"; }
+timeout 60 xdotool search --sync --onlyvisible --name '^Класс kurstest — C:\\class-results\\?$' >/dev/null ||
+    { shot 10-class-no-window; fail "the class view showed no window on $results_win"; }
 sleep 2
 shot 10-class
 "$wineserver" -k 2>/dev/null || true
