@@ -233,7 +233,7 @@ private Q_SLOTS:
     }
 
     // A seat is silent when its file has not changed for 90 s by the view's clock, whatever
-    // the seat machine's clock says; the view looks every 2 s.
+    // the seat machine's clock says; the view looks every second.
     void silence_data()
     {
         QTest::addColumn<int>("seatClock");  // seconds ahead of the view's clock
@@ -425,7 +425,7 @@ private Q_SLOTS:
         QTRY_VERIFY(watch.current());
     }
 
-    // Looks that find nothing new change nothing: the window repaints nothing every 2 s.
+    // Looks that find nothing new change nothing: the window repaints nothing at each look.
     void unchangedLooksSayNothing()
     {
         QDateTime clock = morning;

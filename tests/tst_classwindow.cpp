@@ -165,7 +165,7 @@ private Q_SLOTS:
             std::none_of(open.cbegin(), open.cend(), [](QWidget *w) { return w->isVisible(); }));
     }
 
-    // A file that changes is in its row by the next look, two seconds on; a file that goes
+    // A file that changes is in its row by the next look, a second on; a file that goes
     // takes its row with it, and a new one brings one.
     void rowsFollowTheFolder()
     {
