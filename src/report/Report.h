@@ -81,6 +81,19 @@ struct OptionCounts
     int a = 0, b = 0, v = 0, none = 0;
 };
 
+// One option of a question as the class took it ("нет ответа" among them): who chose it in
+// the lower, middle and upper third of the class by the rest of the test, and how choosing
+// it goes with that rest.
+struct OptionRow
+{
+    std::optional<QChar> option; // u'А', u'Б', u'В'; none for no answer
+    bool key = false;            // the key's option
+    int chosen = 0;
+    // Per cent of each third who chose it, lower, middle, upper; none for an empty third.
+    std::array<std::optional<double>, 3> thirds;
+    std::optional<double> restCorrelation; // point-biserial, -1 to 1
+};
+
 // One bank position of one bank version.
 struct ItemRow
 {
@@ -89,6 +102,12 @@ struct ItemRow
     std::optional<QChar> key; // none past the keyed positions: never scored
     OptionCounts chosen;
     std::optional<double> facility, discrimination, efficiency;
+    QList<OptionRow> options; // А, Б, В, then no answer; empty when never scored
+    // A distractor that the class's strongest students take instead of the key, by the
+    // rule in the teacher's guide.
+    std::optional<QChar> likelyRight;
+    std::optional<double> alphaIfDeleted; // the CIC without this question, in per cent
+    std::optional<double> medianSeconds;  // on this question, of the records' answers
     QStringList flags; // plain words for the teacher, and why a figure is missing
 };
 
@@ -103,6 +122,9 @@ struct BankGroup
     int attempts = 0;
     std::optional<double> mean, standardDeviation, internalConsistency;
     QString consistencyReading; // what the CIC means, in words
+    std::optional<double> standardError; // of measurement of the total, in points
+    QString standardErrorReading;        // how to read it, «±3 балла»
+    std::optional<double> medianSeconds; // of the finished attempts' running time
     QStringList notes;          // e.g. too few attempts to trust
     QList<ItemRow> items;       // by position
 };
@@ -209,6 +231,8 @@ inline const QString tooEasy = QStringLiteral("слишком лёгкий");
 inline const QString strongerWorse = QStringLiteral(
     "сильные студенты отвечают хуже слабых: вероятно, неверный ключ или два верных варианта");
 inline const QString doubtful = QStringLiteral("сомнительный вопрос");
+inline const QString likelyRight = QStringLiteral(
+    "вероятно, верный ответ — %1 (его выбирают сильные студенты): проверьте ключ или вопрос");
 inline const QString neverScored = QStringLiteral("никогда не засчитывается");
 inline const QString noOneReached = QStringLiteral("никто не дошёл до этого вопроса");
 inline const QString fewAttempts = QStringLiteral("мало попыток, выводы ненадёжны");
