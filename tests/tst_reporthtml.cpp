@@ -60,7 +60,16 @@ ItemRow item(int position, const QString &firstLine, std::optional<QChar> key,
              report::OptionCounts chosen, std::optional<double> f, std::optional<double> d,
              std::optional<double> de, const QStringList &flags = {})
 {
-    return {position, firstLine, key, chosen, f, d, de, flags};
+    ItemRow row;
+    row.position = position;
+    row.firstLine = firstLine;
+    row.key = key;
+    row.chosen = chosen;
+    row.facility = f;
+    row.discrimination = d;
+    row.efficiency = de;
+    row.flags = flags;
+    return row;
 }
 
 // A small class: course 1 from a known bank version, course 2 from one the records did
