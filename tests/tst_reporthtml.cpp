@@ -56,6 +56,12 @@ Sitting sitting(const QString &name, int course, const QDateTime &ended, int poi
     return s;
 }
 
+report::OptionRow option(std::optional<QChar> letter, bool key, int chosen,
+                         std::array<std::optional<double>, 3> thirds, std::optional<double> r)
+{
+    return {letter, key, chosen, thirds, r};
+}
+
 ItemRow item(int position, const QString &firstLine, std::optional<QChar> key,
              report::OptionCounts chosen, std::optional<double> f, std::optional<double> d,
              std::optional<double> de, const QStringList &flags = {})
@@ -127,6 +133,9 @@ Report classReport()
     first.standardDeviation = 14;
     first.internalConsistency = 61.24;
     first.consistencyReading = QStringLiteral("приемлемо для зачёта");
+    first.standardError = 8.72;
+    first.standardErrorReading = QStringLiteral("±9 баллов");
+    first.medianSeconds = 1150;
     first.notes = {QStringLiteral("Меньше 10 попыток: цифры по вопросам ненадёжны.")};
     first.items = {
         item(1, QStringLiteral("Столица России?"), u'А', {3, 0, 0, 0}, 100, {}, {},
@@ -135,9 +144,29 @@ Report classReport()
              {QStringLiteral("D отрицательная: проверьте ключ"),
               QStringLiteral("слишком мало попыток")}),
         item(12, QStringLiteral("Сколько дней в неделе?"), u'Б', {0, 2, 0, 1}, 66.67, 33.33, 41.66),
+        item(15, QStringLiteral("Сколько месяцев в году?"), u'А', {1, 1, 1, 0}, 33.33, 0, 0),
         item(21, QStringLiteral("Дополнительный вопрос"), std::nullopt, {1, 1, 1, 0}, {}, {}, {},
              {QStringLiteral("после 20-го: не оценивается")}),
     };
+    first.items[0].medianSeconds = 12.4;
+    // The strong take А where the key says В, and the test is the more reliable without it.
+    ItemRow &seven = first.items[1];
+    seven.alphaIfDeleted = 70.04;
+    seven.medianSeconds = 95.5;
+    seven.likelyRight = u'А';
+    seven.options = {option(u'А', false, 1, {0, 0, 100}, 0.5),
+                     option(u'Б', false, 0, {0, std::nullopt, 0}, std::nullopt),
+                     option(u'В', true, 2, {100, 100, 0}, -0.5),
+                     option(std::nullopt, false, 0, {0, 0, 0}, std::nullopt)};
+    // As reliable without it as with it, to the tenth shown: not marked.
+    ItemRow &twelve = first.items[2];
+    twelve.alphaIfDeleted = 61.2;
+    twelve.medianSeconds = 40;
+    twelve.options = {option(u'А', false, 0, {0, 0, 0}, std::nullopt),
+                      option(u'Б', true, 2, {0, 100, 100}, 0.866),
+                      option(u'В', false, 0, {0, 0, 0}, std::nullopt),
+                      option(std::nullopt, false, 1, {100, 0, 0}, -0.866)};
+    first.items[4].alphaIfDeleted = 58.3;
 
     BankGroup second;
     second.course = 2;
@@ -703,6 +732,14 @@ private Q_SLOTS:
         row("test figures that cannot be computed",
             QStringLiteral("Попыток: 1 · Средний балл: 24,0 · Стандартное отклонение: — · "
                            "CIC: —"));
+        row("the error of measurement, with its reading",
+            QStringLiteral("Ошибка измерения: ±9 баллов (8,7) — на столько балл студента может "
+                           "случайно отличаться"));
+        row("the error of measurement that cannot be computed",
+            QStringLiteral("Ошибка измерения: —\n"));
+        row("the median time of a bank version",
+            QStringLiteral("· Медиана времени попытки: 19:10\n"));
+        row("the median time unknown", QStringLiteral("CIC: — · Медиана времени попытки: —\n"));
         row("a note on a bank version",
             QStringLiteral("Меньше 10 попыток: цифры по вопросам ненадёжны."));
         row("markup in a question", hostileLine);
@@ -734,24 +771,25 @@ private Q_SLOTS:
                            QStringLiteral("36"),
                            QStringLiteral("5"),
                            QStringLiteral("20 из 20"),
-                           QStringLiteral("18:46"),
+                           QStringLiteral("18:46 (медиана 19:10)"),
                            QStringLiteral("2 раза, 00:14"),
                            QStringLiteral("до конца"),
                            QString()}
             << -1 << false;
-        QTest::newRow("a hostile name, time up") << QStringLiteral("class")
-                                                 << QStringList{hostileName,
-                                                                QStringLiteral("pc&amp;1"),
-                                                                QStringLiteral("1"),
-                                                                QStringLiteral("15.12.2026 10:50"),
-                                                                QStringLiteral("14"),
-                                                                QStringLiteral("2"),
-                                                                QStringLiteral("12 из 20"),
-                                                                QStringLiteral("20:00"),
-                                                                QStringLiteral("0"),
-                                                                QStringLiteral("время вышло"),
-                                                                QString()}
-                                                 << -1 << false;
+        QTest::newRow("a hostile name, time up")
+            << QStringLiteral("class")
+            << QStringList{hostileName,
+                           QStringLiteral("pc&amp;1"),
+                           QStringLiteral("1"),
+                           QStringLiteral("15.12.2026 10:50"),
+                           QStringLiteral("14"),
+                           QStringLiteral("2"),
+                           QStringLiteral("12 из 20"),
+                           QStringLiteral("20:00 (медиана 19:10)"),
+                           QStringLiteral("0"),
+                           QStringLiteral("время вышло"),
+                           QString()}
+            << -1 << false;
         QTest::newRow("a journal line knows no time or window")
             << QStringLiteral("class")
             << QStringList{QStringLiteral("Петров Пётр"),
@@ -766,6 +804,20 @@ private Q_SLOTS:
                            QStringLiteral("окно закрыто"),
                            QString()}
             << -1 << false;
+        QTest::newRow("a bank version with no median time")
+            << QStringLiteral("class")
+            << QStringList{QStringLiteral("Сидорова Мария %2"),
+                           QStringLiteral("—"),
+                           QStringLiteral("2"),
+                           QStringLiteral("15.12.2026 11:20"),
+                           QStringLiteral("24"),
+                           QStringLiteral("3"),
+                           QStringLiteral("20 из 20"),
+                           QStringLiteral("20:00"),
+                           QStringLiteral("0"),
+                           QStringLiteral("до конца"),
+                           QString()}
+            << -1 << false;
         QTest::newRow("flagged item with a negative D, key В")
             << QStringLiteral("items-1")
             << QStringList{QStringLiteral("7"),
@@ -773,45 +825,64 @@ private Q_SLOTS:
                            QStringLiteral("66,7"),
                            minus + QStringLiteral("12,5"),
                            minus + QStringLiteral("20,0"),
+                           QStringLiteral("70,0 ↑"),
+                           QStringLiteral("96"),
                            QStringLiteral("1"),
                            QStringLiteral("0"),
                            QStringLiteral("2 ✓"),
                            QStringLiteral("0"),
                            QStringLiteral("D отрицательная: проверьте ключ; слишком мало "
                                           "попыток")}
-            << 7 << true;
+            << 9 << true;
         QTest::newRow("item with no D, key А")
             << QStringLiteral("items-1")
             << QStringList{QStringLiteral("1"),     QStringLiteral("Столица России?"),
                            QStringLiteral("100,0"), QStringLiteral("—"),
-                           QStringLiteral("—"),     QStringLiteral("3 ✓"),
+                           QStringLiteral("—"),     QStringLiteral("—"),
+                           QStringLiteral("12"),    QStringLiteral("3 ✓"),
                            QStringLiteral("0"),     QStringLiteral("0"),
                            QStringLiteral("0"),     QStringLiteral("все ответили верно")}
-            << 5 << true;
+            << 7 << true;
         QTest::newRow("plain item, key Б, one without an answer")
             << QStringLiteral("items-1")
             << QStringList{QStringLiteral("12"),   QStringLiteral("Сколько дней в неделе?"),
                            QStringLiteral("66,7"), QStringLiteral("33,3"),
-                           QStringLiteral("41,7"), QStringLiteral("0"),
+                           QStringLiteral("41,7"), QStringLiteral("61,2"),
+                           QStringLiteral("40"),   QStringLiteral("0"),
                            QStringLiteral("2 ✓"),  QStringLiteral("0"),
                            QStringLiteral("1"),    QString()}
-            << 6 << false;
+            << 8 << false;
+        QTest::newRow("F near what guessing gives")
+            << QStringLiteral("items-1")
+            << QStringList{QStringLiteral("15"),
+                           QStringLiteral("Сколько месяцев в году?"),
+                           QStringLiteral("33,3 ≈ наугад"),
+                           QStringLiteral("0,0"),
+                           QStringLiteral("0,0"),
+                           QStringLiteral("—"),
+                           QStringLiteral("—"),
+                           QStringLiteral("1 ✓"),
+                           QStringLiteral("1"),
+                           QStringLiteral("1"),
+                           QStringLiteral("0"),
+                           QString()}
+            << 7 << false;
         QTest::newRow("past the keyed positions")
             << QStringLiteral("items-1")
             << QStringList{QStringLiteral("21"), QStringLiteral("Дополнительный вопрос"),
                            QStringLiteral("—"),  QStringLiteral("—"),
+                           QStringLiteral("—"),  QStringLiteral("58,3"),
                            QStringLiteral("—"),  QStringLiteral("1"),
                            QStringLiteral("1"),  QStringLiteral("1"),
                            QStringLiteral("0"),  QStringLiteral("после 20-го: не оценивается")}
             << -1 << true;
         QTest::newRow("bank text not found, F of zero")
             << QStringLiteral("items-2")
-            << QStringList{QStringLiteral("3"),   QStringLiteral("—"),
-                           QStringLiteral("0,0"), QStringLiteral("—"),
-                           QStringLiteral("—"),   QStringLiteral("0 ✓"),
-                           QStringLiteral("1"),   QStringLiteral("0"),
-                           QStringLiteral("0"),   QString()}
-            << 5 << false;
+            << QStringList{QStringLiteral("3"), QStringLiteral("—"),   QStringLiteral("0,0"),
+                           QStringLiteral("—"), QStringLiteral("—"),   QStringLiteral("—"),
+                           QStringLiteral("—"), QStringLiteral("0 ✓"), QStringLiteral("1"),
+                           QStringLiteral("0"), QStringLiteral("0"),   QString()}
+            << 7 << false;
     }
 
     void tableRows()
@@ -835,6 +906,109 @@ private Q_SLOTS:
             const bool marked = c.contains(QLatin1String("<strong>")) && c.contains(u'✓');
             QVERIFY2(marked == (i == keyCell), qPrintable(QStringLiteral("cell %1").arg(i)));
         }
+    }
+
+    // Each option of a question in a table of its own: who chose it in each third, its r,
+    // the key's row in bold and named, a distractor the strong take named, and three bars as
+    // tall as the thirds' shares, drawn without a script.
+    void optionTables_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QStringList>("cells");
+        QTest::addColumn<bool>("key");
+        QTest::addColumn<QStringList>("bars"); // heights in per cent, "none" for an empty third
+        QTest::newRow("the key, taken by the middle and the strong")
+            << QStringLiteral("options-1-12")
+            << QStringList{QStringLiteral("Б — ключ"),
+                           QStringLiteral("2"),
+                           QStringLiteral("0,0"),
+                           QStringLiteral("100,0"),
+                           QStringLiteral("100,0"),
+                           QStringLiteral("0,87"),
+                           QString()}
+            << true
+            << QStringList{QStringLiteral("0.0"), QStringLiteral("100.0"), QStringLiteral("100.0")};
+        QTest::newRow("no answer, from the weak")
+            << QStringLiteral("options-1-12")
+            << QStringList{QStringLiteral("нет ответа"),
+                           QStringLiteral("1"),
+                           QStringLiteral("100,0"),
+                           QStringLiteral("0,0"),
+                           QStringLiteral("0,0"),
+                           minus + QStringLiteral("0,87"),
+                           QString()}
+            << false
+            << QStringList{QStringLiteral("100.0"), QStringLiteral("0.0"), QStringLiteral("0.0")};
+        QTest::newRow("a distractor the strong take")
+            << QStringLiteral("options-1-7")
+            << QStringList{QStringLiteral("А — верный?"),
+                           QStringLiteral("1"),
+                           QStringLiteral("0,0"),
+                           QStringLiteral("0,0"),
+                           QStringLiteral("100,0"),
+                           QStringLiteral("0,50"),
+                           QString()}
+            << false
+            << QStringList{QStringLiteral("0.0"), QStringLiteral("0.0"), QStringLiteral("100.0")};
+        QTest::newRow("the key the strong leave")
+            << QStringLiteral("options-1-7")
+            << QStringList{QStringLiteral("В — ключ"),
+                           QStringLiteral("2"),
+                           QStringLiteral("100,0"),
+                           QStringLiteral("100,0"),
+                           QStringLiteral("0,0"),
+                           minus + QStringLiteral("0,50"),
+                           QString()}
+            << true
+            << QStringList{QStringLiteral("100.0"), QStringLiteral("100.0"), QStringLiteral("0.0")};
+        QTest::newRow("an empty third, r not computed")
+            << QStringLiteral("options-1-7")
+            << QStringList{QStringLiteral("Б"),
+                           QStringLiteral("0"),
+                           QStringLiteral("0,0"),
+                           QStringLiteral("—"),
+                           QStringLiteral("0,0"),
+                           QStringLiteral("—"),
+                           QString()}
+            << false
+            << QStringList{QStringLiteral("0.0"), QStringLiteral("none"), QStringLiteral("0.0")};
+    }
+
+    void optionTables()
+    {
+        QFETCH(QString, table);
+        QFETCH(QStringList, cells);
+        QFETCH(bool, key);
+        QFETCH(QStringList, bars);
+        const QList<Row> rows = rowsOf(m_dom, table);
+        QCOMPARE(rows.size(), 5); // the header, А, Б, В, no answer
+        QCOMPARE(texts(rows.first().cells).size(), cells.size());
+        const auto found = std::find_if(rows.begin(), rows.end(), [&](const Row &row) {
+            return !row.cells.isEmpty() && texts(row.cells).first() == cells.first();
+        });
+        QVERIFY2(found != rows.end(), qPrintable(cells.first()));
+        QCOMPARE(texts(found->cells), cells);
+        QCOMPARE(found->cssClass == QLatin1String("key"), key);
+        static const QRegularExpression bar(
+            QStringLiteral("<span (?:style=\"height: ?([\\d.]+)%;?\"|class=\"(none)\")>"));
+        QStringList heights;
+        for (const QRegularExpressionMatch &m : bar.globalMatch(found->cells.last()))
+            heights.append(m.captured(1).isEmpty() ? m.captured(2) : m.captured(1));
+        QCOMPARE(heights, bars);
+        QVERIFY(found->cells.last().contains(QLatin1String("aria-hidden=\"true\"")));
+    }
+
+    // Only a question with options gets a table of them: one past the key, or whose options
+    // were not worked out, has none.
+    void optionTablesOnlyWhereKnown()
+    {
+        static const QRegularExpression id(QStringLiteral("<table id=\"(options-[^\"]+)\""));
+        QStringList tables;
+        for (const QRegularExpressionMatch &m : id.globalMatch(m_dom))
+            tables.append(m.captured(1));
+        QCOMPARE(tables,
+                 (QStringList{QStringLiteral("options-1-7"), QStringLiteral("options-1-12")}));
+        QCOMPARE(m_dom.count(QStringLiteral("<h3>Варианты ответов</h3>")), 1);
     }
 
     // Each detailed attempt with wrong answers: the questions, what was chosen and what was
@@ -968,6 +1142,12 @@ private Q_SLOTS:
         QTest::newRow("hostile name") << hostileName;
         QTest::newRow("a chart's axis") << QStringLiteral("Попыток");
         QTest::newRow("key mark") << QStringLiteral("2 ✓");
+        QTest::newRow("chance beside F") << QStringLiteral("набрали бы 33,3");
+        QTest::newRow("F near chance") << QStringLiteral("≈ наугад");
+        QTest::newRow("options heading") << QStringLiteral("Варианты ответов");
+        QTest::newRow("a likely right answer") << QStringLiteral("А — верный?");
+        QTest::newRow("the error of measurement") << QStringLiteral("Ошибка измерения: ±9 баллов");
+        QTest::newRow("a student's time beside the median") << QStringLiteral("(медиана 19:10)");
     }
 
     void printedText()

@@ -5,6 +5,7 @@
 
 #include "scoring/Scoring.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -88,20 +89,25 @@ QString shown(const QString &text)
                             QStringLiteral("знаков")));
 }
 
-// One decimal with the Russian decimal comma and a true minus sign; a figure that rounds
-// to zero loses its sign, so no "−0,0".
-QString decimal(double value)
+// One decimal (or `digits`) with the Russian decimal comma and a true minus sign; a figure
+// that rounds to zero loses its sign, so no "−0,0".
+QString decimal(double value, int digits = 1)
 {
-    QString text = QString::number(value, 'f', 1);
-    if (text == QLatin1String("-0.0"))
-        text = QStringLiteral("0.0");
+    QString text = QString::number(value, 'f', digits);
+    if (text.toDouble() == 0)
+        text.remove(u'-');
     return text.replace(u'.', u',').replace(u'-', QChar(0x2212));
 }
 
-QString decimal(const std::optional<double> &value)
+QString decimal(const std::optional<double> &value, int digits = 1)
 {
-    return value && std::isfinite(*value) ? decimal(*value) : dash;
+    return value && std::isfinite(*value) ? decimal(*value, digits) : dash;
 }
+
+// F when every student guesses among the three options; an F this close to it, either
+// way, reads as guessing, whatever else the question's figures say.
+constexpr double chanceFacility = 100.0 / static_cast<double>(scoring::Options.size());
+constexpr double nearChance = 10;
 
 // Minutes and seconds, "07:05"; an attempt lasts at most an hour or so, so minutes are
 // not carried into hours.
@@ -111,6 +117,13 @@ QString minutesSeconds(double seconds)
     return QStringLiteral("%1:%2")
         .arg(whole / 60, 2, 10, QLatin1Char('0'))
         .arg(whole % 60, 2, 10, QLatin1Char('0'));
+}
+
+// Whole seconds, for the time spent on one question.
+QString seconds(const std::optional<double> &value)
+{
+    return value && std::isfinite(*value) ? QString::number(std::llround(std::max(0.0, *value)))
+                                          : dash;
 }
 
 // On the teacher's clock, as the workbook has it: each record keeps the offset of the
@@ -175,6 +188,21 @@ figcaption { font-weight: bold; margin-bottom: .2em; }
 svg { max-width: 100%; height: auto; }
 svg text { font-size: 11px; fill: #000; }
 .student { break-inside: avoid; }
+.chance, .median { display: block; color: #444; }
+.options { display: grid; grid-template-columns: repeat(auto-fill, minmax(84mm, 1fr));
+  gap: 0 4mm; }
+.options figcaption { font-weight: normal; }
+.options table { font-size: 8pt; margin: .1em 0 .3em; }
+.options th, .options td { padding: .1em .2em; }
+.options td:first-child { white-space: nowrap; }
+tr.key td { font-weight: bold; }
+/* The thirds' shares as three bars, weak to strong: outlined, so that a printer that leaves
+   out backgrounds still draws them. */
+.thirds { display: inline-flex; align-items: flex-end; gap: 2px; height: 1.2em;
+  vertical-align: bottom; }
+.thirds span { width: .7em; min-height: 1px; background: #888; border: 1px solid #000;
+  box-sizing: border-box; }
+.thirds span.none { background: none; border: 0; }
 summary h3 { display: inline; }
 )";
 
@@ -401,6 +429,32 @@ QString remarks(const Sitting &sitting)
     return html;
 }
 
+// Each group's median running time, by course and bank version, as a sitting names them.
+QHash<QString, double> groupMedians(const Report &report)
+{
+    QHash<QString, double> medians;
+    for (const BankGroup &group : report.groups)
+        if (group.medianSeconds && std::isfinite(*group.medianSeconds))
+            medians.insert(QString::number(group.course) + u' ' + group.sha256,
+                           *group.medianSeconds);
+    return medians;
+}
+
+// The attempt's time, and under it the median of its course and bank version, to set it
+// beside the others'.
+QString timeCell(const Sitting &sitting, const QHash<QString, double> &medians)
+{
+    if (!sitting.usedSeconds)
+        return cell(dash, true);
+    QString html = minutesSeconds(*sitting.usedSeconds);
+    const auto median =
+        medians.constFind(QString::number(sitting.course) + u' ' + sitting.bankSha256);
+    if (median != medians.cend())
+        html += QStringLiteral(" <span class=\"median\">(медиана %1)</span>")
+                    .arg(minutesSeconds(*median));
+    return cell(html, true);
+}
+
 QString classTable(const Report &report, const QList<qsizetype> &onPage)
 {
     QString html = QStringLiteral("<h2>Класс</h2>\n");
@@ -419,6 +473,7 @@ QString classTable(const Report &report, const QList<qsizetype> &onPage)
         "<th>Окончена</th><th class=\"n\">Баллы</th><th class=\"n\">Оценка</th>"
         "<th class=\"n\">Ответы</th><th class=\"n\">Время, мин:с</th><th>Вне окна</th>"
         "<th>Как закончена</th><th class=\"remarks\">Замечания</th></tr></thead>\n<tbody>\n");
+    const QHash<QString, double> medians = groupMedians(report);
     for (const qsizetype i : onPage) {
         const Sitting &sitting = report.sittings.at(i);
         QString name = shown(sitting.name);
@@ -431,9 +486,8 @@ QString classTable(const Report &report, const QList<qsizetype> &onPage)
             cell(QString::number(sitting.course), true) + cell(dateTime(sitting.ended)) +
             cell(QString::number(sitting.points), true) + cell(shown(sitting.grade), true) +
             cell(QStringLiteral("%1 из %2").arg(sitting.answered).arg(sitting.questions), true) +
-            cell(sitting.usedSeconds ? minutesSeconds(*sitting.usedSeconds) : dash, true) +
-            cell(leftWindow(sitting)) + cell(howEnded(sitting)) + cell(remarks(sitting)) +
-            QStringLiteral("</tr>\n");
+            timeCell(sitting, medians) + cell(leftWindow(sitting)) + cell(howEnded(sitting)) +
+            cell(remarks(sitting)) + QStringLiteral("</tr>\n");
     }
     html += QStringLiteral("</tbody></table>\n<div class=\"charts\">\n") + gradeChart(report) +
             pointsChart(report) + QStringLiteral("</div>\n");
@@ -480,6 +534,105 @@ QString optionCell(int count, QChar option, const std::optional<QChar> &key)
     return cell(QString::number(count), true);
 }
 
+// F, and under it that it is near what guessing gives.
+QString facilityCell(const std::optional<double> &facility)
+{
+    QString html = decimal(facility);
+    if (facility && std::isfinite(*facility) && std::abs(*facility - chanceFacility) <= nearChance)
+        html += QStringLiteral(" <span class=\"chance\">≈&nbsp;наугад</span>");
+    return cell(html, true);
+}
+
+// The CIC without the question, marked where the test as shown would be the more reliable
+// without it.
+QString withoutCell(const std::optional<double> &without, const std::optional<double> &whole)
+{
+    const auto tenths = [](double value) { return std::llround(value * 10); };
+    if (without && whole && std::isfinite(*without) && std::isfinite(*whole) &&
+        tenths(*without) > tenths(*whole))
+        return cell(QStringLiteral("<strong>%1&nbsp;↑</strong>").arg(decimal(*without)), true);
+    return cell(decimal(without), true);
+}
+
+QString optionName(const std::optional<QChar> &option)
+{
+    return option ? QString(*option) : QStringLiteral("нет ответа");
+}
+
+// Who chose each option in the weaker, middle and stronger third of the class, as figures
+// and as three bars, and how choosing it goes with the rest of the test.
+QString optionsTable(const ItemRow &item, qsizetype index)
+{
+    QString html = QStringLiteral("<figure><figcaption><b>№&nbsp;%1</b>").arg(item.position);
+    if (!item.firstLine.isEmpty())
+        html += QStringLiteral(". ") + shown(item.firstLine);
+    html += QStringLiteral("</figcaption>\n<table id=\"options-%1-%2\"><thead><tr><th>Вариант</th>"
+                           "<th class=\"n\">Выбрали</th><th class=\"n\">Слабые</th>"
+                           "<th class=\"n\">Средние</th><th class=\"n\">Сильные</th>"
+                           "<th class=\"n\">r</th><th>Доли</th></tr></thead>\n<tbody>\n")
+                .arg(index + 1)
+                .arg(item.position);
+    for (const OptionRow &row : item.options) {
+        QString name = optionName(row.option);
+        if (row.key)
+            name += QStringLiteral(" — ключ");
+        else if (row.option && row.option == item.likelyRight)
+            name += QStringLiteral(" — верный?");
+        QString cells, bars;
+        for (const std::optional<double> &share : row.thirds) {
+            cells += cell(decimal(share), true);
+            bars += share && std::isfinite(*share)
+                        ? QStringLiteral("<span style=\"height:%1%\"></span>")
+                              .arg(QString::number(std::clamp(*share, 0.0, 100.0), 'f', 1))
+                        : QStringLiteral("<span class=\"none\"></span>");
+        }
+        html += (row.key ? QStringLiteral("<tr class=\"key\">") : QStringLiteral("<tr>")) +
+                cell(name) + cell(QString::number(row.chosen), true) + cells +
+                cell(decimal(row.restCorrelation, 2), true) +
+                cell(QStringLiteral("<span class=\"thirds\" aria-hidden=\"true\">") + bars +
+                     QStringLiteral("</span>")) +
+                QStringLiteral("</tr>\n");
+    }
+    return html + QStringLiteral("</tbody></table></figure>\n");
+}
+
+QString optionsSection(const BankGroup &group, qsizetype index)
+{
+    QString tables;
+    for (const ItemRow &item : group.items)
+        if (!item.options.isEmpty())
+            tables += optionsTable(item, index);
+    if (tables.isEmpty())
+        return QString();
+    return QStringLiteral(
+               "<h3>Варианты ответов</h3>\n<p class=\"muted\">Класс поделён на три части по "
+               "баллам за остальные вопросы: слабые, средние, сильные; в каждой — сколько "
+               "процентов выбрали вариант; столбцы «Доли» — то же слева направо. Верный вариант "
+               "сильные "
+               "выбирают чаще слабых, неверный — реже. r — связь выбора варианта с баллом за "
+               "остальные вопросы, от −1 до 1: у ключа она должна быть положительной, у "
+               "остальных — отрицательной. «Верный?» — вариант, который сильные выбирают вместо "
+               "ключа: проверьте ключ или вопрос.</p>\n<div class=\"options\">\n") +
+           tables + QStringLiteral("</div>\n");
+}
+
+// The error of measurement, and what it means for a student's points.
+QString errorLine(const BankGroup &group)
+{
+    QString html = QStringLiteral("<p>Ошибка измерения: ");
+    if (!group.standardError || !std::isfinite(*group.standardError))
+        return html + dash + QStringLiteral("</p>\n");
+    html += group.standardErrorReading.isEmpty()
+                ? QStringLiteral("±") + decimal(group.standardError)
+                : esc(group.standardErrorReading) +
+                      QStringLiteral(" (%1)").arg(decimal(group.standardError));
+    return html + QStringLiteral(" <span class=\"muted\">— на столько балл студента может "
+                                 "случайно отличаться от того, что он знает: у балла в пределах "
+                                 "ошибки от границы оценки оценка могла выйти и соседней, а "
+                                 "баллы двух студентов, различающиеся меньше чем на две ошибки, "
+                                 "различаются, возможно, случайно.</span></p>\n");
+}
+
 QString groupSection(const BankGroup &group, qsizetype index)
 {
     QStringList heading{QStringLiteral("%1 курс").arg(group.course)};
@@ -497,9 +650,13 @@ QString groupSection(const BankGroup &group, qsizetype index)
     if (!group.consistencyReading.isEmpty())
         consistency += QStringLiteral(" — ") + esc(group.consistencyReading);
     html += QStringLiteral("<p>Попыток: %1 · Средний балл: %2 · Стандартное отклонение: %3 · "
-                           "%4</p>\n")
+                           "%4 · Медиана времени попытки: %5</p>\n")
                 .arg(group.attempts)
-                .arg(decimal(group.mean), decimal(group.standardDeviation), consistency);
+                .arg(decimal(group.mean), decimal(group.standardDeviation), consistency,
+                     group.medianSeconds && std::isfinite(*group.medianSeconds)
+                         ? minutesSeconds(*group.medianSeconds)
+                         : dash);
+    html += errorLine(group);
     if (!group.notes.isEmpty()) {
         html += QStringLiteral("<div class=\"notes\">");
         for (const QString &note : group.notes)
@@ -510,35 +667,44 @@ QString groupSection(const BankGroup &group, qsizetype index)
         return html + QStringLiteral("</section>\n");
 
     html += QStringLiteral(
-                "<p class=\"muted\">F — доля набравших балл, D — различающая сила, DE — она же "
-                "от наибольшей возможной; всё в процентах. ✓ — верный вариант по ключу. "
+                "<p class=\"muted\">F — доля набравших балл; наугад, выбирая из трёх "
+                "вариантов, набрали бы %2, и F не дальше %3 от этого отмечено «≈&nbsp;наугад». D — "
+                "различающая сила, DE — она же от наибольшей возможной. CIC без вопроса — "
+                "надёжность теста, если этот вопрос убрать; ↑ — без него тест надёжнее. Всё в "
+                "процентах. Время — медиана секунд на вопрос. ✓ — верный вариант по ключу. "
                 "Строки с замечаниями отмечены чертой слева.</p>\n"
                 "<table id=\"items-%1\"><thead><tr><th class=\"n\">№</th><th "
                 "class=\"question\">Вопрос</th>"
-                "<th class=\"n\">F</th><th class=\"n\">D</th><th class=\"n\">DE</th>"
+                "<th class=\"n\">F <span class=\"muted\">(наугад %2)</span></th>"
+                "<th class=\"n\">D</th><th class=\"n\">DE</th>"
+                "<th class=\"n\">CIC без вопроса</th><th class=\"n\">Время, с</th>"
                 "<th class=\"n\">А</th><th class=\"n\">Б</th><th class=\"n\">В</th>"
                 "<th class=\"n\">Нет ответа</th><th "
                 "class=\"flags\">Замечания</th></tr></thead>\n<tbody>\n")
-                .arg(index + 1);
+                .arg(index + 1)
+                .arg(decimal(chanceFacility), QString::number(nearChance));
     for (const ItemRow &item : group.items) {
         html += item.flags.isEmpty() ? QStringLiteral("<tr>")
                                      : QStringLiteral("<tr class=\"flagged\">");
         html += cell(QString::number(item.position), true) +
                 cell(group.bankFound && !item.firstLine.isEmpty() ? shown(item.firstLine) : dash) +
-                cell(decimal(item.facility), true) + cell(decimal(item.discrimination), true) +
+                facilityCell(item.facility) + cell(decimal(item.discrimination), true) +
                 cell(decimal(item.efficiency), true) +
+                withoutCell(item.alphaIfDeleted, group.internalConsistency) +
+                cell(seconds(item.medianSeconds), true) +
                 optionCell(item.chosen.a, scoring::letter(scoring::Option::A), item.key) +
                 optionCell(item.chosen.b, scoring::letter(scoring::Option::B), item.key) +
                 optionCell(item.chosen.v, scoring::letter(scoring::Option::V), item.key) +
                 cell(QString::number(item.chosen.none), true) +
                 cell(esc(item.flags.join(QStringLiteral("; ")))) + QStringLiteral("</tr>\n");
     }
-    return html + QStringLiteral("</tbody></table>\n</section>\n");
+    return html + QStringLiteral("</tbody></table>\n") + optionsSection(group, index) +
+           QStringLiteral("</section>\n");
 }
 
 // The bank versions whose questions the page shows: the most attempted, up to
-// `itemRowsOnPage` rows of questions in all (the first always), in the report's order. Each
-// record names its version, so a folder can claim as many as it has records.
+// `itemRowsOnPage` rows of questions and their options in all (the first always), in the report's
+// order. Each record names its version, so a folder can claim as many as it has records.
 QString groupSections(const Report &report)
 {
     QList<qsizetype> order(report.groups.size());
@@ -550,8 +716,11 @@ QString groupSections(const Report &report)
     qsizetype rows = 0, leftAttempts = 0;
     for (const qsizetype i : order) {
         const BankGroup &group = report.groups.at(i);
-        // A version without questions still takes its heading and figures.
-        const qsizetype size = std::max<qsizetype>(1, group.items.size());
+        // A version without questions still takes its heading and figures; each question
+        // takes its row and those of its options.
+        qsizetype size = std::max<qsizetype>(1, group.items.size());
+        for (const ItemRow &item : group.items)
+            size += item.options.size();
         if (onPage.isEmpty() || rows + size <= itemRowsOnPage) {
             onPage.append(i);
             rows += size;
