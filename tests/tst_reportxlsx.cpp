@@ -75,6 +75,12 @@ Sitting sitting(const QString &name, int course, int points, const QString &grad
     return s;
 }
 
+report::OptionRow option(std::optional<QChar> letter, bool key, int chosen,
+                         std::array<std::optional<double>, 3> thirds, std::optional<double> r)
+{
+    return {letter, key, chosen, thirds, r};
+}
+
 ItemRow item(int position, std::optional<QChar> key, std::optional<double> facility,
              std::optional<double> discrimination, std::optional<double> efficiency)
 {
@@ -175,9 +181,18 @@ Report fixture()
     known.standardDeviation = 5.678;
     known.internalConsistency = 71.249;
     known.consistencyReading = QStringLiteral("приемлемо");
+    known.standardError = 3.214;
+    known.standardErrorReading = QStringLiteral("±3 балла");
+    known.medianSeconds = 1233; // 20.55 minutes
     ItemRow first = item(1, u'А', 200.0 / 3.0, 45.04, 52.97);
     first.firstLine = QStringLiteral("Что такое «бит»?");
     first.chosen = {3, 1, 0, 1};
+    first.alphaIfDeleted = 68.04;
+    first.medianSeconds = 41.26;
+    first.options = {option(u'А', true, 3, {50, 100, 100}, 0.6127),
+                     option(u'Б', false, 1, {50, 0, 0}, -1.0 / 3.0),
+                     option(u'В', false, 0, {0, 0, 0}, std::nullopt),
+                     option(std::nullopt, false, 1, {0, std::nullopt, 0}, -0.005)};
     known.items.append(first);
     ItemRow same = item(2, u'Б', 100.0, std::nullopt, std::nullopt);
     same.firstLine = QStringLiteral("=1+1");
@@ -199,6 +214,11 @@ Report fixture()
     unnamed.notes = QStringList{QStringLiteral("мало попыток")};
     ItemRow wrong = item(1, u'В', 50.0, -12.34, -20.0);
     wrong.chosen = {1, 0, 1, 0};
+    wrong.likelyRight = u'А';
+    wrong.options = {option(u'А', false, 1, {0, 0, 100}, 0.5),
+                     option(u'Б', false, 0, {0, 0, 0}, std::nullopt),
+                     option(u'В', true, 1, {100, 0, 0}, -0.5),
+                     option(std::nullopt, false, 0, {0, 0, 0}, std::nullopt)};
     unnamed.items.append(wrong);
     report.groups.append(unnamed);
     return report;
@@ -223,22 +243,37 @@ const QStringList classHeader = {QStringLiteral("Имя"),
                                  QStringLiteral("Перерывы, мин"),
                                  QStringLiteral("Перерывы")};
 const QStringList questionsHeader = {
-    QStringLiteral("Курс"),   QStringLiteral("Банк"),       QStringLiteral("Позиция"),
-    QStringLiteral("Вопрос"), QStringLiteral("F"),          QStringLiteral("D"),
-    QStringLiteral("DE"),     QStringLiteral("А"),          QStringLiteral("Б"),
-    QStringLiteral("В"),      QStringLiteral("нет ответа"), QStringLiteral("ключ"),
-    QStringLiteral("отметка")};
-const QStringList testHeader = {QStringLiteral("Курс"),           QStringLiteral("Банк"),
-                                QStringLiteral("Файл банка"),     QStringLiteral("Блоков"),
-                                QStringLiteral("Попыток"),        QStringLiteral("Среднее"),
-                                QStringLiteral("Ст. отклонение"), QStringLiteral("CIC, %"),
-                                QStringLiteral("Что значит"),     QStringLiteral("Замечания")};
+    QStringLiteral("Курс"),    QStringLiteral("Банк"),       QStringLiteral("Позиция"),
+    QStringLiteral("Вопрос"),  QStringLiteral("F"),          QStringLiteral("D"),
+    QStringLiteral("DE"),      QStringLiteral("А"),          QStringLiteral("Б"),
+    QStringLiteral("В"),       QStringLiteral("нет ответа"), QStringLiteral("ключ"),
+    QStringLiteral("отметка"), QStringLiteral("наугад"),     QStringLiteral("CIC без вопроса"),
+    QStringLiteral("время, с")};
+const QStringList optionsHeader = {
+    QStringLiteral("Курс"),       QStringLiteral("Банк"),      QStringLiteral("Позиция"),
+    QStringLiteral("Вопрос"),     QStringLiteral("Вариант"),   QStringLiteral("ключ"),
+    QStringLiteral("Выбрали"),    QStringLiteral("Слабые, %"), QStringLiteral("Средние, %"),
+    QStringLiteral("Сильные, %"), QStringLiteral("r")};
+const QStringList testHeader = {QStringLiteral("Курс"),
+                                QStringLiteral("Банк"),
+                                QStringLiteral("Файл банка"),
+                                QStringLiteral("Блоков"),
+                                QStringLiteral("Попыток"),
+                                QStringLiteral("Среднее"),
+                                QStringLiteral("Ст. отклонение"),
+                                QStringLiteral("CIC, %"),
+                                QStringLiteral("Что значит"),
+                                QStringLiteral("Замечания"),
+                                QStringLiteral("Ошибка измерения, баллы"),
+                                QStringLiteral("Как читать"),
+                                QStringLiteral("Медиана времени, мин")};
 const QStringList apartHeader = {
     QStringLiteral("Имя"),           QStringLiteral("Курс"),           QStringLiteral("Закончил"),
     QStringLiteral("Баллы в файле"), QStringLiteral("Оценка в файле"), QStringLiteral("Компьютер"),
     QStringLiteral("Файл"),          QStringLiteral("Почему не вошла")};
 const QStringList sheetNames = {QStringLiteral("Класс"), QStringLiteral("Вопросы"),
-                                QStringLiteral("Тест"), QStringLiteral("Не вошли")};
+                                QStringLiteral("Варианты"), QStringLiteral("Тест"),
+                                QStringLiteral("Не вошли")};
 
 QString column(int index)
 {
@@ -467,17 +502,21 @@ private slots:
         QTest::newRow("class") << true << QStringLiteral("Класс") << classHeader
                                << QStringLiteral("A1:R10");
         QTest::newRow("questions")
-            << true << QStringLiteral("Вопросы") << questionsHeader << QStringLiteral("A1:M5");
+            << true << QStringLiteral("Вопросы") << questionsHeader << QStringLiteral("A1:P5");
+        QTest::newRow("options") << true << QStringLiteral("Варианты") << optionsHeader
+                                 << QStringLiteral("A1:K9");
         QTest::newRow("test") << true << QStringLiteral("Тест") << testHeader
-                              << QStringLiteral("A1:J3");
+                              << QStringLiteral("A1:M3");
         QTest::newRow("apart") << true << QStringLiteral("Не вошли") << apartHeader
                                << QStringLiteral("A1:H3");
         QTest::newRow("no sittings: class")
             << false << QStringLiteral("Класс") << classHeader << QStringLiteral("A1:R1");
         QTest::newRow("no sittings: questions")
-            << false << QStringLiteral("Вопросы") << questionsHeader << QStringLiteral("A1:M1");
+            << false << QStringLiteral("Вопросы") << questionsHeader << QStringLiteral("A1:P1");
+        QTest::newRow("no sittings: options")
+            << false << QStringLiteral("Варианты") << optionsHeader << QStringLiteral("A1:K1");
         QTest::newRow("no sittings: test")
-            << false << QStringLiteral("Тест") << testHeader << QStringLiteral("A1:J1");
+            << false << QStringLiteral("Тест") << testHeader << QStringLiteral("A1:M1");
         QTest::newRow("no sittings: apart")
             << false << QStringLiteral("Не вошли") << apartHeader << QStringLiteral("A1:H1");
     }
@@ -654,6 +693,46 @@ private slots:
         add("test: reading", test, "I2", s, QJsonValue(QStringLiteral("приемлемо")), general);
         add("test: mean none, empty", test, "F3", n, none, QString());
         add("test: note", test, "J3", s, QJsonValue(QStringLiteral("мало попыток")), general);
+        add("test: error of measurement, one decimal", test, "K2", n, QJsonValue(3.2), decimal);
+        add("test: how to read it", test, "L2", s, QJsonValue(QStringLiteral("±3 балла")), general);
+        add("test: median time in minutes", test, "M2", n, QJsonValue(20.6), decimal);
+        add("test: no error of measurement, empty", test, "K3", n, none, QString());
+        add("test: no median time, empty", test, "M3", n, none, QString());
+
+        add("item: chance beside F", items, "N2", n, QJsonValue(33.3), decimal);
+        add("item: CIC without it", items, "O2", n, QJsonValue(68.0), decimal);
+        add("item: median seconds", items, "P2", n, QJsonValue(41.3), decimal);
+        add("item: CIC without it unknown, empty", items, "O3", n, none, QString());
+        add("past the key: no chance", items, "N4", n, none, QString());
+
+        const QString options = QStringLiteral("Варианты");
+        const QString hundredths = QStringLiteral("0.00");
+        add("options: course", options, "A2", n, QJsonValue(1), general);
+        add("options: bank", options, "B2", s, QJsonValue(QStringLiteral("0123456789ab")), general);
+        add("options: position", options, "C2", n, QJsonValue(1), general);
+        add("options: first line", options, "D2", s, QJsonValue(QStringLiteral("Что такое «бит»?")),
+            general);
+        add("options: А", options, "E2", s, QJsonValue(QStringLiteral("А")), general);
+        add("options: the key marked", options, "F2", s, QJsonValue(QStringLiteral("ключ")),
+            general);
+        add("options: chosen", options, "G2", n, QJsonValue(3), general);
+        add("options: the weak third", options, "H2", n, QJsonValue(50.0), decimal);
+        add("options: the middle third", options, "I2", n, QJsonValue(100.0), decimal);
+        add("options: the strong third", options, "J2", n, QJsonValue(100.0), decimal);
+        add("options: r, two decimals", options, "K2", n, QJsonValue(0.61), hundredths);
+        add("options: a distractor unmarked", options, "F3", n, none, QString());
+        add("options: a negative r", options, "K3", n, QJsonValue(-0.33), hundredths);
+        add("options: r not computed, empty", options, "K4", n, none, QString());
+        add("options: no answer", options, "E5", s, QJsonValue(QStringLiteral("нет ответа")),
+            general);
+        add("options: an empty third, empty", options, "I5", n, none, QString());
+        add("options: r, a half rounded away from zero", options, "K5", n, QJsonValue(-0.01),
+            hundredths);
+        add("options: unknown bank", options, "B6", n, none, QString());
+        add("options: a likely right answer marked", options, "F6", s,
+            QJsonValue(QStringLiteral("вероятно, верный")), general);
+        add("options: the key the strong leave", options, "F8", s,
+            QJsonValue(QStringLiteral("ключ")), general);
     }
 
     void cells()
@@ -699,7 +778,8 @@ private slots:
         int figures = 0;
         for (int row = 2; row <= items->rows; ++row) {
             for (const QString &col :
-                 {QStringLiteral("E"), QStringLiteral("F"), QStringLiteral("G")}) {
+                 {QStringLiteral("E"), QStringLiteral("F"), QStringLiteral("G"),
+                  QStringLiteral("N"), QStringLiteral("O"), QStringLiteral("P")}) {
                 const QString at = col + QString::number(row);
                 const Cell cell = items->cells.value(at);
                 if (cell.value.isNull())
@@ -712,7 +792,7 @@ private slots:
                 QCOMPARE(std::round(value * 10.0) / 10.0, value);
             }
         }
-        QCOMPARE(figures, 7);
+        QCOMPARE(figures, 12);
     }
 
     // A text longer than a cell holds (32,767 UTF-16 units) is cut, not refused: its start,
@@ -955,12 +1035,12 @@ private slots:
         for (const Shape &shape : shapes)
             names.append(shape.name);
         QCOMPARE(names, (QStringList{QStringLiteral("Класс"), QStringLiteral("Вопросы"),
-                                     QStringLiteral("Вопросы 2"), QStringLiteral("Тест"),
-                                     QStringLiteral("Не вошли")}));
-        QCOMPARE(shapes.at(1).dimension, QStringLiteral("A1:M1048576"));
-        QCOMPARE(shapes.at(3).dimension, QStringLiteral("A1:J20973"));
+                                     QStringLiteral("Вопросы 2"), QStringLiteral("Варианты"),
+                                     QStringLiteral("Тест"), QStringLiteral("Не вошли")}));
+        QCOMPARE(shapes.at(1).dimension, QStringLiteral("A1:P1048576"));
+        QCOMPARE(shapes.at(4).dimension, QStringLiteral("A1:M20973"));
         const Shape &rest = shapes.at(2);
-        QCOMPARE(rest.dimension, QStringLiteral("A1:M26"));
+        QCOMPARE(rest.dimension, QStringLiteral("A1:P26"));
         QCOMPARE(rest.rows.size(), 26);
         QStringList header;
         for (const QJsonValue &title : rest.rows.first())

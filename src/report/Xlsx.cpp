@@ -4,6 +4,7 @@
 #include "Xlsx.h"
 
 #include "XlsxSystem.h"
+#include "scoring/Scoring.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,6 +23,9 @@
 namespace report {
 
 namespace {
+
+// F when every student guesses among the three options.
+constexpr double chanceFacility = 100.0 / static_cast<double>(scoring::Options.size());
 
 double oneDecimal(double value)
 {
@@ -109,6 +113,7 @@ struct Formats
     lxw_format *bold = nullptr;
     lxw_format *date = nullptr;
     lxw_format *decimal = nullptr;
+    lxw_format *hundredths = nullptr; // a correlation
     lxw_format *key = nullptr;
 };
 
@@ -182,6 +187,13 @@ public:
     {
         if (value)
             number(col, oneDecimal(*value), m_book.formats.decimal);
+    }
+
+    // The same with two decimals, for a correlation from −1 to 1.
+    void correlation(lxw_col_t col, std::optional<double> value)
+    {
+        if (value)
+            number(col, std::round(*value * 100.0) / 100.0, m_book.formats.hundredths);
     }
 
     void dateTime(lxw_col_t col, const QDateTime &value)
@@ -327,7 +339,10 @@ void writeQuestions(Book &book, const Report &report)
                  {QStringLiteral("В"), 6},
                  {QStringLiteral("нет ответа"), 12},
                  {QStringLiteral("ключ"), 7},
-                 {QStringLiteral("отметка"), 45}});
+                 {QStringLiteral("отметка"), 45},
+                 {QStringLiteral("наугад"), 9},
+                 {QStringLiteral("CIC без вопроса"), 17},
+                 {QStringLiteral("время, с"), 10}});
     for (const BankGroup &group : report.groups) {
         const QString bank = group.sha256.left(12);
         for (const ItemRow &item : group.items) {
@@ -346,6 +361,51 @@ void writeQuestions(Book &book, const Report &report)
             if (item.key)
                 table.text(11, QString(*item.key), book.formats.key);
             table.text(12, item.flags.join(QStringLiteral("; ")));
+            // F of a class that guesses among the three options, beside each F there is.
+            if (item.key)
+                table.figure(13, chanceFacility);
+            table.figure(14, item.alphaIfDeleted);
+            table.figure(15, item.medianSeconds);
+        }
+    }
+}
+
+// Each option of each question, "нет ответа" among them: who chose it in the weaker, middle
+// and stronger third of the class, and how choosing it goes with the rest of the test.
+void writeOptions(Book &book, const Report &report)
+{
+    Table table(book, "Варианты",
+                {{QStringLiteral("Курс"), 6},
+                 {QStringLiteral("Банк"), 14},
+                 {QStringLiteral("Позиция"), 10},
+                 {QStringLiteral("Вопрос"), 50},
+                 {QStringLiteral("Вариант"), 12},
+                 {QStringLiteral("ключ"), 17},
+                 {QStringLiteral("Выбрали"), 10},
+                 {QStringLiteral("Слабые, %"), 11},
+                 {QStringLiteral("Средние, %"), 12},
+                 {QStringLiteral("Сильные, %"), 12},
+                 {QStringLiteral("r"), 7}});
+    for (const BankGroup &group : report.groups) {
+        const QString bank = group.sha256.left(12);
+        for (const ItemRow &item : group.items) {
+            for (const OptionRow &option : item.options) {
+                table.next();
+                table.number(0, group.course);
+                table.text(1, bank);
+                table.number(2, item.position);
+                table.text(3, item.firstLine);
+                table.text(4,
+                           option.option ? QString(*option.option) : QStringLiteral("нет ответа"));
+                if (option.key)
+                    table.text(5, QStringLiteral("ключ"), book.formats.key);
+                else if (option.option && option.option == item.likelyRight)
+                    table.text(5, QStringLiteral("вероятно, верный"), book.formats.key);
+                table.number(6, option.chosen);
+                for (std::size_t third = 0; third < option.thirds.size(); ++third)
+                    table.figure(static_cast<lxw_col_t>(7 + third), option.thirds[third]);
+                table.correlation(10, option.restCorrelation);
+            }
         }
     }
 }
@@ -362,7 +422,10 @@ void writeTest(Book &book, const Report &report)
                  {QStringLiteral("Ст. отклонение"), 15},
                  {QStringLiteral("CIC, %"), 8},
                  {QStringLiteral("Что значит"), 40},
-                 {QStringLiteral("Замечания"), 45}});
+                 {QStringLiteral("Замечания"), 45},
+                 {QStringLiteral("Ошибка измерения, баллы"), 25},
+                 {QStringLiteral("Как читать"), 12},
+                 {QStringLiteral("Медиана времени, мин"), 22}});
     for (const BankGroup &group : report.groups) {
         table.next();
         table.number(0, group.course);
@@ -375,6 +438,10 @@ void writeTest(Book &book, const Report &report)
         table.figure(7, group.internalConsistency);
         table.text(8, group.consistencyReading);
         table.text(9, group.notes.join(QStringLiteral("; ")));
+        table.figure(10, group.standardError);
+        table.text(11, group.standardErrorReading);
+        if (group.medianSeconds)
+            table.figure(12, *group.medianSeconds / 60.0);
     }
 }
 
@@ -421,16 +488,18 @@ lxw_error writeSheets(lxw_workbook *workbook, const Report &report)
     formats.bold = format(book);
     formats.date = format(book);
     formats.decimal = format(book);
+    formats.hundredths = format(book);
     formats.key = format(book);
     if (book.status != LXW_NO_ERROR)
         return book.status;
     format_set_bold(formats.bold);
     format_set_num_format(formats.date, "dd.mm.yyyy hh:mm");
     format_set_num_format(formats.decimal, "0.0");
+    format_set_num_format(formats.hundredths, "0.00");
     format_set_bold(formats.key);
     format_set_align(formats.key, LXW_ALIGN_CENTER);
 
-    for (const auto write : {writeClass, writeQuestions, writeTest, writeApart}) {
+    for (const auto write : {writeClass, writeQuestions, writeOptions, writeTest, writeApart}) {
         write(book, report);
         if (book.status != LXW_NO_ERROR)
             break;
