@@ -324,6 +324,15 @@ void writeClass(Book &book, const Report &report)
     }
 }
 
+// Which question a row is about, in the first four columns of the questions' sheets.
+void question(Table &table, const BankGroup &group, const ItemRow &item)
+{
+    table.number(0, group.course);
+    table.text(1, group.sha256.left(12));
+    table.number(2, item.position);
+    table.text(3, item.firstLine);
+}
+
 void writeQuestions(Book &book, const Report &report)
 {
     Table table(book, "Вопросы",
@@ -344,13 +353,9 @@ void writeQuestions(Book &book, const Report &report)
                  {QStringLiteral("CIC без вопроса"), 17},
                  {QStringLiteral("время, с"), 10}});
     for (const BankGroup &group : report.groups) {
-        const QString bank = group.sha256.left(12);
         for (const ItemRow &item : group.items) {
             table.next();
-            table.number(0, group.course);
-            table.text(1, bank);
-            table.number(2, item.position);
-            table.text(3, item.firstLine);
+            question(table, group, item);
             table.figure(4, item.facility);
             table.figure(5, item.discrimination);
             table.figure(6, item.efficiency);
@@ -387,14 +392,10 @@ void writeOptions(Book &book, const Report &report)
                  {QStringLiteral("Сильные, %"), 12},
                  {QStringLiteral("r"), 7}});
     for (const BankGroup &group : report.groups) {
-        const QString bank = group.sha256.left(12);
         for (const ItemRow &item : group.items) {
             for (const OptionRow &option : item.options) {
                 table.next();
-                table.number(0, group.course);
-                table.text(1, bank);
-                table.number(2, item.position);
-                table.text(3, item.firstLine);
+                question(table, group, item);
                 table.text(4,
                            option.option ? QString(*option.option) : QStringLiteral("нет ответа"));
                 if (option.key)
