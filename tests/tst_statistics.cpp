@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 
 using report::ScoreTable;
@@ -20,7 +21,6 @@ namespace {
 using ItemFigures = std::vector<report::ItemStatistics>; // one per column
 using TestFigures = report::TestStatistics;
 using OptionFigures = std::vector<report::OptionStatistics>;
-using Correlations = std::vector<std::optional<double>>;
 using Medians = std::vector<std::optional<double>>;
 using TimeTable = std::vector<std::vector<std::optional<double>>>;
 constexpr auto none = std::nullopt;
@@ -259,45 +259,66 @@ private Q_SLOTS:
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
     }
 
-    // The rule at and around each of its bounds; correlations for А, Б, В.
+    // The rule at and around each of its bounds: for А, Б and В, the correlation with the
+    // rest and the share of the upper third who chose it.
     void likelyRight_data()
     {
-        using namespace report::likelyRightRule;
-        QTest::addColumn<Correlations>("correlations");
+        constexpr report::LikelyRightRule rule;
+        QTest::addColumn<OptionFigures>("options");
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("attempts");
         QTest::addColumn<int>("named"); // -1 for none
 
-        const int enough = minimumAttempts;
-        const double strong = minimumCorrelation + 0.1;
+        const auto option = [](std::optional<double> r, double upper) {
+            return report::OptionStatistics{1, {0.0, 0.0, upper}, r};
+        };
+        const int enough = rule.minimumAttempts;
+        // Against a key of 0, high enough on both counts.
+        const double strong = std::max(rule.minimumCorrelation, rule.minimumMargin) + 0.05;
+        const double most = rule.upperShareAtLeast;
         QTest::newRow("a distractor the strong take, a key near 0")
-            << Correlations{0.0, strong, -0.3} << 0 << enough << 1;
+            << OptionFigures{option(0.0, 20), option(strong, most), option(-0.3, 10)} << 0 << enough
+            << 1;
         QTest::newRow("a class one attempt too small")
-            << Correlations{0.0, strong, -0.3} << 0 << enough - 1 << -1;
+            << OptionFigures{option(0.0, 20), option(strong, most), option(-0.3, 10)} << 0
+            << enough - 1 << -1;
         QTest::newRow("a key just above its bound")
-            << Correlations{keyAtMost + 0.01, 0.6, -0.3} << 0 << enough << -1;
+            << OptionFigures{option(rule.keyAtMost + 0.01, 10), option(0.8, 80), option(-0.3, 10)}
+            << 0 << enough << -1;
         QTest::newRow("a distractor just under the least correlation")
-            << Correlations{-0.5, minimumCorrelation - 0.01, -0.3} << 0 << enough << -1;
+            << OptionFigures{option(-0.5, 10), option(rule.minimumCorrelation - 0.01, 80),
+                             option(-0.3, 10)}
+            << 0 << enough << -1;
         QTest::newRow("a margin just under the least")
-            << Correlations{0.0, minimumMargin - 0.01, -0.3} << 0 << 100 << -1;
-        QTest::newRow("two qualify: the higher is named")
-            << Correlations{strong, 0.6, -0.4} << 2 << enough << 1;
+            << OptionFigures{option(0.0, 10), option(rule.minimumMargin - 0.01, 80),
+                             option(-0.3, 10)}
+            << 0 << 100 << -1;
+        QTest::newRow("too few of the upper third chose it")
+            << OptionFigures{option(-0.3, 10), option(0.6, most - 1), option(-0.3, 10)} << 0 << 100
+            << -1;
+        QTest::newRow("the upper third chose the key as often")
+            << OptionFigures{option(-0.3, 50), option(0.6, 50), option(-0.3, 0)} << 0 << 100 << -1;
+        QTest::newRow("two qualify: the higher correlation is named")
+            << OptionFigures{option(0.5, 60), option(0.6, 60), option(-0.4, 0)} << 2 << enough << 1;
         QTest::newRow("the key the one with the highest correlation")
-            << Correlations{strong, 0.0, -0.3} << 0 << 100 << -1;
+            << OptionFigures{option(strong, 80), option(0.0, 20), option(-0.3, 0)} << 0 << 100
+            << -1;
         QTest::newRow("a key no one chose counts as 0")
-            << Correlations{strong + 0.1, none, -0.3} << 1 << enough << 0;
+            << OptionFigures{option(rule.minimumMargin + 0.05, 70), option(none, 0),
+                             option(-0.3, 30)}
+            << 1 << enough << 0;
         QTest::newRow("the others undefined: everyone chose the key")
-            << Correlations{none, none, none} << 2 << 100 << -1;
+            << OptionFigures{option(none, 0), option(none, 0), option(none, 100)} << 2 << 100 << -1;
     }
 
     void likelyRight()
     {
-        QFETCH(Correlations, correlations);
+        QFETCH(OptionFigures, options);
         QFETCH(int, key);
         QFETCH(int, attempts);
         QFETCH(int, named);
         const std::optional<std::size_t> actual =
-            report::likelyRight(correlations, static_cast<std::size_t>(key), attempts);
+            report::likelyRight(options, static_cast<std::size_t>(key), attempts);
         QCOMPARE(actual ? static_cast<int>(*actual) : -1, named);
     }
 

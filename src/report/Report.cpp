@@ -189,22 +189,20 @@ void addOptions(ItemRow &row, const QList<const AnswerSheet *> &answers, const S
         choices.push_back(choiceOf(*sheet, position));
     const std::vector<OptionStatistics> figures = optionStatistics(
         choices, noAnswer + 1, restScores(scores, static_cast<std::size_t>(position - 1)));
-    std::vector<std::optional<double>> correlations;
     for (std::size_t i = 0; i < figures.size(); ++i) {
-        const bool isOption = static_cast<int>(i) < noAnswer;
         OptionRow option;
-        if (isOption) {
+        if (static_cast<int>(i) < noAnswer) {
             option.option = scoring::letter(scoring::Options[i]);
             option.key = scoring::Options[i] == key;
-            correlations.push_back(figures[i].restCorrelation);
         }
         option.chosen = figures[i].chosen;
         option.thirds = figures[i].thirds;
         option.restCorrelation = figures[i].restCorrelation;
         row.options.append(option);
     }
-    if (const std::optional<std::size_t> named = likelyRight(
-            correlations, static_cast<std::size_t>(key), static_cast<int>(answers.size())))
+    const std::vector<OptionStatistics> options(figures.begin(), figures.begin() + noAnswer);
+    if (const std::optional<std::size_t> named =
+            likelyRight(options, static_cast<std::size_t>(key), static_cast<int>(answers.size())))
         row.likelyRight = scoring::letter(scoring::Options[*named]);
 }
 

@@ -187,23 +187,25 @@ std::vector<OptionStatistics> optionStatistics(const std::vector<int> &choices, 
     return figures;
 }
 
-std::optional<std::size_t> likelyRight(const std::vector<std::optional<double>> &correlations,
-                                       std::size_t key, int attempts)
+std::optional<std::size_t> likelyRight(const std::vector<OptionStatistics> &options,
+                                       std::size_t key, int attempts, const LikelyRightRule &rule)
 {
-    using namespace likelyRightRule;
-    if (attempts < minimumAttempts || key >= correlations.size())
+    if (attempts < rule.minimumAttempts || key >= options.size())
         return std::nullopt;
     // A key no one chose has no correlation, and counts as 0 (one everyone chose leaves the
     // distractors none).
-    const double keys = correlations[key].value_or(0.0);
-    if (keys > keyAtMost)
+    const double keys = options[key].restCorrelation.value_or(0.0);
+    const double keysUpper = options[key].thirds[2].value_or(0.0);
+    if (keys > rule.keyAtMost)
         return std::nullopt;
     std::optional<std::size_t> named;
-    for (std::size_t option = 0; option < correlations.size(); ++option) {
-        const std::optional<double> r = correlations[option];
-        if (option == key || !r || *r < minimumCorrelation || *r - keys < minimumMargin)
+    for (std::size_t option = 0; option < options.size(); ++option) {
+        const std::optional<double> r = options[option].restCorrelation;
+        const std::optional<double> upper = options[option].thirds[2];
+        if (option == key || !r || *r < rule.minimumCorrelation || *r - keys < rule.minimumMargin ||
+            !upper || *upper < rule.upperShareAtLeast || *upper <= keysUpper)
             continue;
-        if (!named || *r > *correlations[*named])
+        if (!named || *r > *options[*named].restCorrelation)
             named = option;
     }
     return named;

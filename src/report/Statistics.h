@@ -74,19 +74,25 @@ std::vector<OptionStatistics> optionStatistics(const std::vector<int> &choices, 
 
 // The rule by which a distractor is named as the likely right answer: its correlation with
 // the rest score is clearly positive, clearly above the key's, and the key's is near 0 or
-// below, in a class large enough that such a gap is seldom chance. The figures were chosen
-// by bench/keysim, whose false alarms at 15, 30 and 60 students are in bench/README.md.
-namespace likelyRightRule {
-inline constexpr int minimumAttempts = 20;
-inline constexpr double minimumCorrelation = 0.2;
-inline constexpr double minimumMargin = 0.3;
-inline constexpr double keyAtMost = 0.05;
-} // namespace likelyRightRule
+// below; most of the upper third chose it, more than chose the key, which a question that
+// all answer by chance seldom shows; and the class is large enough that such a gap is seldom
+// chance. The figures were chosen with bench/keysim, which gives how often the rule speaks
+// falsely (bench/README.md).
+struct LikelyRightRule
+{
+    int minimumAttempts = 20;
+    double minimumCorrelation = 0.25;
+    double minimumMargin = 0.4;
+    double keyAtMost = 0.05;
+    double upperShareAtLeast = 60; // per cent of the upper third
+};
 
-// The index of the option (of `correlations`, one per option) that the rule names instead of
-// the key's, the one with the highest correlation where two qualify; none when none does.
-std::optional<std::size_t> likelyRight(const std::vector<std::optional<double>> &correlations,
-                                       std::size_t key, int attempts);
+// The index of the option (of `options`, the item's options without "no answer") that the
+// rule names instead of the key's, the one with the highest correlation where two qualify;
+// none when none does.
+std::optional<std::size_t> likelyRight(const std::vector<OptionStatistics> &options,
+                                       std::size_t key, int attempts,
+                                       const LikelyRightRule &rule = {});
 
 // The median, none of no values.
 std::optional<double> median(std::vector<double> values);
