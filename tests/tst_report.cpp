@@ -18,6 +18,7 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 using namespace Qt::Literals::StringLiterals;
@@ -99,6 +100,34 @@ const report::ItemRow *item(const report::BankGroup &group, int position)
         if (row.position == position)
             return &row;
     return nullptr;
+}
+
+// A class of 30 on the first course's 20 questions: student s answers a question right when
+// (7p + 3s) mod 30 < s + 5, so the stronger get more right, and otherwise takes one of the
+// two distractors in turn. With `contradicted`, position 5 (key А) is answered as if Б were
+// right: the upper half choose Б, the lower half the other two. Each answer takes 20 s but
+// at position 7, which takes 120 s; student s's attempt runs 600 + 10s seconds.
+QList<results::Record> classOf30(bool contradicted)
+{
+    QList<results::Record> records;
+    for (int s = 0; s < 30; ++s) {
+        QString answers = firstKey;
+        for (int p = 0; p < 20; ++p) {
+            if ((7 * p + 3 * s) % 30 < s + 5)
+                continue;
+            const QString others = QStringLiteral("АБВ").remove(firstKey[p]);
+            answers[p] = others[(s + p) % 2];
+        }
+        if (contradicted)
+            answers[4] = s >= 15 ? u'Б' : s % 2 == 0 ? u'А' : u'В';
+        results::Record r = record(QStringLiteral("c%1").arg(s, 2, 10, QLatin1Char(u'0')),
+                                   QStringLiteral("S%1").arg(s), answers, QString(64, u'a'), 1, s);
+        for (results::Answer &answer : r.answers)
+            answer.seconds = answer.position == 7 ? 120.0 : 20.0;
+        r.ended = r.started.addSecs(600 + 10 * s);
+        records.append(r);
+    }
+    return records;
 }
 
 // The records of Ann, all right, and Bob, every answer А, in the folder "res".
@@ -184,6 +213,9 @@ private slots:
     void reading_data();
     void reading();
     void flagsAndCounts();
+    void likelyRight_data();
+    void likelyRight();
+    void timesAndError();
     void banks_data();
     void banks();
     void trust_data();
@@ -395,6 +427,80 @@ void tst_Report::flagsAndCounts()
     report::Report few;
     report::analyse(few, records.mid(0, 9), {});
     QVERIFY(few.groups.front().notes.contains(report::words::fewAttempts));
+}
+
+void tst_Report::likelyRight_data()
+{
+    QTest::addColumn<bool>("contradicted");
+    QTest::newRow("a key the strong students contradict") << true;
+    QTest::newRow("a class with no fault") << false;
+}
+
+// Through the records' files, as kurstest-report reads them.
+void tst_Report::likelyRight()
+{
+    QFETCH(bool, contradicted);
+    TestFolder folder;
+    QVERIFY(folder.isValid());
+    Files files;
+    for (const results::Record &r : classOf30(contradicted))
+        files.insert(u"res/"_s + r.id + u".json"_s, results::toJson(r));
+    QVERIFY(writeFiles(folder, files));
+    const report::Report report = report::readReport({u"res"_s});
+    QCOMPARE(report.groups.size(), 1);
+    const report::BankGroup &group = report.groups.front();
+    QCOMPARE(group.attempts, 30);
+
+    QStringList named;
+    for (const report::ItemRow &row : group.items) {
+        QCOMPARE(row.options.size(), 4);
+        if (row.likelyRight)
+            named << QStringLiteral("%1: %2").arg(row.position).arg(*row.likelyRight);
+    }
+    QCOMPARE(named, contradicted ? QStringList{u"5: Б"_s} : QStringList{});
+
+    const report::ItemRow *fifth = item(group, 5);
+    QCOMPARE(fifth->options[0].option, QChar(u'А'));
+    QVERIFY(fifth->options[0].key);
+    QVERIFY(!fifth->options[1].key && !fifth->options[2].key && !fifth->options[3].option);
+    if (!contradicted)
+        return;
+    QCOMPARE(fifth->options[1].chosen, 15);
+    QCOMPARE(fifth->options[1].thirds[0], 0.0);
+    QCOMPARE(fifth->options[1].thirds[2], 100.0);
+    QVERIFY(*fifth->options[1].restCorrelation > 0.5);
+    QVERIFY(*fifth->options[0].restCorrelation < 0);
+    // The words name the option, and stand for the vaguer flag that the key looks wrong.
+    QVERIFY2(fifth->flags.contains(report::words::likelyRight.arg(QChar(u'Б'))),
+             qPrintable(fifth->flags.join(u'\n')));
+    QVERIFY(!fifth->flags.contains(report::words::strongerWorse));
+}
+
+// The medians of the seconds, the slow question's flag, the CIC without each question and
+// the error of measurement, on the class with no fault.
+void tst_Report::timesAndError()
+{
+    const QList<results::Record> records = classOf30(false);
+    report::Report report;
+    report::analyse(report, records, {});
+    const report::BankGroup &group = report.groups.front();
+    QStringList slow;
+    for (const report::ItemRow &row : group.items) {
+        QCOMPARE(row.medianSeconds, row.position == 7 ? 120.0 : 20.0);
+        if (row.flags.contains(report::words::slowQuestion))
+            slow << QString::number(row.position);
+        QVERIFY(row.alphaIfDeleted);
+    }
+    QCOMPARE(slow, QStringList{u"7"_s});
+    QCOMPARE(group.medianSeconds, 745.0); // of 600, 610, ... 890
+
+    QVERIFY(group.standardDeviation && group.internalConsistency && group.standardError);
+    QVERIFY(*group.internalConsistency > 0);
+    QCOMPARE(*group.standardError,
+             *group.standardDeviation * std::sqrt(1 - *group.internalConsistency / 100));
+    const long long whole = std::llround(*group.standardError);
+    QVERIFY2(group.standardErrorReading.startsWith(u'±' + QString::number(whole) + u' '),
+             qPrintable(group.standardErrorReading));
 }
 
 void tst_Report::banks_data()

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <limits>
 
 namespace report {
@@ -145,6 +146,7 @@ void addFigures(ItemRow &row, const ItemStatistics &figures, int attempts, bool 
     row.facility = figures.facility;
     row.discrimination = figures.discrimination;
     row.efficiency = figures.efficiency;
+    row.alphaIfDeleted = figures.alphaIfDeleted;
     if (!reached) {
         // Nobody saw it: its figures say nothing about the question or its key.
         row.flags.append(words::noOneReached);
@@ -154,12 +156,93 @@ void addFigures(ItemRow &row, const ItemStatistics &figures, int attempts, bool 
         row.flags.append(words::almostNoOne);
     if (row.facility && *row.facility >= 95)
         row.flags.append(words::tooEasy);
-    if (row.discrimination && *row.discrimination < 0)
+    // Naming the option the strong students take says what the weaker flag only suspects.
+    if (row.likelyRight)
+        row.flags.append(words::likelyRight.arg(*row.likelyRight));
+    else if (row.discrimination && *row.discrimination < 0)
         row.flags.append(words::strongerWorse);
     if (row.efficiency && *row.efficiency < 15)
         row.flags.append(words::doubtful);
     if (row.facility && (!row.discrimination || !row.efficiency))
         row.flags.append(whyNoDiscrimination(attempts, *row.facility));
+}
+
+// The options of a distractor analysis, and what stands for no answer after them.
+constexpr int noAnswer = static_cast<int>(scoring::Options.size());
+
+int choiceOf(const AnswerSheet &sheet, int position)
+{
+    const std::optional<QChar> letter = sheet.option(position);
+    const std::optional<scoring::Option> option =
+        letter ? scoring::optionOfLetter(*letter) : std::nullopt;
+    return option ? static_cast<int>(*option) : noAnswer;
+}
+
+// Each option's row, and the one the rule names in place of the key.
+void addOptions(ItemRow &row, const QList<const AnswerSheet *> &answers, const ScoreTable &scores,
+                scoring::Option key)
+{
+    const int position = row.position;
+    std::vector<int> choices;
+    choices.reserve(static_cast<std::size_t>(answers.size()));
+    for (const AnswerSheet *sheet : answers)
+        choices.push_back(choiceOf(*sheet, position));
+    const std::vector<OptionStatistics> figures = optionStatistics(
+        choices, noAnswer + 1, restScores(scores, static_cast<std::size_t>(position - 1)));
+    for (std::size_t i = 0; i < figures.size(); ++i) {
+        OptionRow option;
+        if (static_cast<int>(i) < noAnswer) {
+            option.option = scoring::letter(scoring::Options[i]);
+            option.key = scoring::Options[i] == key;
+        }
+        option.chosen = figures[i].chosen;
+        option.thirds = figures[i].thirds;
+        option.restCorrelation = figures[i].restCorrelation;
+        row.options.append(option);
+    }
+    const std::vector<OptionStatistics> options(figures.begin(), figures.begin() + noAnswer);
+    if (const std::optional<std::size_t> named =
+            likelyRight(options, static_cast<std::size_t>(key), static_cast<int>(answers.size())))
+        row.likelyRight = scoring::letter(scoring::Options[*named]);
+}
+
+// «±3 балла»; below a point, to the tenth: «±0,4 балла».
+QString pointsReading(double points)
+{
+    if (points < 0.95)
+        return QStringLiteral("±%1 балла").arg(QString::number(points, 'f', 1).replace(u'.', u','));
+    const long long whole = std::llround(points);
+    const long long lastTwo = whole % 100, last = whole % 10;
+    const QString noun = lastTwo >= 11 && lastTwo <= 14 ? QStringLiteral("баллов")
+                         : last == 1                    ? QStringLiteral("балл")
+                         : last >= 2 && last <= 4       ? QStringLiteral("балла")
+                                                        : QStringLiteral("баллов");
+    return QStringLiteral("±%1 %2").arg(whole).arg(noun);
+}
+
+// The seconds each student spent on each position, and the flags of those that take far
+// longer than the rest.
+void addTimes(BankGroup &group, const QList<const AnswerSheet *> &answers)
+{
+    std::vector<std::optional<double>> medians;
+    for (ItemRow &row : group.items) {
+        std::vector<double> seconds;
+        for (const AnswerSheet *sheet : answers)
+            if (const std::optional<double> spent = sheet->seconds(row.position))
+                seconds.push_back(*spent);
+        row.medianSeconds = median(std::move(seconds));
+        medians.push_back(row.medianSeconds);
+    }
+    const std::vector<bool> slow = farSlower(medians);
+    for (qsizetype i = 0; i < group.items.size(); ++i)
+        if (slow[static_cast<std::size_t>(i)])
+            group.items[i].flags.append(words::slowQuestion);
+
+    std::vector<double> running;
+    for (const AnswerSheet *sheet : answers)
+        if (sheet->usedSeconds)
+            running.push_back(*sheet->usedSeconds);
+    group.medianSeconds = median(std::move(running));
 }
 
 BankGroup makeGroup(const QList<const AnswerSheet *> &answers, const BankTexts &banks)
@@ -209,7 +292,9 @@ BankGroup makeGroup(const QList<const AnswerSheet *> &answers, const BankTexts &
                 ++row.chosen.v;
         }
         if (position <= keyed) {
-            row.key = scoring::letter(*scoring::correctOption(course, position));
+            const scoring::Option key = *scoring::correctOption(course, position);
+            row.key = scoring::letter(key);
+            addOptions(row, answers, scores, key);
             addFigures(row,
                        itemStatistics(scores, static_cast<std::size_t>(position - 1),
                                       scoring::PointsPerAnswer),
@@ -224,6 +309,8 @@ BankGroup makeGroup(const QList<const AnswerSheet *> &answers, const BankTexts &
     group.mean = test.mean;
     group.standardDeviation = test.standardDeviation;
     group.internalConsistency = test.internalConsistency;
+    group.standardError = test.standardError;
+    addTimes(group, answers);
     if (!test.internalConsistency)
         group.consistencyReading = group.attempts < 2
                                        ? QStringLiteral("не вычисляется: одна попытка")
@@ -234,6 +321,12 @@ BankGroup makeGroup(const QList<const AnswerSheet *> &answers, const BankTexts &
         group.consistencyReading = words::unreliable;
     else
         group.consistencyReading = words::borderline;
+    if (test.standardError)
+        group.standardErrorReading = pointsReading(*test.standardError);
+    else if (test.internalConsistency)
+        group.standardErrorReading = QStringLiteral("не вычисляется: CIC ниже нуля");
+    else
+        group.standardErrorReading = group.consistencyReading;
     if (group.attempts < 10)
         group.notes.append(words::fewAttempts);
     if (group.sha256.isEmpty())
@@ -266,11 +359,16 @@ AnswerSheet::AnswerSheet(const results::Record &record)
       blocks(record.bank.blocks), endedMsecs(record.ended.toMSecsSinceEpoch()),
       interrupted(!finished(record.end))
 {
+    if (record.started.isValid() && record.ended.isValid() && record.started <= record.ended)
+        usedSeconds = runningSeconds(record.started, record.ended, record.interruptions);
     for (const results::Answer &answer : record.answers) {
         blocks = std::max(blocks, answer.position);
-        if (answer.position >= 1 && answer.position <= maxPositions)
-            m_given[static_cast<std::size_t>(answer.position)] =
-                answer.option ? answer.option->unicode() : noOption;
+        if (answer.position >= 1 && answer.position <= maxPositions) {
+            const auto at = static_cast<std::size_t>(answer.position);
+            m_given[at] = answer.option ? answer.option->unicode() : noOption;
+            m_tenths[at] = static_cast<quint16>(std::lround(
+                std::clamp(answer.seconds * 10, 0.0, double{std::numeric_limits<quint16>::max()})));
+        }
     }
 }
 

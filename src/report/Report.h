@@ -121,12 +121,12 @@ struct BankGroup
     bool bankFound = false; // its text was found, so the questions have their first lines
     int attempts = 0;
     std::optional<double> mean, standardDeviation, internalConsistency;
-    QString consistencyReading; // what the CIC means, in words
+    QString consistencyReading;          // what the CIC means, in words
     std::optional<double> standardError; // of measurement of the total, in points
     QString standardErrorReading;        // how to read it, «±3 балла»
     std::optional<double> medianSeconds; // of the finished attempts' running time
-    QStringList notes;          // e.g. too few attempts to trust
-    QList<ItemRow> items;       // by position
+    QStringList notes;                   // e.g. too few attempts to trust
+    QList<ItemRow> items;                // by position
 };
 
 // A file that could not be read, and why.
@@ -148,8 +148,8 @@ struct Report
     QStringList inputs; // what was read, as named
 };
 
-// What the analysis keeps of a record: its course, bank version and the option given at
-// each position, so that a year of records need not stay in memory whole.
+// What the analysis keeps of a record: its course, bank version, the option given at each
+// position and its seconds, so that a year of records need not stay in memory whole.
 class AnswerSheet
 {
 public:
@@ -160,15 +160,23 @@ public:
     QString id;
     int course = 1;
     QString sha256, bankFile;
-    int blocks = 0;           // the bank's, or the last position answered if later
-    qint64 endedMsecs = 0;    // since the epoch
-    bool interrupted = false; // and not taken up again: its answers enter no statistics
+    int blocks = 0;                    // the bank's, or the last position answered if later
+    qint64 endedMsecs = 0;             // since the epoch
+    bool interrupted = false;          // and not taken up again: its answers enter no statistics
+    std::optional<double> usedSeconds; // its running time, as Sitting::usedSeconds
 
     bool reached(int position) const { return given(position) != notReached; }
     std::optional<QChar> option(int position) const
     {
         const char16_t c = given(position);
         return c == notReached || c == noOption ? std::nullopt : std::optional<QChar>(QChar(c));
+    }
+    // The seconds spent on the block, to the tenth; none where it was not reached.
+    std::optional<double> seconds(int position) const
+    {
+        return reached(position)
+                   ? std::optional<double>(m_tenths[static_cast<std::size_t>(position)] / 10.0)
+                   : std::nullopt;
     }
 
 private:
@@ -180,6 +188,9 @@ private:
                    : notReached;
     }
     std::array<char16_t, maxPositions + 1> m_given{};
+    // Records give tenths; a block longer than 6553.5 s, more than any test lasts (the
+    // reading refuses such a record), is kept as that.
+    std::array<quint16, maxPositions + 1> m_tenths{};
 };
 
 // The attempts one page lists: a school's year is some 100,000, and a page of them all is
@@ -233,6 +244,9 @@ inline const QString strongerWorse = QStringLiteral(
 inline const QString doubtful = QStringLiteral("сомнительный вопрос");
 inline const QString likelyRight = QStringLiteral(
     "вероятно, верный ответ — %1 (его выбирают сильные студенты): проверьте ключ или вопрос");
+inline const QString slowQuestion = QStringLiteral(
+    "на него уходит намного больше времени, чем на другие: возможно, он слишком длинный или "
+    "неясный");
 inline const QString neverScored = QStringLiteral("никогда не засчитывается");
 inline const QString noOneReached = QStringLiteral("никто не дошёл до этого вопроса");
 inline const QString fewAttempts = QStringLiteral("мало попыток, выводы ненадёжны");

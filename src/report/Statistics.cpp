@@ -55,19 +55,25 @@ ItemStatistics itemStatistics(const ScoreTable &scores, std::size_t item, double
     if (scores.size() < 2)
         return figures;
 
-    // The rest of the attempt, added up afresh rather than as total minus mark, so that equal
-    // rests of fractional marks come out equal.
-    Marks rest;
-    for (const auto &attempt : scores) {
-        double others = 0;
-        for (std::size_t i = 0; i < attempt.size(); ++i)
-            others += i == item ? 0.0 : attempt[i];
-        rest.push_back(others);
-    }
+    Marks rest = restScores(scores, item);
     const double covariance = comoment(marks, rest);
     const double markVariance = comoment(marks, marks), restVariance = comoment(rest, rest);
     if (markVariance > 0 && restVariance > 0)
         figures.discrimination = 100 * covariance / std::sqrt(markVariance * restVariance);
+
+    // Alpha of the others, whose total is this item's rest.
+    const std::size_t items = scores.front().size();
+    if (items >= 3 && restVariance > 0) {
+        double otherVariances = 0;
+        for (std::size_t i = 0; i < items; ++i) {
+            if (i != item) {
+                const Marks other = column(scores, i);
+                otherVariances += comoment(other, other);
+            }
+        }
+        const auto p = static_cast<double>(items - 1);
+        figures.alphaIfDeleted = 100 * p / (p - 1) * (1 - otherVariances / restVariance);
+    }
 
     // The largest covariance these marks and rests allow: each sorted on its own, so that
     // the highest mark goes with the highest rest.
@@ -105,7 +111,129 @@ TestStatistics testStatistics(const ScoreTable &scores)
     }
     const auto p = static_cast<double>(items);
     figures.internalConsistency = 100 * p / (p - 1) * (1 - itemVariances / totalVariance);
+    if (*figures.internalConsistency >= 0)
+        figures.standardError =
+            *figures.standardDeviation * std::sqrt(1 - *figures.internalConsistency / 100);
     return figures;
+}
+
+std::vector<double> restScores(const ScoreTable &scores, std::size_t item)
+{
+    // Added up afresh rather than as total minus mark, so that equal rests of fractional
+    // marks come out equal.
+    Marks rest;
+    rest.reserve(scores.size());
+    for (const auto &attempt : scores) {
+        double others = 0;
+        for (std::size_t i = 0; i < attempt.size(); ++i)
+            others += i == item ? 0.0 : attempt[i];
+        rest.push_back(others);
+    }
+    return rest;
+}
+
+std::vector<int> thirdsByRest(const std::vector<double> &rest)
+{
+    const std::size_t n = rest.size();
+    std::vector<std::size_t> order(n);
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::ranges::sort(order, [&rest](std::size_t a, std::size_t b) { return rest[a] < rest[b]; });
+    const std::size_t outer = (n + 1) / 3; // round(n / 3)
+    std::vector<int> thirds(n, 1);
+    for (std::size_t start = 0; start < n;) {
+        std::size_t end = start + 1;
+        while (end < n && rest[order[end]] == rest[order[start]])
+            ++end;
+        // Twice the mean of the places start..end-1, so that a half place stays whole: the
+        // lower third ends below place outer - 1/2, the upper begins above n - outer - 1/2.
+        const std::size_t twicePlace = start + end - 1;
+        const int third = twicePlace + 1 < 2 * outer ? 0 : twicePlace + 1 > 2 * (n - outer) ? 2 : 1;
+        for (std::size_t i = start; i < end; ++i)
+            thirds[order[i]] = third;
+        start = end;
+    }
+    return thirds;
+}
+
+std::vector<OptionStatistics> optionStatistics(const std::vector<int> &choices, int options,
+                                               const std::vector<double> &rest)
+{
+    const std::vector<int> thirds = thirdsByRest(rest);
+    std::array<int, 3> thirdSizes{};
+    for (const int third : thirds)
+        ++thirdSizes[static_cast<std::size_t>(third)];
+    const double restVariance = comoment(rest, rest);
+    std::vector<OptionStatistics> figures(static_cast<std::size_t>(std::max(options, 0)));
+    for (std::size_t option = 0; option < figures.size(); ++option) {
+        OptionStatistics &row = figures[option];
+        Marks chose;
+        chose.reserve(choices.size());
+        std::array<int, 3> inThird{};
+        for (std::size_t a = 0; a < choices.size(); ++a) {
+            const bool chosen = choices[a] == static_cast<int>(option);
+            chose.push_back(chosen ? 1.0 : 0.0);
+            if (chosen) {
+                ++row.chosen;
+                ++inThird[static_cast<std::size_t>(thirds[a])];
+            }
+        }
+        for (std::size_t t = 0; t < 3; ++t)
+            if (thirdSizes[t] > 0)
+                row.thirds[t] = 100.0 * inThird[t] / thirdSizes[t];
+        const double choseVariance = comoment(chose, chose);
+        if (choseVariance > 0 && restVariance > 0)
+            row.restCorrelation = comoment(chose, rest) / std::sqrt(choseVariance * restVariance);
+    }
+    return figures;
+}
+
+std::optional<std::size_t> likelyRight(const std::vector<OptionStatistics> &options,
+                                       std::size_t key, int attempts, const LikelyRightRule &rule)
+{
+    if (attempts < rule.minimumAttempts || key >= options.size())
+        return std::nullopt;
+    // A key no one chose has no correlation, and counts as 0 (one everyone chose leaves the
+    // distractors none).
+    const double keys = options[key].restCorrelation.value_or(0.0);
+    const double keysUpper = options[key].thirds[2].value_or(0.0);
+    if (keys > rule.keyAtMost)
+        return std::nullopt;
+    std::optional<std::size_t> named;
+    for (std::size_t option = 0; option < options.size(); ++option) {
+        const std::optional<double> r = options[option].restCorrelation;
+        const std::optional<double> upper = options[option].thirds[2];
+        if (option == key || !r || *r < rule.minimumCorrelation || *r - keys < rule.minimumMargin ||
+            !upper || *upper < rule.upperShareAtLeast || *upper <= keysUpper)
+            continue;
+        if (!named || *r > *options[*named].restCorrelation)
+            named = option;
+    }
+    return named;
+}
+
+std::optional<double> median(std::vector<double> values)
+{
+    if (values.empty())
+        return std::nullopt;
+    std::ranges::sort(values);
+    const std::size_t half = values.size() / 2;
+    return values.size() % 2 == 1 ? values[half] : (values[half - 1] + values[half]) / 2;
+}
+
+std::vector<bool> farSlower(const std::vector<std::optional<double>> &medians)
+{
+    std::vector<double> known;
+    for (const std::optional<double> &m : medians)
+        if (m)
+            known.push_back(*m);
+    std::vector<bool> slow(medians.size(), false);
+    if (known.size() < 3)
+        return slow;
+    const double usual = *median(std::move(known));
+    for (std::size_t i = 0; i < medians.size(); ++i)
+        slow[i] =
+            medians[i] && *medians[i] > slowRatio * usual && *medians[i] - usual >= slowMargin;
+    return slow;
 }
 
 } // namespace report
