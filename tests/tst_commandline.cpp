@@ -5,9 +5,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
+
+#include <algorithm>
+#include <optional>
+#include <utility>
 
 using Action = app::CommandLine::Action;
 
@@ -34,7 +40,8 @@ class TestCommandLine : public QObject
 private:
     QTemporaryDir runtime; // Qt's runtime folder for the program, so that it warns of none
 
-    QProcessEnvironment environment(bool screen) const
+    // In the C locale unless `locale` is given, whatever the locale the tests run in.
+    QProcessEnvironment environment(bool screen, const QString &locale = QStringLiteral("C")) const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         // Without a screen: a platform Qt cannot load, so that any use of one would fail.
@@ -43,7 +50,54 @@ private:
         env.remove(QStringLiteral("DISPLAY"));
         env.remove(QStringLiteral("WAYLAND_DISPLAY"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        env.remove(QStringLiteral("LANGUAGE"));
+        env.remove(QStringLiteral("LC_MESSAGES"));
+        env.insert(QStringLiteral("LANG"), locale);
+        env.insert(QStringLiteral("LC_ALL"), locale);
         return env;
+    }
+
+    struct Run
+    {
+        QString fault; // why the run itself went wrong, empty where it did not
+        int status = -1;
+        QString out{};
+        QString err{};
+    };
+
+    // Runs the program in an empty folder of its own, which it must leave empty.
+    Run run(const QStringList &arguments, const QProcessEnvironment &env)
+    {
+        QTemporaryDir folder;
+        if (!folder.isValid())
+            return {QStringLiteral("no folder to run in")};
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.setWorkingDirectory(folder.path());
+        program.start(QStringLiteral(KURSTEST_PROGRAM), arguments);
+        if (!program.waitForFinished(30000))
+            return {QStringLiteral("did not end")};
+        if (program.exitStatus() != QProcess::NormalExit)
+            return {QStringLiteral("crashed")};
+        if (!QDir(folder.path()).isEmpty())
+            return {QStringLiteral("left files in its folder")};
+        return {{},
+                program.exitCode(),
+                QString::fromUtf8(program.readAllStandardOutput()),
+                QString::fromUtf8(program.readAllStandardError())};
+    }
+
+    // The usage line and the help as a Russian system shows them, or nothing where the
+    // translation did not load.
+    static std::optional<std::pair<QString, QString>> russianTexts()
+    {
+        QTranslator translator;
+        if (!app::loadMessages(translator, QLocale(QLocale::Russian, QLocale::Russia)) ||
+            !QCoreApplication::installTranslator(&translator))
+            return std::nullopt;
+        std::pair<QString, QString> texts{app::usageLine(), app::helpText()};
+        QCoreApplication::removeTranslator(&translator);
+        return texts;
     }
 
 private Q_SLOTS:
@@ -149,35 +203,65 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("out");
         QTest::addColumn<QString>("err");
+        QTest::addColumn<QString>("locale");
         const QString help = app::helpText();
         const QString version = QStringLiteral("kurstest " KURSTEST_VERSION "\n");
         const QString usage = app::usageLine() + u'\n';
-        QTest::newRow("--help") << words({"--help"}) << true << 0 << help << "";
-        QTest::newRow("--help with no screen") << words({"--help"}) << false << 0 << help << "";
-        QTest::newRow("--version") << words({"--version"}) << true << 0 << version << "";
+        const QString c = QStringLiteral("C");
+        QTest::newRow("--help") << words({"--help"}) << true << 0 << help << "" << c;
+        QTest::newRow("--help with no screen")
+            << words({"--help"}) << false << 0 << help << "" << c;
+        QTest::newRow("--version") << words({"--version"}) << true << 0 << version << "" << c;
         QTest::newRow("--version with no screen")
-            << words({"--version"}) << false << 0 << version << "";
+            << words({"--version"}) << false << 0 << version << "" << c;
         QTest::newRow("--version after Qt's -platform")
-            << words({"-platform", "offscreen", "--version"}) << false << 0 << version << "";
-        QTest::newRow("an unknown option") << words({"--bogus"}) << true << 2 << "" << usage;
+            << words({"-platform", "offscreen", "--version"}) << false << 0 << version << "" << c;
+        QTest::newRow("an unknown option") << words({"--bogus"}) << true << 2 << "" << usage << c;
         QTest::newRow("an unknown option after Qt's -platform")
-            << words({"-platform", "offscreen", "--bogus"}) << false << 2 << "" << usage;
+            << words({"-platform", "offscreen", "--bogus"}) << false << 2 << "" << usage << c;
         QTest::newRow("--journal without a file, no screen")
-            << words({"--journal"}) << false << 2 << "" << usage;
+            << words({"--journal"}) << false << 2 << "" << usage << c;
         QTest::newRow("--journal without a file after Qt's -platform")
-            << words({"-platform", "offscreen", "--journal"}) << false << 2 << "" << usage;
+            << words({"-platform", "offscreen", "--journal"}) << false << 2 << "" << usage << c;
         QTest::newRow("a bare file name, no screen")
-            << words({"results.csv"}) << false << 2 << "" << usage;
+            << words({"results.csv"}) << false << 2 << "" << usage << c;
         QTest::newRow("--journal twice")
-            << words({"--journal", "a.csv", "--journal", "b.csv"}) << true << 2 << "" << usage;
+            << words({"--journal", "a.csv", "--journal", "b.csv"}) << true << 2 << "" << usage << c;
         QTest::newRow("--help after a journal, no screen")
-            << words({"--journal", "a.csv", "--help"}) << false << 0 << help << "";
+            << words({"--journal", "a.csv", "--help"}) << false << 0 << help << "" << c;
         QTest::newRow("--version after the results, no screen")
-            << words({"--results", "r", "--version"}) << false << 0 << version << "";
+            << words({"--results", "r", "--version"}) << false << 0 << version << "" << c;
         QTest::newRow("--journal with --help for a file, no screen")
-            << words({"--journal", "--help"}) << false << 2 << "" << usage;
+            << words({"--journal", "--help"}) << false << 2 << "" << usage << c;
         QTest::newRow("--journal with a file named with a dash")
-            << words({"--journal", "-x.csv"}) << true << 2 << "" << usage;
+            << words({"--journal", "-x.csv"}) << true << 2 << "" << usage << c;
+        // The help and the usage line in the language of the locale's messages; the version
+        // line and the exit statuses are the same in every language.
+        const auto [russianLine, russianHelp] =
+            russianTexts().value_or(std::pair<QString, QString>());
+        const QString russianUsage = russianLine + u'\n';
+        const QString ru = QStringLiteral("ru_RU.UTF-8");
+        QTest::newRow("--help, Russian")
+            << words({"--help"}) << false << 0 << russianHelp << "" << ru;
+        QTest::newRow("--help, Russian without a country")
+            << words({"--help"}) << false << 0 << russianHelp << "" << QStringLiteral("ru");
+        QTest::newRow("--help after Qt's -platform, Russian")
+            << words({"-platform", "offscreen", "--help"}) << false << 0 << russianHelp << "" << ru;
+        QTest::newRow("--help, American English")
+            << words({"--help"}) << false << 0 << help << "" << QStringLiteral("en_US.UTF-8");
+        QTest::newRow("--help, German")
+            << words({"--help"}) << false << 0 << help << "" << QStringLiteral("de_DE.UTF-8");
+        QTest::newRow("--version, Russian")
+            << words({"--version"}) << false << 0 << version << "" << ru;
+        QTest::newRow("a bare file name, Russian")
+            << words({"results.csv"}) << false << 2 << "" << russianUsage << ru;
+        QTest::newRow("--journal without a file, Russian")
+            << words({"--journal"}) << false << 2 << "" << russianUsage << ru;
+        QTest::newRow("an unknown option, Russian")
+            << words({"--bogus"}) << true << 2 << "" << russianUsage << ru;
+        QTest::newRow("an unknown option after Qt's -platform, Russian")
+            << words({"-platform", "offscreen", "--bogus"}) << false << 2 << "" << russianUsage
+            << ru;
     }
 
     void programAnswers()
@@ -187,27 +271,52 @@ private Q_SLOTS:
         QFETCH(int, status);
         QFETCH(QString, out);
         QFETCH(QString, err);
-        QTemporaryDir folder;
-        QVERIFY(folder.isValid());
-        QProcess program;
-        program.setProcessEnvironment(environment(screen));
-        program.setWorkingDirectory(folder.path());
-        program.start(QStringLiteral(KURSTEST_PROGRAM), arguments);
-        QVERIFY(program.waitForFinished(30000));
-        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(QString::fromUtf8(program.readAllStandardError()), err);
-        QCOMPARE(QString::fromUtf8(program.readAllStandardOutput()), out);
-        QCOMPARE(program.exitCode(), status);
-        QVERIFY(QDir(folder.path()).isEmpty());
+        QFETCH(QString, locale);
+        const Run answered = run(arguments, environment(screen, locale));
+        QVERIFY2(answered.fault.isEmpty(), qPrintable(answered.fault));
+        QCOMPARE(answered.err, err);
+        QCOMPARE(answered.out, out);
+        QCOMPARE(answered.status, status);
     }
 
+    void helpNamesEveryOption_data()
+    {
+        QTest::addColumn<bool>("russian");
+        QTest::addColumn<QString>("usage");
+        QTest::addColumn<QStringList>("options");
+        QTest::newRow("English")
+            << false
+            << QStringLiteral("Usage: kurstest [--results FOLDER] [--journal FILE] [--no-resume]")
+            << words({"--results FOLDER", "--journal FILE", "--no-resume", "--help", "--version"});
+        QTest::newRow("Russian")
+            << true
+            << QStringLiteral("Использование: kurstest [--results ПАПКА] [--journal ФАЙЛ] "
+                              "[--no-resume]")
+            << words({"--results ПАПКА", "--journal ФАЙЛ", "--no-resume", "--help", "--version"});
+    }
+
+    // Each option at the start of its line, as the box on Windows sets them apart, and every
+    // line within a terminal's 80 columns.
     void helpNamesEveryOption()
     {
-        const QString help = app::helpText();
-        QVERIFY(help.startsWith(app::usageLine() + u'\n'));
-        for (const char *option : {"--results FOLDER", "--journal FILE", "--help", "--version"})
-            QVERIFY2(help.contains(QLatin1String(option)), option);
-        for (const QString &line : help.split(u'\n'))
+        QFETCH(bool, russian);
+        QFETCH(QString, usage);
+        QFETCH(QStringList, options);
+        const std::optional<std::pair<QString, QString>> inRussian = russianTexts();
+        QVERIFY(inRussian);
+        QCOMPARE(russian ? inRussian->first : app::usageLine(), usage);
+        const QString help = russian ? inRussian->second : app::helpText();
+        QVERIFY(help.startsWith(usage + u'\n'));
+        QVERIFY(help.endsWith(u'\n'));
+        const QStringList lines = help.split(u'\n');
+        for (const QString &option : options) {
+            const QString column = QStringLiteral("  ") + option + QStringLiteral("  ");
+            QVERIFY2(
+                std::any_of(lines.begin(), lines.end(),
+                            [&column](const QString &line) { return line.startsWith(column); }),
+                qPrintable(option));
+        }
+        for (const QString &line : lines)
             QVERIFY2(line.size() <= 79, qPrintable(line));
     }
 

@@ -3,6 +3,8 @@
 
 #include "Answer.h"
 
+#include "cli/Console.h"
+
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -44,9 +46,14 @@ QString forBox(const QString &text)
 
 } // namespace
 
-// The box is the system's own, so it shows before, and without, any of Qt.
+// A script reads the answer off its console, where a box would wait for a click, unseen by
+// a task started as SYSTEM. The box is the system's own, so it shows without any of Qt's.
 void showAnswer(const QString &text, bool error)
 {
+    if (cli::hasConsole()) {
+        cli::write(error ? stderr : stdout, text);
+        return;
+    }
     const std::wstring body = forBox(text).toStdWString();
     MessageBoxW(nullptr, body.c_str(), L"kurstest",
                 MB_OK | MB_SETFOREGROUND | (error ? MB_ICONERROR : MB_ICONINFORMATION));

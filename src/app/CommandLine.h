@@ -8,6 +8,9 @@
 #include <QString>
 #include <QStringList>
 
+class QLocale;
+class QTranslator;
+
 namespace app {
 
 // What the command line asks for. Qt's own options (-platform and the like) are no concern
@@ -30,8 +33,15 @@ CommandLine parseCommandLine(const QStringList &arguments);
 // out: one that starts with "-" and is none of ours.
 bool mayHoldQtOptions(const QStringList &arguments);
 
+// The usage line and the help are in English, or in the language of the translator that
+// loadMessages() filled and the application installed.
 QString usageLine();
 QString helpText();
 QString versionText();
+
+// Loads the usage line and the help in the language of `locale` (for the system's locale,
+// its language of messages: LC_MESSAGES or LANG on Linux, the user's display language on
+// Windows) into `translator`, where there is a translation: Russian.
+bool loadMessages(QTranslator &translator, const QLocale &locale);
 
 } // namespace app

@@ -13,6 +13,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QLocale>
+#include <QTranslator>
 
 #include <cstdlib>
 #include <optional>
@@ -20,13 +22,17 @@
 
 namespace {
 
-// What a command line that opens no window prints, and the exit status; none for a run.
+// What a command line that opens no window prints, in the user's language, and the exit
+// status; none for a run. The translator needs the application object made first.
 std::optional<int> answer(const app::CommandLine &line)
 {
+    if (line.action == app::CommandLine::Action::Run)
+        return std::nullopt;
+    QTranslator translator;
+    if (app::loadMessages(translator, QLocale()))
+        QCoreApplication::installTranslator(&translator);
     const std::optional<cli::Answer> reply =
         cli::answer(line.action, {QStringLiteral("kurstest"), app::usageLine(), app::helpText()});
-    if (!reply)
-        return std::nullopt;
     app::showAnswer(reply->text, reply->error);
     return reply->status;
 }
@@ -41,8 +47,11 @@ int main(int argc, char *argv[])
     const QStringList given = cli::arguments(argc, argv);
     const app::CommandLine early = app::parseCommandLine(given);
     if (early.action != app::CommandLine::Action::Run &&
-        (early.action != app::CommandLine::Action::Usage || !app::mayHoldQtOptions(given)))
+        (early.action != app::CommandLine::Action::Usage || !app::mayHoldQtOptions(given))) {
+        // Holds the translator, and needs no screen.
+        const QCoreApplication core(argc, argv);
         return *answer(early);
+    }
 
     QApplication app(argc, argv);
     const app::CommandLine line = app::parseCommandLine(QCoreApplication::arguments().mid(1));

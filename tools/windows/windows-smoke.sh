@@ -354,8 +354,10 @@ expect_link "$link" target 'C:\Program Files\kurstest\kurstest.exe'
 expect_link "$link" arguments '--results "C:\class-results\\"'
 expect_link "$link" 'working folder' "$classdir_win\\"
 
-say "kurstest.exe --help in a box"
-"$wine" "$installed/kurstest.exe" --help >"$work/help.log" 2>&1 &
+say "kurstest.exe --help started without a console, as from Explorer: in a box"
+# Wine's start gives the program no console and no output of its own, as Explorer does, and
+# with /wait ends with its status.
+"$wine" start /wait /unix "$installed/kurstest.exe" --help >"$work/help.log" 2>&1 &
 running=$!
 timeout 30 xdotool search --sync --onlyvisible --name '^kurstest$' >/dev/null ||
     fail "no box for --help"
@@ -366,6 +368,52 @@ echo "help box (read off the screen): $(tr '\n' ' ' <<<"$help" | tr -s ' ' | cut
 grep -q -- "--results" <<<"$help" || fail "the --help box does not name --results"
 key Return
 wait "$running" || fail "kurstest.exe --help ended with status $?"
+
+say "kurstest.exe --version, --help and a mistake in Wine's console: on the console, no box"
+# The windowed program started from a command prompt, as a technician's script starts it,
+# writes to that console and opens no window: a box would keep cmd waiting for a click.
+# Runs kurstest.exe ARGUMENTS... in cmd's console under the locale LOCALE, watching for any
+# window of the program; its console text goes to $console, its status to $status.
+kurstest_console() {
+    local locale=$1 runner
+    shift
+    (cd "$work" && LANG=$locale LC_ALL= LC_CTYPE=C.UTF-8 exec script -q -e -c \
+        "'$wine' cmd /c 'C:\\Program Files\\kurstest\\kurstest.exe' $*" /dev/null) \
+        >"$work/kurstest-console.raw" 2>&1 &
+    runner=$!
+    for _ in $(seq 300); do
+        kill -0 "$runner" 2>/dev/null || break
+        if xdotool search --onlyvisible --name '^kurstest$' >/dev/null 2>&1; then
+            shot 6-console-box
+            fail "kurstest.exe $* from the console opened a box: $(box_text 6-console-box | tr '\n' ' ')"
+        fi
+        sleep 0.2
+    done
+    kill -0 "$runner" 2>/dev/null && fail "kurstest.exe $* from the console did not end in 60 s"
+    set +e
+    wait "$runner"
+    status=$?
+    set -e
+    console=$(sed 's/\x1b\[[0-9;?]*[a-zA-Z]//g' "$work/kurstest-console.raw" | tr -d '\r')
+}
+version=$(sed -n 's/^project(kurstest VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+kurstest_console C --version
+echo "kurstest.exe --version: $console (status $status)"
+[ "$status" -eq 0 ] || fail "kurstest.exe --version ended with status $status, not 0"
+[ "$console" = "kurstest $version" ] ||
+    fail "kurstest.exe --version printed '$console', not 'kurstest $version'"
+kurstest_console ru_RU.UTF-8 --help
+head -n 3 <<<"$console"
+[ "$status" -eq 0 ] || fail "kurstest.exe --help ended with status $status, not 0"
+[ "$(head -n 1 <<<"$console")" = "Использование: kurstest [--results ПАПКА] [--journal ФАЙЛ] [--no-resume]" ] ||
+    fail "kurstest.exe --help under a Russian locale did not start with the Russian usage line"
+grep -q -- '^  --version  *показать версию$' <<<"$console" ||
+    fail "kurstest.exe --help under a Russian locale did not come whole through the console"
+kurstest_console ru_RU.UTF-8 --journal
+echo "kurstest.exe --journal: $console (status $status)"
+[ "$status" -eq 2 ] || fail "kurstest.exe --journal ended with status $status, not 2"
+[ "$console" = "Использование: kurstest [--results ПАПКА] [--journal ФАЙЛ] [--no-resume]" ] ||
+    fail "kurstest.exe --journal did not print the Russian usage line alone"
 
 say "kurstest-check.exe in Wine's console, in Russian"
 # A bank of one block that lacks a line: an error; the console is read back as text. Wine
