@@ -67,7 +67,8 @@ PACE = 0.6
 HELD_SILENCE = 2.6
 BROKEN = (1, 7)  # the course and bank position of the broken question
 LURE = "Б"  # what the stronger students choose there
-STRONGER_WORSE = "сильные студенты отвечают хуже слабых"  # how the report flags it
+STRONGER_WORSE = "сильные студенты отвечают хуже слабых"  # how the report flags it,
+LIKELY_RIGHT = "вероятно, верный ответ — "  # or, in a class large enough, names the option
 CLOSED_AFTER = 8  # answers before the window is closed
 NAMES = ["Анна Иванова", "Борис Петров", "Вера Смирнова", "Глеб Кузнецов", "Дарья Попова",
          "Егор Соколов", "Жанна Лебедева", "Зоя Козлова", "Игорь Новиков", "Кирилл Морозов",
@@ -499,9 +500,16 @@ def main():
             failures.append(f"no {made.name}")
     if html.is_file():
         row = question_row(html.read_text(encoding="utf-8", errors="replace"), *BROKEN)
-        if STRONGER_WORSE not in row:
+        named = re.search(LIKELY_RIGHT + r"(\w)", row)
+        if named and named.group(1) != "Б":
+            failures.append(f"position {BROKEN[1]} of course {BROKEN[0]} names {named.group(1)} "
+                            f"as the likely right answer, not Б; its row reads: {row!r}")
+        elif not named and STRONGER_WORSE not in row:
             failures.append(f"position {BROKEN[1]} of course {BROKEN[0]} is not flagged as "
                             f"answered worse by the stronger; its row reads: {row!r}")
+        else:
+            print("the broken question is flagged: " +
+                  ("the likely right answer Б" if named else "answered worse by the stronger"))
         failures += photograph(html, shot)
         print(f"screenshot: {shot}" + (f", PDF: {shot.with_suffix('.pdf')}"
                                        if shot.with_suffix(".pdf").is_file() else ""))
