@@ -5,7 +5,8 @@
 # then sets with msibuild what wixl 0.101 cannot: the Russian texts (it stores only ASCII, so
 # the database gets code page 1251 first), the sample banks' "never overwrite, never remove"
 # and their rights (students may read them, not change them), plain property-setting actions,
-# 64-bit registry searches, and the properties a non-administrator's install may pass on.
+# 64-bit registry searches, the properties a non-administrator's install may pass on, and the
+# upgrade of a rebuild of the same version.
 # Ends by reading the package back with msiinfo and checking the rows that matter; given the
 # teacher's package, it also checks that none of its files but the licences is in the
 # students'.
@@ -38,6 +39,7 @@ wixl --arch x64 -D Version="$version" -D SourceDir=stage -D Win64=yes -D Icon=ku
     -o package.msi package.wxs licences.wxs
 
 sql() { msibuild "$work/package.msi" -q "$1"; }
+table() { msiinfo export "$work/package.msi" "$1" | tail -n +4 | tr -d '\r'; }
 bank_sddl='D:P(A;;FA;;;SY)(A;;FA;;;BA)(A;;FRFX;;;BU)'
 printf '\r\n\r\n1251\t_ForceCodepage\r\n' >"$work/_ForceCodepage.idt"
 msibuild "$work/package.msi" -i "$work/_ForceCodepage.idt"
@@ -85,8 +87,17 @@ sql "UPDATE \`CustomAction\` SET \`Type\` = 51"
 sql "UPDATE \`RegLocator\` SET \`Type\` = 18"
 sql "UPDATE \`Property\` SET \`Value\` = 'WIX_DOWNGRADE_DETECTED;WIX_UPGRADE_DETECTED;CLASSDIR;RESULTS' WHERE \`Property\` = 'SecureCustomProperties'"
 
+# A rebuild of the same version, with a ProductCode of its own, replaces the one installed
+# instead of going in beside it, as WiX's AllowSameVersionUpgrades has it: the upgrade's
+# range takes in the version itself (512, its maximum included; 1, the features' states
+# kept). wixl ends the range below it. The downgrade's range still starts above it, so only a
+# newer version installed refuses this one.
+upgrade_code=$(table Upgrade | awk -F'\t' '$7 == "WIX_UPGRADE_DETECTED" { print $1 }')
+[ -n "$upgrade_code" ] || fail "wixl wrote no upgrade of older versions"
+sql "DELETE FROM \`Upgrade\` WHERE \`ActionProperty\` = 'WIX_UPGRADE_DETECTED'"
+sql "INSERT INTO \`Upgrade\` (\`UpgradeCode\`, \`VersionMax\`, \`Attributes\`, \`ActionProperty\`) VALUES ('$upgrade_code', '$version', 513, 'WIX_UPGRADE_DETECTED')"
+
 # Read back: the rows a technician's tools and Windows rely on.
-table() { msiinfo export "$work/package.msi" "$1" | tail -n +4 | tr -d '\r'; }
 check() { grep -q -x -E "$2" <<<"$(table "$1")" || { echo "windows-msi: $1 lacks /$2/" >&2; table "$1" >&2; exit 1; }; }
 check Property 'ProductCode	\{[0-9A-F-]{36}\}'
 check Property 'UpgradeCode	\{[0-9A-Fa-f-]{36}\}'
@@ -94,7 +105,11 @@ check Property "ProductVersion	$version"
 check Property 'ALLUSERS	1'
 check Property 'ARPPRODUCTICON	kurstest.ico'
 check Property 'SecureCustomProperties	.*CLASSDIR;RESULTS'
-check Upgrade '.*WIX_UPGRADE_DETECTED'
+version_re=${version//./\\.}
+check Upgrade "\\{[0-9A-F-]{36}\\}		$version_re		513		WIX_UPGRADE_DETECTED"
+check Upgrade "\\{[0-9A-F-]{36}\\}	$version_re			2		WIX_DOWNGRADE_DETECTED"
+[ "$(table Upgrade | cut -f1 | sort -u)" = "$(table Property | sed -n 's/^UpgradeCode\t//p')" ] ||
+    fail "the Upgrade table names another product's UpgradeCode"
 check InstallExecuteSequence 'RemoveExistingProducts		[0-9]+'
 check Shortcut "StartMenu	ProgramMenuFolder	${shortcut//|/\\|}	.*"
 check LaunchCondition 'NOT WIX_DOWNGRADE_DETECTED	Уже установлена .*'
