@@ -5,8 +5,9 @@
 # then sets with msibuild what wixl 0.101 cannot: the Russian texts (it stores only ASCII, so
 # the database gets code page 1251 first), the sample banks' "never overwrite, never remove"
 # and their rights (students may read them, not change them), plain property-setting actions,
-# 64-bit registry searches, the properties a non-administrator's install may pass on, and the
-# upgrade of a rebuild of the same version.
+# 64-bit registry searches, the properties a non-administrator's install may pass on, the
+# upgrade of a rebuild of the same version, the programs' versions and languages, short
+# names, and Russian in the summary information.
 # Ends by reading the package back with msiinfo and checking the rows that matter; given the
 # teacher's package, it also checks that none of its files but the licences is in the
 # students'.
@@ -39,7 +40,8 @@ wixl --arch x64 -D Version="$version" -D SourceDir=stage -D Win64=yes -D Icon=ku
     -o package.msi package.wxs licences.wxs
 
 sql() { msibuild "$work/package.msi" -q "$1"; }
-table() { msiinfo export "$work/package.msi" "$1" | tail -n +4 | tr -d '\r'; }
+export_table() { msiinfo export "$work/package.msi" "$1"; }
+table() { export_table "$1" | tail -n +4 | tr -d '\r'; }
 bank_sddl='D:P(A;;FA;;;SY)(A;;FA;;;BA)(A;;FRFX;;;BU)'
 printf '\r\n\r\n1251\t_ForceCodepage\r\n' >"$work/_ForceCodepage.idt"
 msibuild "$work/package.msi" -i "$work/_ForceCodepage.idt"
@@ -97,6 +99,41 @@ upgrade_code=$(table Upgrade | awk -F'\t' '$7 == "WIX_UPGRADE_DETECTED" { print 
 sql "DELETE FROM \`Upgrade\` WHERE \`ActionProperty\` = 'WIX_UPGRADE_DETECTED'"
 sql "INSERT INTO \`Upgrade\` (\`UpgradeCode\`, \`VersionMax\`, \`Attributes\`, \`ActionProperty\`) VALUES ('$upgrade_code', '$version', 513, 'WIX_UPGRADE_DETECTED')"
 
+# The programs are versioned files, with the version and the language of their version
+# resource: Windows Installer then replaces one only by a newer version, and keeps a file hash
+# for unversioned files alone.
+versions=()
+files=$(table File)
+while IFS=$'\t' read -r file _ name _; do
+    name=${name#*|}
+    [ "${name%.exe}" != "$name" ] || continue
+    info=$("$top/tools/windows/windows-version.py" "$stage/$name")
+    read -r file_version language <<<"$info"
+    sql "UPDATE \`File\` SET \`Version\` = '$file_version', \`Language\` = '$language' WHERE \`File\` = '$file'"
+    sql "DELETE FROM \`MsiFileHash\` WHERE \`File_\` = '$file'"
+    versions+=("$file	$file_version	$language")
+done <<<"$files"
+[ "${#versions[@]}" -gt 0 ] || fail "the package holds no program"
+
+# A short 8.3 name beside each long one that is not one already, as Windows gives them.
+shortnames() {
+    export_table File >"$work/File.idt"
+    export_table Component >"$work/Component.idt"
+    export_table Directory >"$work/Directory.idt"
+    "$top/tools/windows/windows-shortnames.py" "$work/File.idt" "$work/Component.idt" "$work/Directory.idt"
+}
+names=$(shortnames)
+if [ -n "$names" ]; then
+    mapfile -t statements <<<"$names"
+    msibuild "$work/package.msi" -q "${statements[@]}"
+fi
+
+# The summary information speaks as the database does: wixl takes its code page from the
+# product's (1251) but writes the English language, 1033, into the template.
+summary() { msiinfo suminfo "$work/package.msi" | sed -n "s/^$1: //p"; }
+template=$(summary Template)
+msibuild "$work/package.msi" -s "$(summary Subject)" "$(summary Author)" "${template%%;*};1049"
+
 # Read back: the rows a technician's tools and Windows rely on.
 check() { grep -q -x -E "$2" <<<"$(table "$1")" || { echo "windows-msi: $1 lacks /$2/" >&2; table "$1" >&2; exit 1; }; }
 check Property 'ProductCode	\{[0-9A-F-]{36}\}'
@@ -110,6 +147,26 @@ check Upgrade "\\{[0-9A-F-]{36}\\}		$version_re		513		WIX_UPGRADE_DETECTED"
 check Upgrade "\\{[0-9A-F-]{36}\\}	$version_re			2		WIX_DOWNGRADE_DETECTED"
 [ "$(table Upgrade | cut -f1 | sort -u)" = "$(table Property | sed -n 's/^UpgradeCode\t//p')" ] ||
     fail "the Upgrade table names another product's UpgradeCode"
+for entry in "${versions[@]}"; do
+    IFS=$'\t' read -r file file_version language <<<"$entry"
+    check File "$file	[^	]+	[^	]+	[0-9]+	${file_version//./\\.}	$language	.*"
+    ! table MsiFileHash | cut -f1 | grep -q -x -F "$file" || fail "a file hash for the versioned $file"
+done
+# Every name has its short form now, and each is a valid 8.3 name, once in its folder.
+[ -z "$(shortnames)" ] || fail "names without a short form: $(shortnames)"
+[ "$(summary Template)" = "${template%%;*};1049" ] || fail "the summary's template is $(summary Template)"
+# The code page, property 1 of the summary's one section ([MS-OLEPS]), which msiinfo does not
+# print.
+msiinfo extract "$work/package.msi" $'\005SummaryInformation' >"$work/summary"
+word() { od -A n --endian=little -t "u$1" -j "$2" -N "$1" "$work/summary" | tr -d ' '; }
+section=$(word 4 44)
+codepage=
+for ((i = 0; i < $(word 4 $((section + 4))); i++)); do
+    if [ "$(word 4 $((section + 8 + 8 * i)))" -eq 1 ]; then
+        codepage=$(word 2 $((section + $(word 4 $((section + 12 + 8 * i))) + 4)))
+    fi
+done
+[ "$codepage" = 1251 ] || fail "the summary information's code page is ${codepage:-missing}, not 1251"
 check InstallExecuteSequence 'RemoveExistingProducts		[0-9]+'
 check Shortcut "StartMenu	ProgramMenuFolder	${shortcut//|/\\|}	.*"
 check LaunchCondition 'NOT WIX_DOWNGRADE_DETECTED	Уже установлена .*'
