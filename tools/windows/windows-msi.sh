@@ -172,9 +172,9 @@ check Shortcut "StartMenu	ProgramMenuFolder	${shortcut//|/\\|}	.*"
 check LaunchCondition 'NOT WIX_DOWNGRADE_DETECTED	Уже установлена .*'
 check RegLocator '.*	18'
 if [ "$kind" = kurstest-teacher ]; then
-    check Shortcut "EditorStartMenu	ProgramMenuFolder	${editor_shortcut//|/\\|}	Editor	\\[#kurstest_editor.exe\\]		$editor_description	.*	PersonalFolder.*"
+    check Shortcut "EditorStartMenu	ProgramMenuFolder	${editor_shortcut//|/\\|}	Editor	\\[#kurstest_editor.exe\\]		$editor_description	.*	UserDocuments.*"
     check File 'kurstest_editor.exe	Editor	.*'
-    check Shortcut "ClassStartMenu	ProgramMenuFolder	${class_shortcut//|/\\|}	Class	\\[#kurstest_class.exe\\]	\\[CLASS_ARGS\\]	$class_description	.*	PersonalFolder.*"
+    check Shortcut "ClassStartMenu	ProgramMenuFolder	${class_shortcut//|/\\|}	Class	\\[#kurstest_class.exe\\]	\\[CLASS_ARGS\\]	$class_description	.*	UserDocuments.*"
     # The class view's shortcut gets the report's arguments: the banks as an option before
     # the results folder, and nothing without a results folder.
     check CustomAction 'BanksArgument	51	BANKS_ARG	--banks \[CLASSDIR_QUOTED\] 	?'
@@ -184,10 +184,17 @@ if [ "$kind" = kurstest-teacher ]; then
         check "$sequence" 'ClassArguments	RESULTS	59'
     done
     check File 'kurstest_class.exe	Class	.*'
+    # Each user's own Documents, expanded as the user starts the shortcut; no folder resolved
+    # for the installing account.
+    check Shortcut "StartMenu	ProgramMenuFolder	${shortcut//|/\\|}	Report	\\[#kurstest_report.exe\\]	\\[REPORT_ARGS\\]	$description	.*	UserDocuments.*"
+    check Property 'UserDocuments	%USERPROFILE%\\Documents'
+    ! table Directory | grep -q '^PersonalFolder	' || fail "the package resolves the installing account's Documents"
 fi
 if [ "$kind" = kurstest ]; then
-    check Component 'SampleBank1	\{[0-9A-F-]{36}\}	CLASSDIR	400		Quest.bse'
-    check Component 'SampleBank2	\{[0-9A-F-]{36}\}	CLASSDIR	400		Quest2.bse'
+    # The banks' ids are the same in every build: a new one would leave the banks of every
+    # earlier install to a component no package knows.
+    check Component 'SampleBank1	\{842AE798-B3F7-4F45-974B-2CF5119F2E4D\}	CLASSDIR	400		Quest.bse'
+    check Component 'SampleBank2	\{EF9AEFEF-3B1B-476C-AF20-A3A83A1377FF\}	CLASSDIR	400		Quest2.bse'
     check CustomAction 'ClassDirDefault	51	CLASSDIR	\[%PUBLIC\]\\Documents\\kurstest\\	?'
     sddl_re=$(sed 's/[()]/\\&/g' <<<"$bank_sddl")
     check MsiLockPermissionsEx "Quest.bse	Quest.bse	File	$sddl_re	"

@@ -324,6 +324,16 @@ expect_link() {
     got=$(tools/windows/windows-lnk.py "$1" | sed -n "s/^$2: //p")
     [ "$got" = "$3" ] || fail "$(basename "$1"): $2 is '$got', not '$3'"
 }
+# A teacher's shortcut starts in the Documents of the user who starts it, never in the
+# installing account's. Windows writes the package's %USERPROFILE%\Documents into the
+# shortcut as it stands; Wine takes the working folder for a folder of the package only, and
+# leaves a property's value out.
+expect_user_documents() {
+    local got
+    got=$(tools/windows/windows-lnk.py "$1" | sed -n "s/^working folder: //p")
+    [ -z "$got" ] || [ "$got" = '%USERPROFILE%\Documents' ] ||
+        fail "$(basename "$1") starts in '$got', not in the user's own Documents"
+}
 # The teacher's PROGRAM.exe (WHAT, in the messages) is in Program Files\kurstest-teacher and
 # not in the students' folder, and the Start-menu shortcut NAME starts it with ARGUMENTS;
 # prints the shortcut's path.
@@ -335,6 +345,7 @@ teacher_shortcut() {
     tools/windows/windows-lnk.py "$link" >&2
     expect_link "$link" target "C:\\Program Files\\kurstest-teacher\\$program"
     expect_link "$link" arguments "$arguments"
+    expect_user_documents "$link"
     echo "$link"
 }
 # The installed programs, as "{PRODUCTCODE}|||NAME" lines.
@@ -416,6 +427,7 @@ report_link=$(shortcut 'Отчёт kurstest')
 tools/windows/windows-lnk.py "$report_link"
 expect_link "$report_link" target 'C:\Program Files\kurstest-teacher\kurstest-report.exe'
 expect_link "$report_link" arguments "$teacher_arguments"
+expect_user_documents "$report_link"
 # No browser: the report says in a box where it wrote.
 (cd "$drive" && WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winebrowser.exe=" exec "$wine" start /unix \
     "$report_link") >"$work/report.log" 2>&1
