@@ -154,19 +154,10 @@ for entry in "${versions[@]}"; do
 done
 # Every name has its short form now, and each is a valid 8.3 name, once in its folder.
 [ -z "$(shortnames)" ] || fail "names without a short form: $(shortnames)"
-[ "$(summary Template)" = "${template%%;*};1049" ] || fail "the summary's template is $(summary Template)"
-# The code page, property 1 of the summary's one section ([MS-OLEPS]), which msiinfo does not
-# print.
-msiinfo extract "$work/package.msi" $'\005SummaryInformation' >"$work/summary"
-word() { od -A n --endian=little -t "u$1" -j "$2" -N "$1" "$work/summary" | tr -d ' '; }
-section=$(word 4 44)
-codepage=
-for ((i = 0; i < $(word 4 $((section + 4))); i++)); do
-    if [ "$(word 4 $((section + 8 + 8 * i)))" -eq 1 ]; then
-        codepage=$(word 2 $((section + $(word 4 $((section + 12 + 8 * i))) + 4)))
-    fi
-done
-[ "$codepage" = 1251 ] || fail "the summary information's code page is ${codepage:-missing}, not 1251"
+# The summary information by its property numbers: 1 its code page, 7 the template with the
+# languages (msiinfo suminfo leaves the code page out).
+check _SummaryInformation '1	1251'
+check _SummaryInformation "7	${template%%;*};1049"
 check InstallExecuteSequence 'RemoveExistingProducts		[0-9]+'
 check Shortcut "StartMenu	ProgramMenuFolder	${shortcut//|/\\|}	.*"
 check LaunchCondition 'NOT WIX_DOWNGRADE_DETECTED	Уже установлена .*'
