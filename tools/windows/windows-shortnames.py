@@ -45,7 +45,7 @@ def short_form(name, taken):
 
 def main(file_idt, component_idt, directory_idt):
     folder_of = {row[0]: row[2] for row in rows(component_idt)}
-    entries = {}  # folder: [(table, key column, key, long name)]
+    entries = {}  # folder: [(table, key column, key, name column, name)]
     for row in rows(file_idt):
         entries.setdefault(folder_of[row[1]], []).append(("File", "File", row[0], "FileName", row[2]))
     for row in rows(directory_idt):

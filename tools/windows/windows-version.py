@@ -38,7 +38,8 @@ def children(data, start, end):
 
 
 def read(path):
-    data = open(path, "rb").read()
+    with open(path, "rb") as program:
+        data = program.read()
     # The resource starts six bytes before its key; the fixed information's signature tells
     # it from the same bytes anywhere else in the program.
     found = data.find(KEY)
