@@ -5,7 +5,9 @@
 # then sets with msibuild what wixl 0.101 cannot: the Russian texts (it stores only ASCII, so
 # the database gets code page 1251 first), the sample banks' "never overwrite, never remove"
 # and their rights (students may read them, not change them), plain property-setting actions,
-# 64-bit registry searches, and the properties a non-administrator's install may pass on.
+# 64-bit registry searches, the properties a non-administrator's install may pass on, the
+# upgrade of a rebuild of the same version, the programs' versions and languages, short
+# names, and Russian in the summary information.
 # Ends by reading the package back with msiinfo and checking the rows that matter; given the
 # teacher's package, it also checks that none of its files but the licences is in the
 # students'.
@@ -38,6 +40,8 @@ wixl --arch x64 -D Version="$version" -D SourceDir=stage -D Win64=yes -D Icon=ku
     -o package.msi package.wxs licences.wxs
 
 sql() { msibuild "$work/package.msi" -q "$1"; }
+export_table() { msiinfo export "$work/package.msi" "$1"; }
+table() { export_table "$1" | tail -n +4 | tr -d '\r'; }
 bank_sddl='D:P(A;;FA;;;SY)(A;;FA;;;BA)(A;;FRFX;;;BU)'
 printf '\r\n\r\n1251\t_ForceCodepage\r\n' >"$work/_ForceCodepage.idt"
 msibuild "$work/package.msi" -i "$work/_ForceCodepage.idt"
@@ -85,8 +89,52 @@ sql "UPDATE \`CustomAction\` SET \`Type\` = 51"
 sql "UPDATE \`RegLocator\` SET \`Type\` = 18"
 sql "UPDATE \`Property\` SET \`Value\` = 'WIX_DOWNGRADE_DETECTED;WIX_UPGRADE_DETECTED;CLASSDIR;RESULTS' WHERE \`Property\` = 'SecureCustomProperties'"
 
+# A rebuild of the same version, with a ProductCode of its own, replaces the one installed
+# instead of going in beside it, as WiX's AllowSameVersionUpgrades has it: the upgrade's
+# range takes in the version itself (512, its maximum included; 1, the features' states
+# kept). wixl ends the range below it. The downgrade's range still starts above it, so only a
+# newer version installed refuses this one.
+upgrade_code=$(table Upgrade | awk -F'\t' '$7 == "WIX_UPGRADE_DETECTED" { print $1 }')
+[ -n "$upgrade_code" ] || fail "wixl wrote no upgrade of older versions"
+sql "DELETE FROM \`Upgrade\` WHERE \`ActionProperty\` = 'WIX_UPGRADE_DETECTED'"
+sql "INSERT INTO \`Upgrade\` (\`UpgradeCode\`, \`VersionMax\`, \`Attributes\`, \`ActionProperty\`) VALUES ('$upgrade_code', '$version', 513, 'WIX_UPGRADE_DETECTED')"
+
+# The programs are versioned files, with the version and the language of their version
+# resource: Windows Installer then replaces one only by a newer version, and keeps a file hash
+# for unversioned files alone.
+versions=()
+files=$(table File)
+while IFS=$'\t' read -r file _ name _; do
+    name=${name#*|}
+    [ "${name%.exe}" != "$name" ] || continue
+    info=$("$top/tools/windows/windows-version.py" "$stage/$name")
+    read -r file_version language <<<"$info"
+    sql "UPDATE \`File\` SET \`Version\` = '$file_version', \`Language\` = '$language' WHERE \`File\` = '$file'"
+    sql "DELETE FROM \`MsiFileHash\` WHERE \`File_\` = '$file'"
+    versions+=("$file	$file_version	$language")
+done <<<"$files"
+[ "${#versions[@]}" -gt 0 ] || fail "the package holds no program"
+
+# A short 8.3 name beside each long one that is not one already, as Windows gives them.
+shortnames() {
+    export_table File >"$work/File.idt"
+    export_table Component >"$work/Component.idt"
+    export_table Directory >"$work/Directory.idt"
+    "$top/tools/windows/windows-shortnames.py" "$work/File.idt" "$work/Component.idt" "$work/Directory.idt"
+}
+names=$(shortnames)
+if [ -n "$names" ]; then
+    mapfile -t statements <<<"$names"
+    msibuild "$work/package.msi" -q "${statements[@]}"
+fi
+
+# The summary information speaks as the database does: wixl takes its code page from the
+# product's (1251) but writes the English language, 1033, into the template.
+summary() { msiinfo suminfo "$work/package.msi" | sed -n "s/^$1: //p"; }
+template=$(summary Template)
+msibuild "$work/package.msi" -s "$(summary Subject)" "$(summary Author)" "${template%%;*};1049"
+
 # Read back: the rows a technician's tools and Windows rely on.
-table() { msiinfo export "$work/package.msi" "$1" | tail -n +4 | tr -d '\r'; }
 check() { grep -q -x -E "$2" <<<"$(table "$1")" || { echo "windows-msi: $1 lacks /$2/" >&2; table "$1" >&2; exit 1; }; }
 check Property 'ProductCode	\{[0-9A-F-]{36}\}'
 check Property 'UpgradeCode	\{[0-9A-Fa-f-]{36}\}'
@@ -94,15 +142,30 @@ check Property "ProductVersion	$version"
 check Property 'ALLUSERS	1'
 check Property 'ARPPRODUCTICON	kurstest.ico'
 check Property 'SecureCustomProperties	.*CLASSDIR;RESULTS'
-check Upgrade '.*WIX_UPGRADE_DETECTED'
+version_re=${version//./\\.}
+check Upgrade "\\{[0-9A-F-]{36}\\}		$version_re		513		WIX_UPGRADE_DETECTED"
+check Upgrade "\\{[0-9A-F-]{36}\\}	$version_re			2		WIX_DOWNGRADE_DETECTED"
+[ "$(table Upgrade | cut -f1 | sort -u)" = "$(table Property | sed -n 's/^UpgradeCode\t//p')" ] ||
+    fail "the Upgrade table names another product's UpgradeCode"
+for entry in "${versions[@]}"; do
+    IFS=$'\t' read -r file file_version language <<<"$entry"
+    check File "$file	[^	]+	[^	]+	[0-9]+	${file_version//./\\.}	$language	.*"
+    ! table MsiFileHash | cut -f1 | grep -q -x -F "$file" || fail "a file hash for the versioned $file"
+done
+# Every name has its short form now, and each is a valid 8.3 name, once in its folder.
+[ -z "$(shortnames)" ] || fail "names without a short form: $(shortnames)"
+# The summary information by its property numbers: 1 its code page, 7 the template with the
+# languages (msiinfo suminfo leaves the code page out).
+check _SummaryInformation '1	1251'
+check _SummaryInformation "7	${template%%;*};1049"
 check InstallExecuteSequence 'RemoveExistingProducts		[0-9]+'
 check Shortcut "StartMenu	ProgramMenuFolder	${shortcut//|/\\|}	.*"
 check LaunchCondition 'NOT WIX_DOWNGRADE_DETECTED	Уже установлена .*'
 check RegLocator '.*	18'
 if [ "$kind" = kurstest-teacher ]; then
-    check Shortcut "EditorStartMenu	ProgramMenuFolder	${editor_shortcut//|/\\|}	Editor	\\[#kurstest_editor.exe\\]		$editor_description	.*	PersonalFolder.*"
+    check Shortcut "EditorStartMenu	ProgramMenuFolder	${editor_shortcut//|/\\|}	Editor	\\[#kurstest_editor.exe\\]		$editor_description	.*	UserDocuments.*"
     check File 'kurstest_editor.exe	Editor	.*'
-    check Shortcut "ClassStartMenu	ProgramMenuFolder	${class_shortcut//|/\\|}	Class	\\[#kurstest_class.exe\\]	\\[CLASS_ARGS\\]	$class_description	.*	PersonalFolder.*"
+    check Shortcut "ClassStartMenu	ProgramMenuFolder	${class_shortcut//|/\\|}	Class	\\[#kurstest_class.exe\\]	\\[CLASS_ARGS\\]	$class_description	.*	UserDocuments.*"
     # The class view's shortcut gets the report's arguments: the banks as an option before
     # the results folder, and nothing without a results folder.
     check CustomAction 'BanksArgument	51	BANKS_ARG	--banks \[CLASSDIR_QUOTED\] 	?'
@@ -112,10 +175,17 @@ if [ "$kind" = kurstest-teacher ]; then
         check "$sequence" 'ClassArguments	RESULTS	59'
     done
     check File 'kurstest_class.exe	Class	.*'
+    # Each user's own Documents, expanded as the user starts the shortcut; no folder resolved
+    # for the installing account.
+    check Shortcut "StartMenu	ProgramMenuFolder	${shortcut//|/\\|}	Report	\\[#kurstest_report.exe\\]	\\[REPORT_ARGS\\]	$description	.*	UserDocuments.*"
+    check Property 'UserDocuments	%USERPROFILE%\\Documents'
+    ! table Directory | grep -q '^PersonalFolder	' || fail "the package resolves the installing account's Documents"
 fi
 if [ "$kind" = kurstest ]; then
-    check Component 'SampleBank1	\{[0-9A-F-]{36}\}	CLASSDIR	400		Quest.bse'
-    check Component 'SampleBank2	\{[0-9A-F-]{36}\}	CLASSDIR	400		Quest2.bse'
+    # The banks' ids are the same in every build: a new one would leave the banks of every
+    # earlier install to a component no package knows.
+    check Component 'SampleBank1	\{842AE798-B3F7-4F45-974B-2CF5119F2E4D\}	CLASSDIR	400		Quest.bse'
+    check Component 'SampleBank2	\{EF9AEFEF-3B1B-476C-AF20-A3A83A1377FF\}	CLASSDIR	400		Quest2.bse'
     check CustomAction 'ClassDirDefault	51	CLASSDIR	\[%PUBLIC\]\\Documents\\kurstest\\	?'
     sddl_re=$(sed 's/[()]/\\&/g' <<<"$bank_sddl")
     check MsiLockPermissionsEx "Quest.bse	Quest.bse	File	$sddl_re	"

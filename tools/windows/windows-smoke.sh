@@ -8,10 +8,12 @@
 # does, in a Wine prefix of its own: installs both silently with a class folder and a results
 # folder, checks the files and the shortcuts, takes an attempt through the shortcut and makes
 # the report through the teacher's, lays banks out with the teacher's editor and saves a
-# sample in its window, opens the class view through its shortcut, installs again and
-# upgrades over a teacher's bank, and uninstalls.
+# sample in its window, opens the class view through its shortcut, installs again, installs
+# a rebuild of the same version and then the next version over a teacher's bank, each
+# leaving one kurstest installed, is refused the older version over the newer, and
+# uninstalls.
 # Screenshots are kept outside the sources; their folder is printed.
-# Usage: tools/windows/windows-smoke.sh ZIP SUITE.exe WINE-PREFIX [MSI TEACHER-MSI NEXT-VERSION-MSI]
+# Usage: tools/windows/windows-smoke.sh ZIP SUITE.exe WINE-PREFIX [MSI TEACHER-MSI NEXT-VERSION-MSI REBUILT-MSI]
 #        (tools/windows-package --smoke runs it)
 set -euo pipefail
 # shellcheck source=SCRIPTDIR/../lib.sh
@@ -23,6 +25,7 @@ export WINEPREFIX=$3
 msi=${4:+$(realpath "$4")}
 teacher_msi=${5:+$(realpath "$5")}
 upgrade_msi=${6:+$(realpath "$6")}
+rebuilt_msi=${7:+$(realpath "$7")}
 # No .NET or Gecko to install, and no menu entries made on this machine for Wine's shortcuts.
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
 cd "$top"
@@ -288,7 +291,7 @@ say "making the Wine prefix $WINEPREFIX"
 "$wine" wineboot --init >"$work/wineboot-msi.log" 2>&1 || true
 "$wineserver" -w
 drive=$WINEPREFIX/drive_c
-cp "$msi" "$teacher_msi" "$upgrade_msi" "$drive/"
+cp "$msi" "$teacher_msi" "$upgrade_msi" "$rebuilt_msi" "$drive/"
 # A class folder with a space and Cyrillic in its name, and a results folder written with a
 # backslash at the end, as technicians write them. (Wine quotes an argument with a space
 # for msiexec by the C rules, doubling such a backslash, so that one has none.)
@@ -321,6 +324,16 @@ expect_link() {
     got=$(tools/windows/windows-lnk.py "$1" | sed -n "s/^$2: //p")
     [ "$got" = "$3" ] || fail "$(basename "$1"): $2 is '$got', not '$3'"
 }
+# A teacher's shortcut starts in the Documents of the user who starts it, never in the
+# installing account's. Windows writes the package's %USERPROFILE%\Documents into the
+# shortcut as it stands; Wine takes the working folder for a folder of the package only, and
+# leaves a property's value out.
+expect_user_documents() {
+    local got
+    got=$(tools/windows/windows-lnk.py "$1" | sed -n "s/^working folder: //p")
+    [ -z "$got" ] || [ "$got" = '%USERPROFILE%\Documents' ] ||
+        fail "$(basename "$1") starts in '$got', not in the user's own Documents"
+}
 # The teacher's PROGRAM.exe (WHAT, in the messages) is in Program Files\kurstest-teacher and
 # not in the students' folder, and the Start-menu shortcut NAME starts it with ARGUMENTS;
 # prints the shortcut's path.
@@ -332,8 +345,12 @@ teacher_shortcut() {
     tools/windows/windows-lnk.py "$link" >&2
     expect_link "$link" target "C:\\Program Files\\kurstest-teacher\\$program"
     expect_link "$link" arguments "$arguments"
+    expect_user_documents "$link"
     echo "$link"
 }
+# The installed programs, as "{PRODUCTCODE}|||NAME" lines.
+installed() { "$wine" uninstaller --list 2>/dev/null | tr -d '\r'; }
+product_code() { msiinfo export "$1" Property | tr -d '\r' | sed -n 's/^ProductCode\t//p'; }
 uninstall_entries() {
     "$wine" reg export 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' \
         'C:\uninstall.reg' /y >/dev/null 2>&1 || true
@@ -458,6 +475,7 @@ report_link=$(shortcut 'Отчёт kurstest')
 tools/windows/windows-lnk.py "$report_link"
 expect_link "$report_link" target 'C:\Program Files\kurstest-teacher\kurstest-report.exe'
 expect_link "$report_link" arguments "$teacher_arguments"
+expect_user_documents "$report_link"
 # No browser: the report says in a box where it wrote.
 (cd "$drive" && WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winebrowser.exe=" exec "$wine" start /unix \
     "$report_link") >"$work/report.log" 2>&1
@@ -555,7 +573,7 @@ shot 10-class
     fail "the class view changed the results folder: $(ls -A "$results")"
 echo "class view: its window on $results_win, the folder left as it was"
 
-say "installed again, and upgraded, over a teacher's own bank"
+say "installed again, rebuilt at the same version and upgraded, over a teacher's own bank"
 cp "$program/Quest2.bse" "$classdir/Quest.bse"
 # A file of the package's, spoilt: the reinstall, forced over every file, puts it back, and
 # passes over the bank all the same.
@@ -563,6 +581,19 @@ printf 'spoilt\r\n' >"$installed/README.txt"
 msiexec /i "C:\\$(basename "$msi")" REINSTALL=ALL REINSTALLMODE=vamus
 cmp -s "$program/README.txt" "$installed/README.txt" || fail "the reinstall put back no file"
 cmp -s "$program/Quest2.bse" "$classdir/Quest.bse" || fail "reinstalling replaced the teacher's bank"
+# A rebuild of the same version has a ProductCode of its own, and replaces the first.
+first_code=$(product_code "$msi")
+rebuilt_code=$(product_code "$rebuilt_msi")
+[ -n "$first_code" ] && [ "$first_code" != "$rebuilt_code" ] ||
+    fail "the rebuilt package has the first one's ProductCode $first_code"
+msiexec /i "C:\\$(basename "$rebuilt_msi")"
+products=$(installed)
+echo "$products"
+[ "$(grep -c '|||kurstest$' <<<"$products")" -eq 1 ] ||
+    fail "not one kurstest installed after the rebuild of the same version"
+grep -q -x -F "$rebuilt_code|||kurstest" <<<"$products" ||
+    fail "the rebuild did not replace the first build ($first_code)"
+cmp -s "$program/Quest2.bse" "$classdir/Quest.bse" || fail "the rebuild replaced the teacher's bank"
 msiexec /i "C:\\$(basename "$upgrade_msi")"
 cmp -s "$program/Quest2.bse" "$classdir/Quest.bse" || fail "the upgrade replaced the teacher's bank"
 link=$(shortcut 'kurstest — тест')
@@ -575,6 +606,18 @@ echo "$entries"
 upgraded=$(basename "$upgrade_msi" -x64.msi)
 grep -q "^\"DisplayVersion\"=\"${upgraded#kurstest-}\"$" <<<"$entries" ||
     fail "the upgrade did not replace the older version"
+# The older version over the newer is refused, and changes nothing.
+next_code=$(product_code "$upgrade_msi")
+set +e
+"$wine" msiexec /i "C:\\$(basename "$msi")" /qn /l*v 'C:\msi.log' >"$work/msiexec.log" 2>&1
+status=$?
+set -e
+[ "$status" -ne 0 ] || fail "the older version installed over the newer"
+grep -a -q -F "WIX_DOWNGRADE_DETECTED = $next_code" "$drive/msi.log" ||
+    { tail -n 40 "$drive/msi.log" >&2; fail "the older version failed, but not as a downgrade"; }
+[ "$(installed | grep '|||kurstest$')" = "$next_code|||kurstest" ] ||
+    fail "the refused downgrade changed what is installed: $(installed)"
+echo "the older version over the newer: refused"
 
 say "both uninstalled"
 msiexec /x "C:\\$(basename "$upgrade_msi")"
