@@ -26,6 +26,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -340,16 +341,23 @@ const QSet<QByteArray> pageTags = {
     "th",       "td",     "figure", "figcaption", "svg",     "line",   "text",  "rect",  "section",
     "span",     "strong", "b",      "bdi",        "details", "summary"};
 const QSet<QByteArray> pageAttributes = {
-    "lang", "charset",    "name",  "content",     "class",   "id",
-    "role", "aria-label", "width", "height",      "viewBox", "xmlns",
-    "x1",   "x2",         "y1",    "y2",          "stroke",  "stroke-dasharray",
-    "x",    "y",          "dy",    "text-anchor", "fill",    "transform"};
+    "lang",        "charset", "name",      "content",          "class", "id", "role",
+    "aria-label",  "width",   "height",    "viewBox",          "xmlns", "x1", "x2",
+    "y1",          "y2",      "stroke",    "stroke-dasharray", "x",     "y",  "dy",
+    "text-anchor", "fill",    "transform", "aria-hidden",      "style"};
 const QList<QByteArray> pageEntities = {"&amp;", "&lt;", "&gt;", "&quot;", "&nbsp;"};
 
 bool nameChar(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
            c == '!';
+}
+
+// "height:37.5%", as a bar of the options' chart is drawn.
+bool barStyle(const QByteArray &value)
+{
+    static const QRegularExpression pattern(QStringLiteral("^height:[0-9]+(\\.[0-9]+)?%$"));
+    return pattern.match(QString::fromLatin1(value)).hasMatch();
 }
 
 // Reads the tag at html[i] == '<'; false when it is not one of the page's own.
@@ -385,12 +393,16 @@ bool pageTag(const QByteArray &html, qsizetype &i)
             html[i + 1] != '"')
             return false;
         i += 2;
+        const qsizetype valueStart = i;
         while (i < html.size() && html[i] != '"') {
             if (html[i] == '<' || html[i] == '>')
                 return false;
             ++i;
         }
         if (i >= html.size())
+            return false;
+        // The page styles only the height of its bars inline; nothing from a file may.
+        if (attribute == "style" && !barStyle(html.mid(valueStart, i - valueStart)))
             return false;
         ++i;
     }
