@@ -5,11 +5,12 @@
 the short names it gives the package's files and folders, and the version and language it
 reads from a program's version resource. Both run on Linux, so they are tested here rather
 than only by the cross-build."""
-import importlib.util
+import importlib.machinery
 import os
 import struct
 import sys
 import tempfile
+import types
 import unittest
 
 # The tools are loaded from the sources, which must be left without a bytecode cache.
@@ -18,9 +19,11 @@ TOOLS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools", 
 
 
 def load(name):
-    spec = importlib.util.spec_from_file_location(name.replace("-", "_"), os.path.join(TOOLS, name))
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    # A tool's file name has hyphens and no .py: loaded by its path, as a module of its own.
+    loader = importlib.machinery.SourceFileLoader(name.replace("-", "_"), os.path.join(TOOLS, name))
+    module = types.ModuleType(loader.name)
+    module.__file__ = loader.path
+    loader.exec_module(module)
     return module
 
 
