@@ -501,21 +501,32 @@ void TForm1::keepAttempt()
     state.minutesLeft = Clock.MinutesLeft;
     state.secondsLeft = Clock.SecondsLeft;
     state.recordFile = m_recordFile;
+    tellSeat(state.record, state.kept);
     Results->keepState(std::move(state));
     m_sinceKept.start();
-    tellSeat();
 }
 
 void TForm1::tellSeat()
 {
+    const QDateTime now = sys::currentDateTime();
+    if (Attempt.isRunning())
+        tellSeat(Attempt.soFar(now), now);
+    else
+        tellSeatAt(now);
+}
+
+void TForm1::tellSeat(const results::Record &soFar, const QDateTime &at)
+{
+    m_seat = results::seatOf(soFar, results::Seat::State::Testing);
+    m_seat.timeLeft = Clock.caption();
+    tellSeatAt(at);
+}
+
+void TForm1::tellSeatAt(const QDateTime &at)
+{
     if (!Results || !Results->seatFile())
         return;
-    const QDateTime now = sys::currentDateTime();
-    if (Attempt.isRunning()) {
-        m_seat = results::seatOf(Attempt.soFar(now), results::Seat::State::Testing);
-        m_seat.timeLeft = Clock.caption();
-    }
-    m_seat.written = now;
+    m_seat.written = at;
     Results->tellSeat(m_seat);
     m_sinceSeat.start();
 }

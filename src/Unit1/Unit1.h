@@ -137,6 +137,9 @@ private:
     // the attempt as it stands while one runs, else the last one's result, a wait for a
     // student, or the program closed. Nothing without a results folder.
     void tellSeat();
+    // The same for the attempt as `soFar` has it at `at`, as it is being kept.
+    void tellSeat(const results::Record &soFar, const QDateTime &at);
+    void tellSeatAt(const QDateTime &at); // m_seat as it stands, written at `at`
     // Whether the student chose to take up an interrupted attempt of this name and course,
     // after asking: then `chosen` is it.
     bool offerResume(int course, results::AttemptState &chosen);
